@@ -1,0 +1,77 @@
+#include "platform/Platform.h"
+
+#include <cctype>
+#include <chrono>
+#include <optional>
+#include <random>
+
+namespace engine {
+namespace {
+
+Platform* g_current = nullptr;
+std::function<std::unique_ptr<RandomSource>()> g_factory;
+std::optional<std::uint64_t> g_seed;
+std::uint64_t g_draws = 0;
+
+class MersenneSource final : public RandomSource {
+ public:
+  explicit MersenneSource(std::uint64_t seed) : engine_(seed) {}
+  int Range(int n) override {
+    if (n <= 1) return 0;
+    return std::uniform_int_distribution<int>(0, n - 1)(engine_);
+  }
+
+ private:
+  std::mt19937_64 engine_;
+};
+
+std::mt19937_64& GuidEngine() {
+  static std::mt19937_64 engine(std::random_device{}());
+  return engine;
+}
+
+}  // namespace
+
+void Application::SetCurrent(Platform* platform) { g_current = platform; }
+bool Application::HasCurrent() { return g_current != nullptr; }
+Platform& Application::Current() {
+  if (!g_current) std::terminate();  // a backend must be installed before the game runs
+  return *g_current;
+}
+
+std::unique_ptr<RandomSource> Application::NewRandom() {
+  if (g_factory) return g_factory();
+  if (g_seed) return std::make_unique<MersenneSource>(*g_seed * 1000003u + g_draws++);
+  auto clock = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+  return std::make_unique<MersenneSource>(static_cast<std::uint64_t>(clock) + g_draws++);
+}
+
+void Application::SetRandomFactory(std::function<std::unique_ptr<RandomSource>()> factory) {
+  g_factory = std::move(factory);
+}
+
+void Application::SetSeed(std::uint64_t seed) {
+  g_seed = seed;
+  g_draws = 0;
+  GuidEngine().seed(seed ^ 0x9E3779B97F4A7C15ull);
+}
+
+void Application::ClearSeed() { g_seed.reset(); }
+
+Guid Application::NewGuid() { return {GuidEngine()(), GuidEngine()()}; }
+
+bool IsWebUrl(std::string_view url) {
+  std::string lower;
+  for (char c : url.substr(0, 8)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::size_t start = 0;
+  if (lower.starts_with("https://")) start = 8;
+  else if (lower.starts_with("http://")) start = 7;
+  else return false;
+  if (url.size() <= start) return false;
+  for (char c : url)
+    if (static_cast<unsigned char>(c) < 0x21 || c == '"' || c == '\\' || c == '`') return false;
+  const char first = url[start];
+  return first != '/' && first != '?' && first != '#';
+}
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+#include "platform/Resources.h"
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+Resources& Resources::Get() {
+  static Resources resources;
+  return resources;
+}
+
+void Resources::SetAssetDir(std::string dir) {
+  assetDir_ = std::move(dir);
+  sets_.clear();
+  clips_.clear();
+}
+
+const std::vector<Sprite>& Resources::LoadAll(std::string_view set) {
+  if (auto it = sets_.find(set); it != sets_.end()) return it->second;
+  std::vector<Sprite> sprites;
+  const std::string base = assetDir_ + "/sprites/" + std::string(set);
+  std::ifstream in(base + ".json");
+  if (in) {
+    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    if (doc.is_object() && doc.contains("sprites")) {
+      auto texture = std::make_shared<Texture>();
+      texture->path = base + ".png";
+      texture->width = doc.value("width", 0);
+      texture->height = doc.value("height", 0);
+      const float ppu = doc.value("ppu", 1.0f);
+      for (const auto& s : doc["sprites"]) {
+        auto data = std::make_shared<SpriteData>();
+        data->name = s.value("name", "");
+        data->texture = texture;
+        data->x = s.value("x", 0);
+        data->y = s.value("y", 0);
+        data->w = s.value("w", 0);
+        data->h = s.value("h", 0);
+        if (s.contains("border") && s["border"].is_array() && s["border"].size() == 4)
+          for (int i = 0; i < 4; ++i) data->border[i] = s["border"][i].get<float>();
+        data->pixelsPerUnit = ppu > 0 ? ppu : 1.0f;
+        sprites.push_back(std::move(data));
+      }
+    }
+  }
+  return sets_.emplace(std::string(set), std::move(sprites)).first->second;
+}
+
+Sprite Resources::FindSprite(std::string_view qualified) {
+  const auto slash = qualified.find('/');
+  if (slash == std::string_view::npos) return nullptr;
+  const auto name = qualified.substr(slash + 1);
+  for (const auto& s : LoadAll(qualified.substr(0, slash)))
+    if (s->name == name) return s;
+  return nullptr;
+}
+
+AudioClip Resources::Clip(std::string_view name) {
+  if (auto it = clips_.find(name); it != clips_.end()) return it->second;
+  const std::string path = assetDir_ + "/sounds/" + std::string(name) + ".wav";
+  AudioClip clip;
+  if (std::filesystem::exists(path))
+    clip = std::make_shared<ClipData>(ClipData{std::string(name), path});
+  clips_.emplace(std::string(name), clip);
+  return clip;
+}
+
+Sprite Resources::FromTexture(std::shared_ptr<Texture> texture, std::string name) {
+  auto data = std::make_shared<SpriteData>();
+  data->name = std::move(name);
+  data->w = texture->width;
+  data->h = texture->height;
+  data->texture = std::move(texture);
+  return data;
+}
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+#include "platform/Scene.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const json& SceneLibrary::Load(std::map<std::string, json>& added, const std::string& key, const std::string& file) {
+  if (auto it = added.find(key); it != added.end()) return it->second;
+  if (auto it = fileCache_.find(file); it != fileCache_.end()) return it->second;
+  std::ifstream in(file);
+  if (!in) throw SceneError(file, "", "no such file");
+  std::stringstream text;
+  text << in.rdbuf();
+  try {
+    return fileCache_.emplace(file, json::parse(text.str())).first->second;
+  } catch (const json::parse_error& e) {
+    throw SceneError(file, "", std::string("not valid JSON: ") + e.what());
+  }
+}
+
+const json& SceneLibrary::Scene(const std::string& path, std::string& file) {
+  std::string relative = path;
+  if (relative.starts_with("Scenes/")) relative = relative.substr(7);
+  file = dir_ + "/" + relative + ".json";
+  if (scenes_.contains(path)) file = "<scene " + path + ">";
+  return Load(scenes_, path, file);
+}
+
+const json& SceneLibrary::Template(const std::string& name, std::string& file) {
+  file = dir_ + "/Templates/" + name + ".json";
+  if (templates_.contains(name)) file = "<template " + name + ">";
+  return Load(templates_, name, file);
+}
+
+bool SceneLibrary::HasTemplate(const std::string& name) {
+  return templates_.contains(name) || fs::exists(dir_ + "/Templates/" + name + ".json");
+}
+
+std::vector<std::string> SceneLibrary::ScenePaths() const {
+  std::vector<std::string> paths;
+  if (!fs::exists(dir_)) return paths;
+  for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+    if (!e.is_regular_file() || e.path().extension() != ".json") continue;
+    auto rel = fs::relative(e.path(), dir_);
+    if (rel.begin()->string() == "Templates") continue;
+    rel.replace_extension();
+    paths.push_back("Scenes/" + rel.generic_string());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+std::vector<std::string> SceneLibrary::TemplateNames() const {
+  std::vector<std::string> names;
+  const fs::path dir = dir_ + "/Templates";
+  if (!fs::exists(dir)) return names;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.is_regular_file() && e.path().extension() == ".json") names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace engine

@@ -1,0 +1,551 @@
+#include "platform/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Http.h"
+#include "platform/Registry.h"
+#include "platform/SceneBuilder.h"
+
+namespace engine {
+namespace {
+
+std::vector<World*>& Worlds() {
+  static std::vector<World*> worlds;
+  return worlds;
+}
+
+template <class I>
+GameObject* FindHandler(GameObject* object) {
+  for (GameObject* o = object; o; o = o->parent()) {
+    if (!o->activeInHierarchy()) continue;
+    for (const auto& c : o->components())
+      if (dynamic_cast<I*>(c.get())) return o;
+  }
+  return nullptr;
+}
+
+// Delivers an event to every handler component of the object, stopping if a handler
+// destroys it.
+template <class I, class F>
+void Send(const ObjectRef& target, F call) {
+  GameObject* object = target.get();
+  if (!object) return;
+  std::vector<I*> handlers;
+  for (const auto& c : object->components())
+    if (auto* h = dynamic_cast<I*>(c.get())) handlers.push_back(h);
+  for (I* h : handlers) {
+    if (!target) return;
+    call(*h);
+  }
+}
+
+}  // namespace
+
+World::World(Platform& platform, SceneLibrary& scenes) : platform_(platform), scenes_(scenes) {
+  Worlds().push_back(this);
+  id_ = static_cast<std::uint32_t>(Worlds().size());
+}
+
+World::~World() {
+  // Tell every component first, then free the flows while all objects still exist.
+  ForEachObject([&](GameObject& o) { MarkDestroyed(o); });
+  for (GameObject* t : templateRoots_) MarkDestroyed(*t);
+  tweens_.KillAll();
+  timers_.clear();
+  for (auto& slot : slots_)
+    if (slot.object)
+      for (const auto& c : slot.object->components_) c->DestroyFlows();
+  roots_.clear();
+  slots_.clear();
+  Worlds()[id_ - 1] = nullptr;
+}
+
+World* World::ById(std::uint32_t id) {
+  auto& worlds = Worlds();
+  return id >= 1 && id <= worlds.size() ? worlds[id - 1] : nullptr;
+}
+
+GameObject* World::ObjectAt(std::uint32_t slot, std::uint32_t generation) const {
+  if (slot >= slots_.size()) return nullptr;
+  const Slot& s = slots_[slot];
+  if (s.generation != generation || !s.object || s.object->destroyed_) return nullptr;
+  return s.object.get();
+}
+
+GameObject& World::NewObject(std::string name) {
+  std::uint32_t slot;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  slots_[slot].object.reset(new GameObject(*this, slot, std::move(name)));
+  return *slots_[slot].object;
+}
+
+GameObject& World::CreateObject(std::string name, GameObject* parent) {
+  GameObject& o = NewObject(std::move(name));
+  if (parent) {
+    o.parent_ = parent;
+    parent->children_.push_back(&o);
+    o.template_ = parent->template_;
+  } else {
+    roots_.push_back(&o);
+  }
+  return o;
+}
+
+void World::MarkDestroyed(GameObject& object) {
+  if (object.destroyed_) return;
+  object.destroyed_ = true;
+  doomed_.push_back(&object);
+  for (const auto& c : object.components_) c->CancelFlows();
+  for (const auto& c : object.components_) c->OnDestroy();
+  for (GameObject* child : object.children_) MarkDestroyed(*child);
+}
+
+void World::Destroy(GameObject* object) {
+  if (!object || object->destroyed_) return;
+  auto& from = object->parent_ ? object->parent_->children_ : roots_;
+  from.erase(std::remove(from.begin(), from.end(), object), from.end());
+  if (!object->parent_)
+    templateRoots_.erase(std::remove(templateRoots_.begin(), templateRoots_.end(), object),
+                         templateRoots_.end());
+  MarkDestroyed(*object);
+}
+
+void World::Reclaim() {
+  while (!doomed_.empty()) {
+    auto doomed = std::move(doomed_);
+    doomed_.clear();
+    for (GameObject* o : doomed)
+      for (const auto& c : o->components_) c->DestroyFlows();
+    for (GameObject* o : doomed) {
+      Slot& s = slots_[o->slot_];
+      const std::uint32_t slot = o->slot_;
+      s.object.reset();
+      ++s.generation;
+      freeSlots_.push_back(slot);
+    }
+  }
+}
+
+void World::DontDestroyOnLoad(GameObject* object) {
+  if (!object) return;
+  while (object->parent_) object = object->parent_;
+  object->persistent_ = true;
+}
+
+GameObject* World::Clone(const GameObject& original, GameObject* parent,
+                         std::vector<Component*>& made) {
+  GameObject& copy = CreateObject(original.name_, parent);
+  copy.template_ = false;
+  copy.tag_ = original.tag_;
+  copy.active_ = original.active_;
+  copy.localPosition_ = original.localPosition_;
+  copy.localScale_ = original.localScale_;
+  if (original.rect_) copy.rect_ = std::make_unique<RectTransform>(*original.rect_);
+  for (const auto& c : original.components_) {
+    auto clone = c->Clone();
+    clone->awoken_ = false;
+    clone->started_ = false;
+    made.push_back(clone.get());
+    copy.Attach(std::move(clone));
+  }
+  for (const GameObject* child : original.children_) Clone(*child, &copy, made);
+  return &copy;
+}
+
+void World::Awaken(const std::vector<Component*>& components) {
+  std::vector<std::pair<ObjectRef, Component*>> list;
+  for (Component* c : components) list.emplace_back(c->ref(), c);
+  for (auto& [ref, c] : list) {
+    if (!ref || c->awoken_) continue;
+    c->awoken_ = true;
+    c->Awake();
+  }
+}
+
+GameObject* World::Instantiate(const GameObject& original, Vec3 position, GameObject* parent) {
+  std::vector<Component*> made;
+  GameObject* copy = Clone(original, nullptr, made);
+  if (parent) copy->SetParent(parent, false);
+  copy->SetPosition(position);
+  Awaken(made);
+  return copy;
+}
+
+Component* World::FindComponentByTypeName(std::string_view typeName) const {
+  Component* found = nullptr;
+  ForEachActive([&](GameObject& o) {
+    if (found) return;
+    for (const auto& c : o.components())
+      if (typeName == c->typeName()) {
+        found = c.get();
+        return;
+      }
+  });
+  return found;
+}
+
+void World::ForEachActive(const std::function<void(GameObject&)>& visit) const {
+  std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    if (!o->active_ || o->destroyed_) continue;
+    visit(*o);
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+  }
+}
+
+void World::ForEachObject(const std::function<void(GameObject&)>& visit) const {
+  std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    if (o->destroyed_) continue;
+    visit(*o);
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+  }
+}
+
+GameObject* World::Find(std::string_view path) const {
+  const bool anchored = path.starts_with('/');
+  if (anchored) path.remove_prefix(1);
+  std::vector<std::string_view> parts;
+  while (!path.empty()) {
+    const auto slash = path.find('/');
+    parts.push_back(path.substr(0, slash));
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  }
+  if (parts.empty()) return nullptr;
+  GameObject* found = nullptr;
+  ForEachActive([&](GameObject& o) {
+    if (found || o.name_ != parts.back()) return;
+    const GameObject* at = &o;
+    for (auto it = parts.rbegin() + 1; it != parts.rend(); ++it) {
+      at = at->parent_;
+      if (!at || at->name_ != *it) return;
+    }
+    if (anchored && at->parent_) return;
+    found = &o;
+  });
+  return found;
+}
+
+Camera* World::mainCamera() const {
+  if (Camera* cached = camera_.get(); cached && cached->gameObject().activeInHierarchy()) return cached;
+  Camera* found = nullptr;
+  ForEachActive([&](GameObject& o) {
+    if (!found) found = o.GetComponent<Camera>();
+  });
+  camera_ = CompRef<Camera>(found);
+  return found;
+}
+
+std::string World::sceneName() const {
+  const auto slash = scenePath_.rfind('/');
+  return slash == std::string::npos ? scenePath_ : scenePath_.substr(slash + 1);
+}
+
+void World::LoadScene(std::string path) {
+  if (inFrame_) pendingScene_ = std::move(path);
+  else LoadSceneNow(path);
+}
+
+void World::DestroyScene(bool keepPersistent) {
+  auto roots = roots_;
+  for (GameObject* r : roots)
+    if (!(keepPersistent && r->persistent_)) Destroy(r);
+}
+
+GameObject* World::LoadTemplate(std::string_view name) {
+  for (auto& [n, o] : templates_)
+    if (n == name && !o->destroyed_) return o;
+  try {
+    std::string file;
+    const auto& doc = scenes_.Template(std::string(name), file);
+    SceneBuilder builder(*this, file);
+    GameObject* t = builder.BuildTemplate(doc);
+    templates_.emplace_back(std::string(name), t);
+    templateRoots_.push_back(t);
+    return t;
+  } catch (const SceneError& e) {
+    lastError_ = e.what();
+    platform_.Log(std::string("Scene error: ") + e.what());
+    return nullptr;
+  }
+}
+
+bool World::LoadSceneNow(const std::string& path) {
+  std::vector<GameObject*> built;
+  std::vector<Component*> made;
+  try {
+    std::string file;
+    const auto& doc = scenes_.Scene(path, file);
+    SceneBuilder builder(*this, file);
+    built = builder.BuildScene(doc, made);
+  } catch (const SceneError& e) {
+    lastError_ = e.what();
+    platform_.Log(std::string("Scene error: ") + e.what());
+    return false;
+  }
+  // The new objects are complete: leave the old scene, then wake the new one.
+  auto oldRoots = roots_;
+  for (GameObject* r : oldRoots)
+    if (!r->persistent_ && std::find(built.begin(), built.end(), r) == built.end()) Destroy(r);
+  Reclaim();
+  scenePath_ = path;
+  pointer_ = PointerState{pointer_.position};
+  Awaken(made);
+  return true;
+}
+
+void World::Step(double dt) {
+  inFrame_ = true;
+  ++frames_;
+  time_ += dt;
+  auto queue = std::move(pointerQueue_);
+  pointerQueue_.clear();
+  for (const auto& e : queue) HandlePointer(e);
+  RunStartsAndUpdates();
+  tweens_.Update(static_cast<float>(dt));
+  RunTimers();
+  if (HttpClient* http = platform_.http()) http->Poll();
+  inFrame_ = false;
+  Reclaim();
+  if (!pendingScene_.empty()) {
+    const std::string path = std::move(pendingScene_);
+    pendingScene_.clear();
+    LoadSceneNow(path);
+  }
+}
+
+void World::RunStartsAndUpdates() {
+  std::vector<std::pair<ObjectRef, Component*>> list;
+  ForEachActive([&](GameObject& o) {
+    for (const auto& c : o.components()) list.emplace_back(o.ref(), c.get());
+  });
+  for (auto& [ref, c] : list) {
+    if (!ref || c->started_) continue;
+    c->started_ = true;
+    c->Start();
+  }
+  for (auto& [ref, c] : list) {
+    GameObject* o = ref.get();
+    if (!o || !o->activeInHierarchy()) continue;
+    c->Update();
+  }
+}
+
+void World::RunTimers() {
+  std::vector<Timer> due;
+  auto it = std::stable_partition(timers_.begin(), timers_.end(),
+                                  [&](const Timer& t) { return t.due > time_ + 1e-9; });
+  due.assign(std::make_move_iterator(it), std::make_move_iterator(timers_.end()));
+  timers_.erase(it, timers_.end());
+  std::stable_sort(due.begin(), due.end(), [](const Timer& a, const Timer& b) { return a.due < b.due; });
+  for (auto& t : due) t.resume();
+}
+
+// --- pointer ---
+
+void World::PointerDown(Vec2 screen) { pointerQueue_.push_back({PointerQueued::Down, screen}); }
+void World::PointerMove(Vec2 screen) { pointerQueue_.push_back({PointerQueued::Move, screen}); }
+void World::PointerUp(Vec2 screen) { pointerQueue_.push_back({PointerQueued::Up, screen}); }
+
+float World::dragThreshold() const {
+  const float dpi = platform_.screen().dpi;
+  return 10.0f * std::max(1.0f, dpi / 160.0f);
+}
+
+void World::HandlePointer(const PointerQueued& e) {
+  PointerState& p = pointer_;
+  p.position = e.position;
+  PointerEvent event{e.position, p.pressPosition};
+  switch (e.kind) {
+    case PointerQueued::Down: {
+      if (p.pressed) break;
+      p = PointerState{e.position, e.position, true};
+      event.pressPosition = e.position;
+      const auto hits = RaycastAll(e.position);
+      GameObject* front = hits.empty() ? nullptr : hits.front().object;
+      p.downTarget = FindHandler<IPointerDownHandler>(front);
+      p.clickTarget = FindHandler<IPointerClickHandler>(front);
+      p.dragTarget = FindHandler<IDragHandler>(front);
+      Send<IPointerDownHandler>(p.downTarget, [&](IPointerDownHandler& h) { h.OnPointerDown(event); });
+      break;
+    }
+    case PointerQueued::Move: {
+      if (!p.pressed) break;
+      if (!p.dragging && p.dragTarget) {
+        const Vec2 d = e.position - p.pressPosition;
+        if (std::hypot(d.x, d.y) >= dragThreshold()) {
+          p.dragging = true;
+          Send<IBeginDragHandler>(p.dragTarget, [&](IBeginDragHandler& h) { h.OnBeginDrag(event); });
+        }
+      }
+      if (p.dragging) Send<IDragHandler>(p.dragTarget, [&](IDragHandler& h) { h.OnDrag(event); });
+      break;
+    }
+    case PointerQueued::Up: {
+      if (!p.pressed) break;
+      const PointerState was = p;
+      p = PointerState{e.position};
+      Send<IPointerUpHandler>(was.downTarget, [&](IPointerUpHandler& h) { h.OnPointerUp(event); });
+      if (was.dragging) {
+        Send<IEndDragHandler>(was.dragTarget, [&](IEndDragHandler& h) { h.OnEndDrag(event); });
+      } else if (was.clickTarget) {
+        const auto hits = RaycastAll(e.position);
+        GameObject* front = hits.empty() ? nullptr : hits.front().object;
+        if (FindHandler<IPointerClickHandler>(front) == was.clickTarget.get())
+          Send<IPointerClickHandler>(was.clickTarget, [&](IPointerClickHandler& h) { h.OnPointerClick(event); });
+      }
+      break;
+    }
+  }
+}
+
+// --- hits ---
+
+Vec2 World::ScreenToWorld(Vec2 screen) const {
+  const Camera* cam = mainCamera();
+  if (!cam) return screen;
+  const Vec3 w = cam->ScreenToWorldPoint({screen.x, screen.y, 0});
+  return {w.x, w.y};
+}
+
+Vec2 World::WorldToScreen(Vec3 world) const {
+  const Camera* cam = mainCamera();
+  if (!cam) return {world.x, world.y};
+  const Vec3 s = cam->WorldToScreenPoint(world);
+  return {s.x, s.y};
+}
+
+std::vector<RaycastHit> World::RaycastAll(Vec2 screen) const {
+  const Vec2 w = ScreenToWorld(screen);
+  struct Found {
+    RaycastHit hit;
+    int order;
+  };
+  std::vector<Found> found;
+  int order = 0;
+  ForEachActive([&](GameObject& o) {
+    ++order;
+    bool hit = false;
+    if (auto* box = o.GetComponent<BoxCollider>()) hit = box->WorldBox().Contains(w);
+    if (!hit)
+      if (auto* image = o.GetComponent<Image>(); image && image->raycastTarget) hit = o.WorldRect().Contains(w);
+    if (hit) found.push_back({{&o, o.name(), o.tag(), o.position().z}, order});
+  });
+  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    if (a.hit.z != b.hit.z) return a.hit.z < b.hit.z;
+    return a.order > b.order;
+  });
+  std::vector<RaycastHit> hits;
+  for (auto& f : found) hits.push_back(std::move(f.hit));
+  return hits;
+}
+
+std::vector<BoxCollider*> World::OverlapCollider(const BoxCollider& collider) const {
+  std::vector<BoxCollider*> found;
+  const Rect box = collider.WorldBox();
+  ForEachActive([&](GameObject& o) {
+    auto* other = o.GetComponent<BoxCollider>();
+    if (other && other != &collider && other->WorldBox().Overlaps(box)) found.push_back(other);
+  });
+  return found;
+}
+
+// --- drawing ---
+
+DrawList World::BuildDrawList() const {
+  DrawList list;
+  const Camera* cam = mainCamera();
+  if (cam) {
+    list.cameraPosition = cam->gameObject().position();
+    list.orthographicSize = cam->orthographicSize;
+    list.background = cam->background;
+  }
+  struct Item {
+    DrawItem item;
+    int order;
+  };
+  std::vector<Item> items;
+  int order = 0;
+  // Depth-first with the canvas-group alpha carried down.
+  struct Frame {
+    GameObject* object;
+    float alpha;
+  };
+  std::vector<Frame> stack;
+  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back({*it, 1.0f});
+  while (!stack.empty()) {
+    auto [o, alpha] = stack.back();
+    stack.pop_back();
+    if (!o->active_ || o->destroyed_) continue;
+    if (auto* group = o->GetComponent<CanvasGroup>()) alpha *= group->alpha;
+    if (alpha <= 0) continue;
+    const float z = o->position().z;
+    Color dim{1, 1, 1, 1};
+    if (auto* button = o->GetComponent<Button>(); button && !button->interactable) dim = {0.78f, 0.78f, 0.78f, 0.5f};
+    if (auto* r = o->GetComponent<SpriteRenderer>(); r && r->sprite) {
+      const Vec2 size = r->DrawSize();
+      const Vec3 s = o->lossyScale();
+      const Vec3 p = o->position();
+      DrawItem d;
+      d.kind = DrawItem::Kind::Sprite;
+      d.sprite = r->sprite;
+      d.rect = {p.x - size.x * s.x / 2, p.y - size.y * s.y / 2, size.x * s.x, size.y * s.y};
+      d.z = z;
+      d.color = r->color;
+      d.color.a *= alpha;
+      d.sliced = r->drawMode == SpriteRenderer::DrawMode::Sliced;
+      d.slicePixelsPerUnit = r->sprite->pixelsPerUnit;
+      items.push_back({std::move(d), ++order});
+    }
+    if (auto* image = o->GetComponent<Image>()) {
+      DrawItem d;
+      d.kind = image->sprite ? DrawItem::Kind::Sprite : DrawItem::Kind::Solid;
+      d.sprite = image->sprite;
+      d.rect = o->WorldRect();
+      d.z = z;
+      d.color = {image->color.r * dim.r, image->color.g * dim.g, image->color.b * dim.b,
+                 image->color.a * dim.a * alpha};
+      d.sliced = image->sliced;
+      d.slicePixelsPerUnit = image->sprite ? image->sprite->pixelsPerUnit : 1;
+      if (d.color.a > 0) items.push_back({std::move(d), ++order});
+    }
+    if (auto* text = o->GetComponent<Text>(); text && !text->text.empty()) {
+      DrawItem d;
+      d.kind = DrawItem::Kind::Text;
+      d.rect = o->WorldRect();
+      if (!o->rect()) {
+        const Vec3 p = o->position();
+        d.rect = {p.x, p.y, 0, 0};
+      }
+      d.z = z;
+      d.color = text->color;
+      d.color.a *= alpha;
+      d.text = text->text;
+      d.fontSize = text->fontSize * o->lossyScale().y;
+      d.align = static_cast<int>(text->align);
+      d.bold = text->bold;
+      items.push_back({std::move(d), ++order});
+    }
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back({*it, alpha});
+  }
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    if (a.item.z != b.item.z) return a.item.z > b.item.z;
+    return a.order < b.order;
+  });
+  list.items.reserve(items.size());
+  for (auto& i : items) list.items.push_back(std::move(i.item));
+  return list;
+}
+
+}  // namespace engine

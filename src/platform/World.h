@@ -1,0 +1,188 @@
+#pragma once
+// The world: the objects of the running scene (and the persistent ones), scene loading,
+// queries, the frame, delays, tweens, the pointer and the draw list.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Components.h"
+#include "platform/Draw.h"
+#include "platform/Flow.h"
+#include "platform/Object.h"
+#include "platform/Platform.h"
+#include "platform/Scene.h"
+#include "platform/Tween.h"
+
+namespace engine {
+
+struct RaycastHit {
+  GameObject* object = nullptr;
+  std::string name;
+  std::string tag;
+  float z = 0;
+};
+
+class World;
+
+// Awaitable: resumes the flow at the first frame whose time reaches the due time.
+struct DelayAwaiter {
+  World* world;
+  double due;
+  bool await_ready() const noexcept { return false; }
+  template <class Promise>
+  void await_suspend(coro::coroutine_handle<Promise> handle);
+  void await_resume() const noexcept {}
+};
+
+class World {
+ public:
+  World(Platform& platform, SceneLibrary& scenes);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  static World* ById(std::uint32_t id);
+  std::uint32_t id() const { return id_; }
+  Platform& platform() const { return platform_; }
+  SceneLibrary& scenes() const { return scenes_; }
+
+  // Objects.
+  GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+  // Destroys the object and its children at once for every handle and query; the memory
+  // goes at the end of the frame.
+  void Destroy(GameObject* object);
+  void DontDestroyOnLoad(GameObject* object);
+  GameObject* Instantiate(const GameObject& original, Vec3 position, GameObject* parent);
+  // The live template object of a name (changes to it reach later instances); null and a
+  // logged error when there is no such template.
+  GameObject* LoadTemplate(std::string_view name);
+
+  // Queries over the active objects of the scene.
+  GameObject* Find(std::string_view path) const;
+  template <class T>
+  T* FindObjectOfType() const {
+    T* found = nullptr;
+    ForEachActive([&](GameObject& o) {
+      if (!found) found = o.GetComponent<T>();
+    });
+    return found;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType() const {
+    std::vector<T*> found;
+    ForEachActive([&](GameObject& o) {
+      for (const auto& c : o.components())
+        if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
+    });
+    return found;
+  }
+  Component* FindComponentByTypeName(std::string_view typeName) const;
+  void ForEachActive(const std::function<void(GameObject&)>& visit) const;
+  // Every object of the scene in tree order, inactive ones included.
+  void ForEachObject(const std::function<void(GameObject&)>& visit) const;
+  const std::vector<GameObject*>& roots() const { return roots_; }
+  Camera* mainCamera() const;
+
+  // Scenes: a load requested during a frame happens at the end of that frame.
+  void LoadScene(std::string path);
+  // Loads at once; false (and a logged error naming file and object) when the scene is bad.
+  bool LoadSceneNow(const std::string& path);
+  const std::string& scenePath() const { return scenePath_; }
+  std::string sceneName() const;
+  const std::string& lastError() const { return lastError_; }
+
+  // The frame: input, starts and updates, tweens, due delays, then requests; then the
+  // destroyed objects are reclaimed and a requested scene loads.
+  void Step(double dt);
+  double time() const { return time_; }
+  std::uint64_t frameCount() const { return frames_; }
+  DelayAwaiter Delay(int milliseconds) { return {this, time_ + milliseconds / 1000.0}; }
+  void ScheduleAt(double due, Resumer resume) { timers_.push_back({due, std::move(resume)}); }
+  std::size_t pendingDelays() const { return timers_.size(); }
+  Tweens& tweens() { return tweens_; }
+
+  // Pointer input, queued by the backend and handled at the start of the next frame.
+  void PointerDown(Vec2 screen);
+  void PointerMove(Vec2 screen);
+  void PointerUp(Vec2 screen);
+  Vec2 pointerPosition() const { return pointer_.position; }
+  bool pointerPressed() const { return pointer_.pressed; }
+  bool dragging() const { return pointer_.dragging; }
+  float dragThreshold() const;
+
+  // Every hit under a screen point, front-most first.
+  std::vector<RaycastHit> RaycastAll(Vec2 screen) const;
+  // The active colliders whose boxes overlap the given one (not itself).
+  std::vector<BoxCollider*> OverlapCollider(const BoxCollider& collider) const;
+  // Screen pixel → world point on the camera plane, and back.
+  Vec2 ScreenToWorld(Vec2 screen) const;
+  Vec2 WorldToScreen(Vec3 world) const;
+
+  DrawList BuildDrawList() const;
+
+ private:
+  friend class GameObject;
+  friend class ObjectRef;
+  friend class SceneBuilder;
+  struct Slot {
+    std::unique_ptr<GameObject> object;
+    std::uint32_t generation = 1;
+  };
+  struct Timer {
+    double due;
+    Resumer resume;
+  };
+  struct PointerState {
+    Vec2 position;
+    Vec2 pressPosition;
+    bool pressed = false;
+    bool dragging = false;
+    ObjectRef clickTarget, downTarget, dragTarget;
+  };
+  struct PointerQueued {
+    enum Kind { Down, Move, Up } kind;
+    Vec2 position;
+  };
+
+  GameObject& NewObject(std::string name);
+  GameObject* Clone(const GameObject& original, GameObject* parent, std::vector<Component*>& made);
+  void Awaken(const std::vector<Component*>& components);
+  void MarkDestroyed(GameObject& object);
+  void Reclaim();
+  void DestroyScene(bool keepPersistent);
+  void HandlePointer(const PointerQueued& e);
+  void RunStartsAndUpdates();
+  void RunTimers();
+  GameObject* ObjectAt(std::uint32_t slot, std::uint32_t generation) const;
+
+  Platform& platform_;
+  SceneLibrary& scenes_;
+  std::uint32_t id_;
+  std::vector<Slot> slots_;
+  std::vector<std::uint32_t> freeSlots_;
+  std::vector<GameObject*> roots_;
+  std::vector<GameObject*> templateRoots_;
+  std::vector<std::pair<std::string, GameObject*>> templates_;
+  std::vector<GameObject*> doomed_;
+  std::vector<Timer> timers_;
+  Tweens tweens_;
+  PointerState pointer_;
+  std::vector<PointerQueued> pointerQueue_;
+  std::string scenePath_;
+  std::string pendingScene_;
+  std::string lastError_;
+  mutable CompRef<Camera> camera_;
+  double time_ = 0;
+  std::uint64_t frames_ = 0;
+  bool inFrame_ = false;
+};
+
+template <class Promise>
+void DelayAwaiter::await_suspend(coro::coroutine_handle<Promise> handle) {
+  world->ScheduleAt(due, MakeResumer(handle));
+}
+
+}  // namespace engine
