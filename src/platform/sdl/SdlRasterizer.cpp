@@ -1,0 +1,185 @@
+#include "platform/sdl/SdlRasterizer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::sdl {
+namespace {
+
+constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr std::size_t kTextCacheSize = 256;
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+}  // namespace
+
+SdlRasterizer::SdlRasterizer(SDL_Renderer* renderer) : renderer_(renderer) {
+  if (!TTF_WasInit()) TTF_Init();
+}
+
+SdlRasterizer::~SdlRasterizer() {
+  for (auto& [t, tex] : textures_)
+    if (tex) SDL_DestroyTexture(tex);
+  for (auto& [k, e] : texts_) SDL_DestroyTexture(e.texture);
+  for (auto& [k, f] : fonts_)
+    if (f) TTF_CloseFont(f);
+}
+
+SDL_Texture* SdlRasterizer::TextureOf(const Texture& texture) {
+  if (auto it = textures_.find(&texture); it != textures_.end()) return it->second;
+  SDL_Surface* surface = nullptr;
+  if (!texture.path.empty()) {
+    surface = IMG_Load(texture.path.c_str());
+  } else if (!texture.rgba.empty()) {
+    surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(texture.rgba.data()), texture.width,
+                                                 texture.height, 32, texture.width * 4, SDL_PIXELFORMAT_RGBA32);
+  }
+  SDL_Texture* tex = nullptr;
+  if (surface) {
+    tex = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_FreeSurface(surface);
+  }
+  if (tex) {
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+  }
+  textures_[&texture] = tex;  // a picture that fails to load is tried once
+  return tex;
+}
+
+TTF_Font* SdlRasterizer::Font(int pixels, bool bold) {
+  pixels = std::clamp(pixels, 4, 400);
+  const auto key = std::make_pair(pixels, bold);
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+  TTF_Font* font = TTF_OpenFont(bold ? kBoldFont : kFont, pixels);
+  fonts_[key] = font;
+  return font;
+}
+
+void SdlRasterizer::DrawSprite(const DrawItem& item, const SDL_FRect& dst, float ppu) {
+  const SpriteData& sprite = *item.sprite;
+  SDL_Texture* tex = sprite.texture ? TextureOf(*sprite.texture) : nullptr;
+  if (!tex) return;
+  SDL_SetTextureColorMod(tex, Byte(item.color.r), Byte(item.color.g), Byte(item.color.b));
+  SDL_SetTextureAlphaMod(tex, Byte(item.color.a));
+  const bool sliced = item.sliced && (sprite.border[0] + sprite.border[1] + sprite.border[2] + sprite.border[3]) > 0;
+  if (!sliced) {
+    const SDL_Rect src{sprite.x, sprite.y, sprite.w, sprite.h};
+    SDL_RenderCopyF(renderer_, tex, &src, &dst);
+    return;
+  }
+  // Nine pieces: the corners keep their size, the edges and the middle stretch.
+  const float l = sprite.border[0], b = sprite.border[1], r = sprite.border[2], t = sprite.border[3];
+  const float scale = ppu / std::max(0.001f, item.slicePixelsPerUnit);
+  float dl = l * scale, dr = r * scale, dt = t * scale, db = b * scale;
+  if (dl + dr > dst.w) {
+    const float k = dst.w / (dl + dr);
+    dl *= k;
+    dr *= k;
+  }
+  if (dt + db > dst.h) {
+    const float k = dst.h / (dt + db);
+    dt *= k;
+    db *= k;
+  }
+  const float sx[4] = {static_cast<float>(sprite.x), sprite.x + l, sprite.x + sprite.w - r, static_cast<float>(sprite.x + sprite.w)};
+  const float sy[4] = {static_cast<float>(sprite.y), sprite.y + t, sprite.y + sprite.h - b, static_cast<float>(sprite.y + sprite.h)};
+  const float dx[4] = {dst.x, dst.x + dl, dst.x + dst.w - dr, dst.x + dst.w};
+  const float dy[4] = {dst.y, dst.y + dt, dst.y + dst.h - db, dst.y + dst.h};
+  for (int iy = 0; iy < 3; ++iy)
+    for (int ix = 0; ix < 3; ++ix) {
+      const SDL_Rect src{static_cast<int>(sx[ix]), static_cast<int>(sy[iy]), static_cast<int>(sx[ix + 1] - sx[ix]),
+                         static_cast<int>(sy[iy + 1] - sy[iy])};
+      const SDL_FRect to{dx[ix], dy[iy], dx[ix + 1] - dx[ix], dy[iy + 1] - dy[iy]};
+      if (src.w <= 0 || src.h <= 0 || to.w <= 0 || to.h <= 0) continue;
+      SDL_RenderCopyF(renderer_, tex, &src, &to);
+    }
+}
+
+void SdlRasterizer::DrawText(const DrawItem& item, const SDL_FRect& dst, float ppu) {
+  const int pixels = static_cast<int>(std::lround(item.fontSize * ppu));
+  const SDL_Color white{255, 255, 255, 255};
+  const Uint32 colorKey = 0;  // text is rendered white and tinted, so colour is not part of the key
+  TextKey key{item.text, pixels, item.bold, colorKey};
+  auto it = texts_.find(key);
+  if (it == texts_.end()) {
+    TTF_Font* font = Font(pixels, item.bold);
+    if (!font) return;
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, item.text.c_str(), white);
+    if (!surface) return;
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
+    const int w = surface->w, h = surface->h;
+    SDL_FreeSurface(surface);
+    if (!tex) return;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    textAges_.push_front(key);
+    it = texts_.emplace(key, TextEntry{tex, w, h, textAges_.begin()}).first;
+    while (texts_.size() > kTextCacheSize) {
+      auto old = texts_.find(textAges_.back());
+      SDL_DestroyTexture(old->second.texture);
+      texts_.erase(old);
+      textAges_.pop_back();
+    }
+  } else {
+    textAges_.splice(textAges_.begin(), textAges_, it->second.age);
+  }
+  const TextEntry& e = it->second;
+  SDL_SetTextureColorMod(e.texture, Byte(item.color.r), Byte(item.color.g), Byte(item.color.b));
+  SDL_SetTextureAlphaMod(e.texture, Byte(item.color.a));
+  float x = dst.x + (dst.w - e.w) / 2;
+  if (item.align == 0) x = dst.x;
+  if (item.align == 2) x = dst.x + dst.w - e.w;
+  const SDL_FRect to{x, dst.y + (dst.h - e.h) / 2, static_cast<float>(e.w), static_cast<float>(e.h)};
+  SDL_RenderCopyF(renderer_, e.texture, nullptr, &to);
+}
+
+void SdlRasterizer::Draw(const DrawList& list, int width, int height) {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, Byte(list.background.r), Byte(list.background.g), Byte(list.background.b), 255);
+  SDL_RenderClear(renderer_);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  const float ppu = list.orthographicSize > 0 ? height / (2 * list.orthographicSize) : 1;
+  const Vec3 cam = list.cameraPosition;
+  for (const DrawItem& item : list.items) {
+    const SDL_FRect dst{(item.rect.x - cam.x) * ppu + width / 2.0f,
+                        height / 2.0f - (item.rect.y + item.rect.h - cam.y) * ppu, item.rect.w * ppu,
+                        item.rect.h * ppu};
+    switch (item.kind) {
+      case DrawItem::Kind::Sprite: DrawSprite(item, dst, ppu); break;
+      case DrawItem::Kind::Solid:
+        SDL_SetRenderDrawColor(renderer_, Byte(item.color.r), Byte(item.color.g), Byte(item.color.b), Byte(item.color.a));
+        SDL_RenderFillRectF(renderer_, &dst);
+        break;
+      case DrawItem::Kind::Text: DrawText(item, dst, ppu); break;
+    }
+  }
+}
+
+bool SaveScreenshot(const DrawList& list, int width, int height, const std::string& path, std::string& error) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  bool ok = false;
+  if (renderer) {
+    {
+      SdlRasterizer rasterizer(renderer);
+      rasterizer.Draw(list, width, height);
+      SDL_RenderPresent(renderer);
+    }
+    ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    if (!ok) error = IMG_GetError();
+    SDL_DestroyRenderer(renderer);
+  } else {
+    error = SDL_GetError();
+  }
+  SDL_FreeSurface(surface);
+  return ok;
+}
+
+}  // namespace engine::sdl
