@@ -1,0 +1,133 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+bool ParseDouble(const std::string& text, double& out) {
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  return !text.empty() && end == text.c_str() + text.size();
+}
+
+}  // namespace
+
+const char* Usage() {
+  return "usage: solitaire [--scene PATH] [--game Klondike|Pyramid] [--mode easy|hard] [--seed N]\n"
+         "                 [--size WxH] [--dpi D] [--headless] [--seconds S] [--script FILE]\n"
+         "                 [--dump FILE] [--screenshot FILE] [--house-ads URL]\n"
+         "                 [--platform android|ios|windows|other] [--help] [--version]\n"
+         "\n"
+         "  --scene PATH       first scene (default Scenes/Home)\n"
+         "  --game, --mode     the chosen game and difficulty before the first scene starts\n"
+         "  --seed N           seeds every shuffle (default: the clock)\n"
+         "  --size WxH         window or headless screen size in pixels\n"
+         "  --dpi D            screen density (0: unknown)\n"
+         "  --headless         no window, no sound device; fixed 60 Hz steps as fast as possible\n"
+         "  --seconds S        headless: stop after S seconds of game time (default 1, or the script's end)\n"
+         "  --script FILE      replay an input script (wait, tap, drag, tap-on, drag-to, press, dump, screenshot)\n"
+         "  --dump FILE        write the state as JSON when the run ends\n"
+         "  --screenshot FILE  write a PNG of the last frame\n"
+         "  --house-ads URL    the house-ad list endpoint\n"
+         "  --platform NAME    headless: the platform the game believes it runs on\n";
+}
+
+bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        error = arg + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (arg == "--version") {
+      o.version = true;
+    } else if (arg == "--headless") {
+      o.headless = true;
+    } else if (arg == "--scene") {
+      if (!value(o.scene)) return false;
+    } else if (arg == "--game") {
+      if (!value(v)) return false;
+      if (v != "Klondike" && v != "Pyramid") {
+        error = "--game must be Klondike or Pyramid, not '" + v + "'";
+        return false;
+      }
+      o.game = v;
+    } else if (arg == "--mode") {
+      if (!value(v)) return false;
+      if (v != "easy" && v != "hard") {
+        error = "--mode must be easy or hard, not '" + v + "'";
+        return false;
+      }
+      o.mode = v;
+    } else if (arg == "--seed") {
+      std::uint64_t seed = 0;
+      if (!value(v)) return false;
+      if (!ParseNumber(v, seed)) {
+        error = "--seed must be a whole number, not '" + v + "'";
+        return false;
+      }
+      o.seed = seed;
+    } else if (arg == "--size") {
+      if (!value(v)) return false;
+      const auto x = v.find('x');
+      int w = 0, h = 0;
+      if (x == std::string::npos || !ParseNumber(std::string_view(v).substr(0, x), w) ||
+          !ParseNumber(std::string_view(v).substr(x + 1), h) || w < 16 || h < 16 || w > 8192 || h > 8192) {
+        error = "--size must be WxH in pixels (16 to 8192), not '" + v + "'";
+        return false;
+      }
+      o.width = w;
+      o.height = h;
+    } else if (arg == "--dpi") {
+      double d = 0;
+      if (!value(v)) return false;
+      if (!ParseDouble(v, d) || d < 0 || d > 2000) {
+        error = "--dpi must be a number from 0 to 2000, not '" + v + "'";
+        return false;
+      }
+      o.dpi = static_cast<float>(d);
+    } else if (arg == "--seconds") {
+      double s = 0;
+      if (!value(v)) return false;
+      if (!ParseDouble(v, s) || s < 0 || s > 86400) {
+        error = "--seconds must be a number from 0 to 86400, not '" + v + "'";
+        return false;
+      }
+      o.seconds = s;
+    } else if (arg == "--script") {
+      if (!value(o.script)) return false;
+    } else if (arg == "--dump") {
+      if (!value(o.dump)) return false;
+    } else if (arg == "--screenshot") {
+      if (!value(o.screenshot)) return false;
+    } else if (arg == "--house-ads") {
+      if (!value(o.houseAds)) return false;
+    } else if (arg == "--platform") {
+      if (!value(o.platform)) return false;
+      if (o.platform != "android" && o.platform != "ios" && o.platform != "windows" && o.platform != "other") {
+        error = "--platform must be android, ios, windows or other, not '" + o.platform + "'";
+        return false;
+      }
+    } else {
+      error = "unknown option '" + arg + "'";
+      return false;
+    }
+  }
+  return true;
+}

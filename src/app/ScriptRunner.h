@@ -1,0 +1,36 @@
+#pragma once
+// Replays an input script: one command a line, game-time seconds, screen pixels from the top
+// left. Every command becomes real pointer events at screen points, so it goes through the
+// same raycasts and drag threshold as a finger.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/World.h"
+
+class ScriptRunner {
+ public:
+  struct Hooks {
+    std::function<bool()> frame;  // one 1/60 s frame; false when the run must stop
+    std::function<bool(const std::string& file, std::string& error)> dump;
+    std::function<bool(const std::string& file, std::string& error)> screenshot;
+  };
+
+  // Reads the whole script first; a malformed line is an error naming the line.
+  bool Parse(const std::string& text, std::string& error);
+  bool Run(engine::World& world, const Hooks& hooks, std::string& error);
+  double Duration() const;  // game time the script takes, without its taps and drags
+
+ private:
+  struct Command {
+    int line;
+    std::string verb;
+    std::vector<std::string> args;
+  };
+  bool Frames(const Hooks& hooks, double seconds);
+  bool Gesture(engine::World& world, const Hooks& hooks, engine::Vec2 from, engine::Vec2 to, double seconds, bool drag);
+  engine::GameObject* Target(engine::World& world, const std::string& name, std::string& error) const;
+
+  std::vector<Command> commands_;
+  bool stopped_ = false;
+};

@@ -1,0 +1,203 @@
+// solitaire: the game in a window, or headless for tests, bug reports and benchmarks.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+#include "app/Options.h"
+#include "app/ScriptRunner.h"
+#include "app/StateDumper.h"
+#include "platform/World.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "platform/sdl/SdlPlatform.h"
+#include "shell/Global.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// Hashes what a frame shows, so an unchanged frame lets the window sleep.
+std::size_t HashOf(const engine::DrawList& list) {
+  std::size_t h = list.items.size();
+  auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+  auto f = [&](float v) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    mix(bits);
+  };
+  for (const auto& i : list.items) {
+    f(i.rect.x), f(i.rect.y), f(i.rect.w), f(i.rect.h), f(i.z), f(i.color.a), f(i.color.r);
+    mix(reinterpret_cast<std::uintptr_t>(i.sprite.get()));
+    mix(std::hash<std::string>{}(i.text));
+  }
+  f(list.orthographicSize);
+  return h;
+}
+
+bool WriteFile(const std::string& path, const std::string& text, std::string& error) {
+  std::ofstream out(path);
+  if (!out) {
+    error = "cannot write '" + path + "'";
+    return false;
+  }
+  out << text;
+  return static_cast<bool>(out);
+}
+
+engine::RuntimePlatform PlatformNamed(const std::string& name) {
+  if (name == "android") return engine::RuntimePlatform::Android;
+  if (name == "ios") return engine::RuntimePlatform::IPhone;
+  if (name == "windows") return engine::RuntimePlatform::WindowsDesktop;
+  return engine::RuntimePlatform::Other;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!ParseOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "solitaire: %s\n\n%s", error.c_str(), Usage());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(Usage(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("solitaire %s\n", SOLITAIRE_VERSION);
+    return 0;
+  }
+  ScriptRunner script;
+  if (!options.script.empty()) {
+    std::ifstream in(options.script);
+    if (!in) {
+      std::fprintf(stderr, "solitaire: cannot read script '%s'\n", options.script.c_str());
+      return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!script.Parse(text.str(), error)) {
+      std::fprintf(stderr, "solitaire: %s: %s\n", options.script.c_str(), error.c_str());
+      return 2;
+    }
+  }
+  if (options.seed) engine::Application::SetSeed(*options.seed);
+
+  // The backend.
+  std::unique_ptr<engine::HeadlessPlatform> headless;
+  std::unique_ptr<engine::sdl::SdlPlatform> desktop;
+  engine::Platform* platform = nullptr;
+  std::vector<std::string>* sounds = nullptr;
+  std::vector<std::string>* log = nullptr;
+  if (options.headless) {
+    engine::ScreenMetrics screen{options.width ? options.width : 1080, options.height ? options.height : 1920,
+                                 options.dpi.value_or(420)};
+    headless = std::make_unique<engine::HeadlessPlatform>(screen);
+    if (!options.platform.empty()) headless->SetRuntime(PlatformNamed(options.platform));
+    platform = headless.get();
+    sounds = &headless->sounds;
+    log = &headless->log;
+  } else {
+    desktop = std::make_unique<engine::sdl::SdlPlatform>();
+    engine::sdl::WindowOptions window{options.width, options.height, options.dpi.value_or(-1)};
+    if (!desktop->Open(window, error)) {
+      std::fprintf(stderr, "solitaire: cannot open a window: %s\n(try --headless)\n", error.c_str());
+      return 1;
+    }
+    platform = desktop.get();
+    sounds = &desktop->sounds;
+    log = &desktop->log;
+  }
+  engine::Application::SetCurrent(platform);
+
+  // The player's choices, before the first scene reads them.
+  if (options.game) Global::SetGame(*options.game);
+  if (options.mode) Global::SetMode(*options.mode == "hard" ? Global::eMode::HARD : Global::eMode::EASY);
+
+  engine::SceneLibrary scenes;
+  engine::World world(*platform, scenes);
+  if (!world.LoadSceneNow(options.scene)) {
+    std::fprintf(stderr, "solitaire: cannot load scene '%s': %s\n", options.scene.c_str(), world.lastError().c_str());
+    return 1;
+  }
+
+  auto screenshot = [&](const std::string& file, std::string& why) {
+    const auto s = platform->screen();
+    return engine::sdl::SaveScreenshot(world.BuildDrawList(), s.width, s.height, file, why);
+  };
+  auto dump = [&](const std::string& file, std::string& why) {
+    return WriteFile(file, DumpState(world, *sounds, *log).dump(2) + "\n", why);
+  };
+
+  // One frame: headless steps exactly; the window also reads input and draws.
+  const double limit = options.seconds.value_or(options.script.empty() ? 1.0 : 1e12);
+  bool quit = false;
+  std::function<bool()> frame;
+  if (headless) {
+    frame = [&] {
+      if (world.time() + kFrame / 2 > limit) return false;
+      world.Step(kFrame);
+      return true;
+    };
+  } else {
+    frame = [&] {
+      if (!desktop->PollEvents(world)) {
+        quit = true;
+        return false;
+      }
+      world.Step(kFrame);
+      desktop->Present(world.BuildDrawList());
+      return true;
+    };
+  }
+
+  int status = 0;
+  if (!options.script.empty()) {
+    if (!script.Run(world, {frame, dump, screenshot}, error)) {
+      std::fprintf(stderr, "solitaire: %s: %s\n", options.script.c_str(), error.c_str());
+      status = 2;
+    }
+  } else if (headless) {
+    while (frame()) {
+    }
+  }
+
+  if (desktop && !quit && status == 0) {
+    // Play on in the window until it closes; sleep while nothing moves.
+    auto last = std::chrono::steady_clock::now();
+    std::size_t lastHash = 0;
+    int stillFrames = 0;
+    const bool timed = options.seconds.has_value();
+    while (desktop->PollEvents(world)) {
+      const auto now = std::chrono::steady_clock::now();
+      const double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
+      last = now;
+      world.Step(dt);
+      if (timed && world.time() >= *options.seconds) break;
+      auto list = world.BuildDrawList();
+      const std::size_t hash = HashOf(list);
+      const bool busy = world.tweens().activeCount() > 0 || world.pendingDelays() > 0 || world.pointerPressed();
+      stillFrames = (!busy && hash == lastHash) ? stillFrames + 1 : 0;
+      lastHash = hash;
+      if (stillFrames > 2) {
+        desktop->WaitForInput(timed ? 10 : 100);
+        continue;
+      }
+      desktop->Present(list);
+    }
+  }
+
+  if (!options.dump.empty() && !dump(options.dump, error)) {
+    std::fprintf(stderr, "solitaire: %s\n", error.c_str());
+    return 1;
+  }
+  if (!options.screenshot.empty() && !screenshot(options.screenshot, error)) {
+    std::fprintf(stderr, "solitaire: screenshot: %s\n", error.c_str());
+    return 1;
+  }
+  return status;
+}
