@@ -1,0 +1,144 @@
+// Scripts drive the game through real pointer events, and say which line is wrong.
+#include <gtest/gtest.h>
+
+#include "app/ScriptRunner.h"
+#include "app/StateDumper.h"
+#include "platform/Registry.h"
+#include "platform/headless/HeadlessGame.h"
+
+namespace {
+
+// Counts what the pointer does to it.
+class Touchable : public engine::ComponentOf<Touchable>,
+                  public engine::IPointerClickHandler,
+                  public engine::IBeginDragHandler,
+                  public engine::IDragHandler,
+                  public engine::IEndDragHandler {
+ public:
+  static constexpr const char* kTypeName = "ScriptTestTouchable";
+  int clicks = 0, drags = 0;
+  engine::Vec2 dropAt;
+  void OnPointerClick(const engine::PointerEvent&) override { ++clicks; }
+  void OnBeginDrag(const engine::PointerEvent&) override { ++drags; }
+  void OnDrag(const engine::PointerEvent&) override {}
+  void OnEndDrag(const engine::PointerEvent& e) override { dropAt = e.position; }
+};
+
+class Pressable : public engine::ComponentOf<Pressable> {
+ public:
+  static constexpr const char* kTypeName = "ScriptTestPressable";
+  int presses = 0;
+  void OnPressGo() { ++presses; }
+};
+
+const engine::RegisterComponent<Touchable> registerTouchable;
+const engine::RegisterComponent<Pressable> registerPressable{{"OnPressGo", &Pressable::OnPressGo}};
+
+// Two boxes side by side, a third hidden under the first, a button, and two objects that
+// share a name.
+const char* kScene = R"({"objects": [
+  {"name": "Camera", "position": [0, 0, -10], "components": [{"type": "Camera", "size": 512}]},
+  {"name": "Left", "position": [-150, 0, 0], "components": [
+     {"type": "BoxCollider", "size": [100, 100]}, {"type": "ScriptTestTouchable"}]},
+  {"name": "Under", "position": [-150, 0, 1], "components": [
+     {"type": "BoxCollider", "size": [80, 80]}, {"type": "ScriptTestTouchable"}]},
+  {"name": "Right", "position": [150, 0, 0], "components": [
+     {"type": "BoxCollider", "size": [100, 100]}, {"type": "ScriptTestTouchable"}]},
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "GoButton", "rect": {"anchor": [0.5, 0], "position": [0, 100], "size": [200, 80]},
+     "components": [{"type": "Image"}, {"type": "Button", "onClick": ["ScriptTestPressable.OnPressGo"]}]}]},
+  {"name": "Twin", "position": [0, 300, 0]},
+  {"name": "Twin", "position": [0, -300, 0]},
+  {"name": "Logic", "components": [{"type": "ScriptTestPressable"}]}
+]})";
+
+struct ScriptRun {
+  engine::HeadlessGame game{{768, 1024, 160}};
+  ScriptRunner runner;
+  std::string error;
+  std::vector<std::string> dumps;
+
+  ScriptRun() {
+    game.scenes.AddScene("Scenes/ScriptTest", nlohmann::json::parse(kScene));
+    EXPECT_TRUE(game.Load("Scenes/ScriptTest")) << game.world.lastError();
+  }
+  bool Go(const std::string& text) {
+    if (!runner.Parse(text, error)) return false;
+    ScriptRunner::Hooks hooks{[&] {
+                                game.Frame();
+                                return true;
+                              },
+                              [&](const std::string& file, std::string&) {
+                                dumps.push_back(file);
+                                return true;
+                              },
+                              [](const std::string&, std::string&) { return true; }};
+    return runner.Run(game.world, hooks, error);
+  }
+  Touchable& Box(const char* name) { return *game.world.Find(name)->GetComponent<Touchable>(); }
+};
+
+}  // namespace
+
+TEST(ScriptRunner, TapDragAndPressGoThroughRaycasts) {
+  ScriptRun run;
+  ASSERT_TRUE(run.Go("tap-on Left\n"
+                     "tap 534 512   # the right box, by its screen point\n"
+                     "drag-to Left Right 0.3\n"
+                     "press GoButton\n"
+                     "wait 0.5\n"
+                     "dump out.json\n"))
+      << run.error;
+  EXPECT_EQ(run.Box("Left").clicks, 1);
+  EXPECT_EQ(run.Box("Right").clicks, 1);
+  EXPECT_EQ(run.Box("Left").drags, 1);
+  EXPECT_EQ(run.Box("Under").clicks, 0);  // covered by Left: never the front-most hit
+  EXPECT_NEAR(run.Box("Left").dropAt.x, 534, 51);
+  EXPECT_EQ(run.game.world.Find("Logic")->GetComponent<Pressable>()->presses, 1);
+  EXPECT_EQ(run.dumps, std::vector<std::string>{"out.json"});
+}
+
+TEST(ScriptRunner, ShortMovesStayTaps) {
+  ScriptRun run;
+  // 5 pixels is under the drag threshold: the press and release are a click.
+  ASSERT_TRUE(run.Go("drag 234 512 239 512\n")) << run.error;
+  EXPECT_EQ(run.Box("Left").clicks, 1);
+  EXPECT_EQ(run.Box("Left").drags, 0);
+}
+
+TEST(ScriptRunner, ErrorsNameTheLine) {
+  struct Case {
+    const char* script;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"wait 1\nhop 3\n", "script line 2: unknown command 'hop'"},
+      {"tap 10\n", "script line 1: usage: tap X Y"},
+      {"# fine\nwait soon\n", "script line 2: 'soon' is not a number"},
+      {"wait -1\n", "script line 1: '-1' must not be negative"},
+      {"tap-on Nobody\n", "script line 1: no active object named 'Nobody'"},
+      {"wait 0\ntap-on Twin\n", "script line 2: more than one active object is named 'Twin'; give its path"},
+      {"tap-on Under\n", "script line 1: 'Under' cannot be reached"},
+      {"press Left\n", "script line 1: 'Left' is not a button"},
+      {"drag-to Left Canvas/Missing\n", "script line 1: no active object at 'Canvas/Missing'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    ScriptRun run;
+    EXPECT_FALSE(run.Go(c.script));
+    EXPECT_EQ(run.error.rfind(c.expected, 0), 0u) << run.error;
+  }
+}
+
+TEST(StateDump, ListsSceneObjectsSoundsAndLog) {
+  ScriptRun run;
+  run.game.platform.Log("hello");
+  const auto dump = DumpState(run.game.world, {"cardMove"}, run.game.platform.log);
+  EXPECT_EQ(dump["scene"], "Scenes/ScriptTest");
+  EXPECT_EQ(dump["sounds"], nlohmann::json::array({"cardMove"}));
+  EXPECT_EQ(dump["log"].back(), "hello");
+  EXPECT_EQ(dump["objects"]["Canvas/GoButton"]["interactable"], true);
+  EXPECT_EQ(dump["objects"]["Right"]["position"], nlohmann::json::array({150.0, 0.0, 0.0}));
+  EXPECT_TRUE(dump["objects"].contains("Twin#2"));
+  EXPECT_TRUE(dump["global"].contains("Ratio"));
+}
