@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
       stillFrames = (!busy && hash == lastHash) ? stillFrames + 1 : 0;
       lastHash = hash;
       if (stillFrames > 2) {
-        desktop->WaitForInput(timed ? 10 : 100);
+        desktop->WaitForInput(100);
         continue;
       }
       desktop->Present(list);
