@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/AdSdk.h"
 #include "platform/Http.h"
 #include "platform/Registry.h"
 #include "platform/SceneBuilder.h"
@@ -316,6 +317,7 @@ void World::Step(double dt) {
   tweens_.Update(static_cast<float>(dt));
   RunTimers();
   if (HttpClient* http = platform_.http()) http->Poll();
+  if (AdSdk* ads = platform_.ads()) ads->DispatchEvents();
   inFrame_ = false;
   Reclaim();
   if (!pendingScene_.empty()) {
