@@ -1,0 +1,253 @@
+#include "platform/curl/CurlHttpClient.h"
+
+#include <SDL2/SDL_image.h>
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+#include "platform/Platform.h"
+
+namespace engine {
+namespace {
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
+std::string TrimLine(std::string s) {
+  while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+std::string Describe(const std::string& what, const std::string& url) { return what + " (GET " + url + ")"; }
+
+// A PNG tells its size in its first chunk: refuse a huge one before decoding it.
+bool PngTooLarge(const std::string& bytes, std::size_t maxPixels) {
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (bytes.size() < 24 || std::memcmp(bytes.data(), kSignature, 8) != 0) return false;
+  auto be32 = [&](std::size_t at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    return (std::uint64_t{p[0]} << 24) | (std::uint64_t{p[1]} << 16) | (std::uint64_t{p[2]} << 8) | p[3];
+  };
+  return be32(16) * be32(20) > maxPixels;
+}
+
+}  // namespace
+
+struct CurlHttpClient::Transfer {
+  std::shared_ptr<WebRequestOperation> operation;
+  CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
+  std::string body;
+  std::string statusLine;
+  std::size_t maxBody = 0;
+  bool tooLarge = false;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+
+  ~Transfer() {
+    if (easy) curl_easy_cleanup(easy);
+    if (headers) curl_slist_free_all(headers);
+  }
+
+  static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    if (t->body.size() + n > t->maxBody) {
+      t->tooLarge = true;
+      return 0;  // aborts the transfer
+    }
+    t->body.append(data, n);
+    return n;
+  }
+
+  static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    std::string line(data, n);
+    if (line.starts_with("HTTP/")) t->statusLine = TrimLine(std::move(line));  // the last response's
+    return n;
+  }
+};
+
+CurlHttpClient::CurlHttpClient(CurlSettings settings) : settings_(std::move(settings)) {
+  GlobalInit();
+  multi_ = curl_multi_init();
+}
+
+CurlHttpClient::~CurlHttpClient() {
+  // Operations still in flight are dropped without completing: nothing may resume a flow
+  // while the game is being torn down.
+  for (auto& [easy, transfer] : transfers_) curl_multi_remove_handle(static_cast<CURLM*>(multi_), easy);
+  transfers_.clear();
+  if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+std::shared_ptr<WebRequestOperation> CurlHttpClient::Send(std::shared_ptr<WebRequest> request) {
+  auto operation = std::make_shared<WebRequestOperation>(request);
+  WebRequest& r = *request;
+  r.isNetworkError = r.isHttpError = false;
+  r.responseCode = 0;
+  r.error.clear();
+  r.text.clear();
+  r.texture.reset();
+
+  auto refuse = [&](const std::string& why) {
+    r.isNetworkError = true;
+    r.error = Describe(why, r.url);
+    failed_.push_back(operation);
+    return operation;
+  };
+  if (!IsWebUrl(r.url)) return refuse("Only http and https URLs can be requested");
+  for (const auto& [name, value] : r.headers)
+    if (name.empty() || HasLineBreak(name) || HasLineBreak(value) || name.find(':') != std::string::npos)
+      return refuse("Invalid request header '" + TrimLine(name) + "'");
+
+  auto t = std::make_unique<Transfer>();
+  t->operation = operation;
+  t->maxBody = settings_.maxBodyBytes;
+  t->easy = curl_easy_init();
+  if (!t->easy) return refuse("Cannot start a transfer");
+  for (const auto& [name, value] : r.headers) {
+    // "name;" is how libcurl sends a header with an empty value.
+    const std::string line = value.empty() ? name + ";" : name + ": " + value;
+    t->headers = curl_slist_append(t->headers, line.c_str());
+  }
+  CURL* e = t->easy;
+  curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+  curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, settings_.maxRedirects);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!settings_.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, settings_.caFile.c_str());
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, settings_.totalTimeoutMs);
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings_.maxBodyBytes));
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+  curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+  if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) return refuse("Cannot start a transfer");
+  transfers_.emplace(e, std::move(t));
+  return operation;
+}
+
+void CurlHttpClient::Poll() {
+  auto* multi = static_cast<CURLM*>(multi_);
+  std::vector<std::shared_ptr<WebRequestOperation>> done = std::move(failed_);
+  failed_.clear();
+  if (!transfers_.empty()) {
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      auto it = transfers_.find(msg->easy_handle);
+      if (it == transfers_.end()) continue;
+      std::unique_ptr<Transfer> transfer = std::move(it->second);
+      transfers_.erase(it);
+      curl_multi_remove_handle(multi, transfer->easy);
+      Finish(*transfer, msg->data.result);
+      done.push_back(transfer->operation);
+    }
+  }
+  // Outcomes first, handlers after: a handler may send the next request.
+  for (auto& operation : done) operation->Complete();
+}
+
+void CurlHttpClient::Finish(Transfer& t, int code) {
+  WebRequest& r = t.operation->request();
+  long status = 0;
+  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+  r.responseCode = status;
+  const auto result = static_cast<CURLcode>(code);
+  if (result != CURLE_OK) {
+    r.isNetworkError = true;
+    if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+      r.error = Describe("The response is larger than the limit of " + std::to_string(settings_.maxBodyBytes) + " bytes", r.url);
+    else
+      r.error = Describe(t.errorBuffer[0] ? TrimLine(t.errorBuffer) : curl_easy_strerror(result), r.url);
+    return;
+  }
+  if (status >= 400) {
+    r.isHttpError = true;
+    r.error = Describe(t.statusLine.empty() ? "HTTP error " + std::to_string(status) : t.statusLine, r.url);
+    r.text = std::move(t.body);
+    return;
+  }
+  if (r.kind == WebRequest::Kind::Texture) {
+    std::string why;
+    r.texture = DecodePicture(t.body, settings_.maxImagePixels, why);
+    if (!r.texture) {
+      r.isNetworkError = true;  // no usable answer
+      r.error = Describe(why, r.url);
+    }
+    return;
+  }
+  r.text = std::move(t.body);
+}
+
+void CurlHttpClient::Wait(int milliseconds) {
+  if (transfers_.empty() || !failed_.empty()) return;  // nothing to wait for, or a result is ready
+  curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, milliseconds, nullptr);
+}
+
+std::shared_ptr<Texture> DecodePicture(const std::string& bytes, std::size_t maxPixels, std::string& error) {
+  if (bytes.empty()) {
+    error = "The picture is empty";
+    return nullptr;
+  }
+  if (PngTooLarge(bytes, maxPixels)) {
+    error = "The picture is larger than " + std::to_string(maxPixels) + " pixels";
+    return nullptr;
+  }
+  if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
+    error = "The picture is too large";
+    return nullptr;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  if (!loaded) {
+    error = std::string("The answer is not a picture: ") + IMG_GetError();
+    return nullptr;
+  }
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!rgba) {
+    error = std::string("Cannot convert the picture: ") + SDL_GetError();
+    return nullptr;
+  }
+  auto texture = std::make_shared<Texture>();
+  texture->width = rgba->w;
+  texture->height = rgba->h;
+  if (static_cast<std::size_t>(rgba->w) * static_cast<std::size_t>(rgba->h) > maxPixels) {
+    SDL_FreeSurface(rgba);
+    error = "The picture is larger than " + std::to_string(maxPixels) + " pixels";
+    return nullptr;
+  }
+  const std::size_t row = static_cast<std::size_t>(rgba->w) * 4;
+  texture->rgba.resize(row * static_cast<std::size_t>(rgba->h));
+  SDL_LockSurface(rgba);
+  for (int y = 0; y < rgba->h; ++y)
+    std::memcpy(texture->rgba.data() + row * static_cast<std::size_t>(y),
+                static_cast<const unsigned char*>(rgba->pixels) + static_cast<std::ptrdiff_t>(rgba->pitch) * y, row);
+  SDL_UnlockSurface(rgba);
+  SDL_FreeSurface(rgba);
+  return texture;
+}
+
+}  // namespace engine
