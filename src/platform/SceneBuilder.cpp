@@ -32,6 +32,13 @@ Vec3 ReadVec3(const json& j, const std::string& file, const std::string& object,
   return {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
 }
 
+float ReadNumber(const json& j, const std::string& file, const std::string& object, const char* key, float fallback) {
+  auto it = j.find(key);
+  if (it == j.end()) return fallback;
+  if (!it->is_number()) throw SceneError(file, object, std::string("'") + key + "' must be a number");
+  return it->get<float>();
+}
+
 // Checks a button binding "Type.Handler" against the registered types.
 void CheckBinding(const std::string& binding, const std::string& file, const std::string& object) {
   const auto dot = binding.find('.');
@@ -80,10 +87,10 @@ GameObject* SceneBuilder::BuildObject(const json& spec, GameObject* parent, cons
     rt.pivot = ReadVec2(r, file_, path, "pivot", {0.5f, 0.5f});
     rt.anchoredPosition = ReadVec2(r, file_, path, "position", {});
     rt.sizeDelta = ReadVec2(r, file_, path, "size", {100, 100});
-    o.localPosition_.z = spec.value("z", 0.0f);
+    o.localPosition_.z = ReadNumber(spec, file_, path, "z", 0.0f);
   } else {
     o.localPosition_ = ReadVec3(spec, file_, path, "position", {});
-    if (spec.contains("z")) o.localPosition_.z = spec["z"].get<float>();
+    o.localPosition_.z = ReadNumber(spec, file_, path, "z", o.localPosition_.z);
   }
   if (spec.contains("components")) {
     if (!spec["components"].is_array()) throw SceneError(file_, path, "'components' must be a list");
@@ -125,9 +132,10 @@ void SceneBuilder::ApplyFields(const std::vector<GameObject*>& roots) {
   }
 }
 
+// The half-built objects go like any destroyed ones, their memory at the end of the frame:
+// a template may be loaded from a flow whose own object was destroyed in this frame.
 void SceneBuilder::Fail() {
   for (GameObject* r : created_) world_.Destroy(r);
-  world_.Reclaim();
 }
 
 std::vector<GameObject*> SceneBuilder::BuildScene(const json& doc, std::vector<Component*>& made) {
@@ -163,6 +171,9 @@ GameObject* SceneBuilder::BuildTemplate(const json& doc) {
   } catch (const SceneError&) {
     Fail();
     throw;
+  } catch (const std::exception& e) {
+    Fail();
+    throw SceneError(file_, "", e.what());
   }
 }
 

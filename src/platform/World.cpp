@@ -112,9 +112,14 @@ void World::Destroy(GameObject* object) {
   if (!object || object->destroyed_) return;
   auto& from = object->parent_ ? object->parent_->children_ : roots_;
   from.erase(std::remove(from.begin(), from.end(), object), from.end());
-  if (!object->parent_)
+  if (!object->parent_) {
     templateRoots_.erase(std::remove(templateRoots_.begin(), templateRoots_.end(), object),
                          templateRoots_.end());
+    // A destroyed template is loaded afresh next time.
+    templates_.erase(std::remove_if(templates_.begin(), templates_.end(),
+                                    [object](const auto& t) { return t.second == object; }),
+                     templates_.end());
+  }
   MarkDestroyed(*object);
 }
 
@@ -296,10 +301,11 @@ bool World::LoadSceneNow(const std::string& path) {
     return false;
   }
   // The new objects are complete: leave the old scene, then wake the new one.
+  // Their memory goes at the end of the frame, like any destroyed object's: the load may
+  // have been asked for by a handler of the old scene that is still running.
   auto oldRoots = roots_;
   for (GameObject* r : oldRoots)
     if (!r->persistent_ && std::find(built.begin(), built.end(), r) == built.end()) Destroy(r);
-  Reclaim();
   scenePath_ = path;
   pointer_ = PointerState{pointer_.position};
   Awaken(made);
