@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <random>
 
@@ -35,7 +36,10 @@ std::mt19937_64& GuidEngine() {
 void Application::SetCurrent(Platform* platform) { g_current = platform; }
 bool Application::HasCurrent() { return g_current != nullptr; }
 Platform& Application::Current() {
-  if (!g_current) std::terminate();  // a backend must be installed before the game runs
+  if (!g_current) {  // a backend must be installed before the game runs
+    std::fputs("Application: no platform is installed (no game is running)\n", stderr);
+    std::terminate();
+  }
   return *g_current;
 }
 

@@ -1,17 +1,36 @@
 #include "platform/headless/HeadlessGame.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/Targeting.h"
 
 namespace engine {
 
+namespace {
+std::vector<HeadlessGame*>& LiveGames() {
+  static std::vector<HeadlessGame*> games;
+  return games;
+}
+}  // namespace
+
+HeadlessGame::Current::Current(HeadlessGame* g) : game(g) { LiveGames().push_back(g); }
+
+HeadlessGame::Current::~Current() {
+  auto& games = LiveGames();
+  games.erase(std::remove(games.begin(), games.end(), game), games.end());
+  if (installed) Application::SetCurrent(games.empty() ? nullptr : &games.back()->platform);
+}
+
 HeadlessGame::HeadlessGame(ScreenMetrics screen, std::string sceneDir)
-    : platform(screen), scenes(std::move(sceneDir)), world(platform, scenes) {
+    : current_(this), platform(screen), scenes(std::move(sceneDir)), world(platform, scenes) {
   Application::SetCurrent(&platform);
 }
 
-HeadlessGame::~HeadlessGame() = default;
+HeadlessGame::~HeadlessGame() {
+  current_.installed = Application::HasCurrent() && &Application::Current() == &platform;
+}
 
 bool HeadlessGame::Load(const std::string& scenePath) { return world.LoadSceneNow(scenePath); }
 

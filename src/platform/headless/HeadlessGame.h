@@ -16,6 +16,17 @@ class HeadlessGame {
   explicit HeadlessGame(ScreenMetrics screen = {1080, 1920, 420}, std::string sceneDir = SOLITAIRE_SCENE_DIR);
   ~HeadlessGame();
 
+ private:
+  // Keeps `Application` on a live game: this one while it runs, then the newest game still
+  // running, or none. Declared first so it lets go only after the world has shut down.
+  struct Current {
+    explicit Current(HeadlessGame* game);
+    ~Current();
+    HeadlessGame* game;
+    bool installed = false;
+  } current_;
+
+ public:
   HeadlessPlatform platform;
   SceneLibrary scenes;
   World world;
