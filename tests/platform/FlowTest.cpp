@@ -8,6 +8,7 @@
 
 #include "async/TweenAwaiter.h"
 #include "async/WebRequestAwaiter.h"
+#include "platform/Registry.h"
 #include "platform/headless/HeadlessGame.h"
 
 namespace {
@@ -246,4 +247,91 @@ TEST(Flow, OvertakenFlowChecksItsTokenAfterResuming) {
   EXPECT_FALSE(second.Token().IsCancellationRequested());
   game.Run(0.5);
   EXPECT_EQ(s.resumes, 1);
+}
+
+namespace {
+
+std::vector<std::string>* g_frameLog = nullptr;
+
+// Takes part in every phase of one frame and notes when each one reaches it.
+class FramePhases : public engine::ComponentOf<FramePhases>, public engine::IPointerClickHandler {
+ public:
+  static constexpr const char* kTypeName = "TestFramePhases";
+  std::shared_ptr<engine::WebRequestOperation> op;
+  engine::GameObject* doomed = nullptr;
+  void Awake() override { Note("awake " + gameObject().name()); }
+  void Start() override { Note("start"); }
+  void Update() override {
+    if (!doomed) return;
+    Note("update");
+    world().Destroy(doomed);
+    doomed = nullptr;
+    world().LoadScene("Scenes/FrameNext");
+  }
+  void OnPointerClick(const engine::PointerEvent&) override { Note("click"); }
+  engine::Flow AwaitTween() {
+    co_await world().tweens().MoveX(gameObject(), 10, 1 / 60.0f);
+    Note("tween");
+  }
+  engine::Flow AwaitDelay() {
+    co_await world().Delay(10);
+    Note("delay");
+  }
+  engine::Flow AwaitRequest() {
+    co_await op;
+    Note("http");
+  }
+  static void Note(std::string what) { g_frameLog->push_back(std::move(what)); }
+};
+
+class NotesWhenFreed : public engine::ComponentOf<NotesWhenFreed> {
+ public:
+  static constexpr const char* kTypeName = "TestNotesWhenFreed";
+  ~NotesWhenFreed() override { FramePhases::Note("freed"); }
+};
+
+const engine::RegisterComponent<FramePhases> registerFramePhases;
+
+class AnswersAtPoll : public engine::HttpClient {
+ public:
+  std::shared_ptr<engine::WebRequestOperation> op;
+  std::shared_ptr<engine::WebRequestOperation> Send(std::shared_ptr<engine::WebRequest>) override { return op; }
+  void Poll() override {
+    if (op) op->Complete();
+  }
+  bool Busy() const override { return op && !op->isDone(); }
+};
+
+}  // namespace
+
+TEST(Flow, OneFrameRunsItsPhasesInOrder) {
+  std::vector<std::string> log;
+  g_frameLog = &log;
+  {
+    engine::HeadlessGame game;
+    AnswersAtPoll http;
+    http.op = std::make_shared<engine::WebRequestOperation>(std::make_shared<engine::WebRequest>());
+    game.platform.SetHttp(&http);
+    game.scenes.AddScene("Scenes/FrameNext", {{"objects", {{{"name", "Next"}, {"components", {{{"type", "TestFramePhases"}}}}}}}});
+    auto& camera = game.world.CreateObject("Main Camera");
+    camera.SetPosition({0, 0, -10});
+    camera.AddComponent<engine::Camera>();
+    auto& o = game.world.CreateObject("o");
+    o.AddComponent<engine::BoxCollider>();
+    auto& phases = o.AddComponent<FramePhases>();
+    phases.op = http.op;
+    phases.doomed = &game.world.CreateObject("doomed");
+    phases.doomed->AddComponent<NotesWhenFreed>();
+    phases.AwaitTween();
+    phases.AwaitDelay();
+    phases.AwaitRequest();
+    const engine::Vec2 at = game.world.WorldToScreen({0, 0, 0});
+    game.world.PointerDown(at);
+    game.world.PointerUp(at);
+    game.Frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"click", "start", "update", "tween", "delay", "http", "freed",
+                                             "awake Next"}));
+    game.platform.SetHttp(nullptr);
+  }
+  g_frameLog = nullptr;
 }

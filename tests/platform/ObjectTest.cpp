@@ -237,3 +237,47 @@ TEST(Object, InstantiateCopiesAndAwakens) {
   copied->color.a = 0;  // its own copy
   EXPECT_EQ(image.GetComponent<engine::Image>()->color.a, 1);
 }
+
+TEST(Object, RectOffsetsMoveOneEdgeOnly) {
+  struct Case {
+    const char* what;
+    engine::Vec2 pivot;
+  };
+  for (const Case c : {Case{"centred pivot", {0.5f, 0.5f}}, Case{"top pivot", {0.5f, 1}}, Case{"corner pivot", {0, 0}}}) {
+    SCOPED_TRACE(c.what);
+    engine::RectTransform r;
+    r.pivot = c.pivot;
+    r.anchoredPosition = {10, 20};
+    r.sizeDelta = {200, 100};
+    const engine::Vec2 min = r.offsetMin(), max = r.offsetMax();
+    EXPECT_FLOAT_EQ(max.x - min.x, 200);
+    EXPECT_FLOAT_EQ(max.y - min.y, 100);
+    r.SetOffsetMax({max.x, max.y - 237});  // the top edge moves down for the banner
+    EXPECT_EQ(r.offsetMin(), min);
+    EXPECT_FLOAT_EQ(r.offsetMax().y, max.y - 237);
+    EXPECT_FLOAT_EQ(r.sizeDelta.y, 100 - 237);
+    r.SetOffsetMin({min.x + 5, min.y});
+    EXPECT_FLOAT_EQ(r.offsetMin().x, min.x + 5);
+    EXPECT_FLOAT_EQ(r.offsetMax().x, max.x);
+  }
+}
+
+TEST(Object, StretchedRectFillsItsParent) {
+  engine::HeadlessGame game({1536, 2048, 320});
+  auto& camera = game.world.CreateObject("Main Camera");
+  camera.SetPosition({0, 0, -10});
+  camera.AddComponent<engine::Camera>();
+  auto& canvas = game.world.CreateObject("Canvas");
+  canvas.AddComponent<engine::Canvas>();
+  auto& panel = game.world.CreateObject("Panel", &canvas);
+  panel.MakeRect();
+  panel.rect()->anchorMin = {0, 0};
+  panel.rect()->anchorMax = {1, 1};
+  panel.rect()->sizeDelta = {0, 0};
+  panel.rect()->SetOffsetMax({0, -100});  // leave 100 units free at the top
+  EXPECT_EQ(panel.RectSize(), (engine::Vec2{768, 924}));
+  const engine::Rect area = panel.WorldRect();
+  EXPECT_FLOAT_EQ(area.x, -384);
+  EXPECT_FLOAT_EQ(area.y, -512);
+  EXPECT_FLOAT_EQ(area.y + area.h, 412);
+}

@@ -206,3 +206,48 @@ TEST(Pointer, OverlapColliderFindsTheActiveOverlappingBoxes) {
     names.push_back(c->gameObject().name());
   EXPECT_EQ(names, (std::vector<std::string>{"Overlapping", "Scaled"}));
 }
+
+TEST(Pointer, FingerGesturesReachOnlyWhatCanBeSeen) {
+  Table t;
+  auto& card = t.Box("SA", {0, 0, 0});
+  auto& cover = t.Box("Cover", {0, 0, -1}, nullptr, false);
+  auto& target = t.Box("Target", {300, 0, 0});
+  EXPECT_FALSE(t.game.TapOn(card));  // wholly covered
+  EXPECT_TRUE(t.log.empty());
+
+  cover.SetPosition({0, 60, -1});  // now only its top is covered
+  auto at = t.game.PointOn(card);
+  ASSERT_TRUE(at.has_value());
+  EXPECT_EQ(t.world.RaycastAll(*at).front().object, &card);
+  EXPECT_TRUE(t.game.DragTo(card, target, 0.1));
+  EXPECT_EQ(t.log.back(), "SA end");
+  EXPECT_EQ(t.world.RaycastAll(t.world.pointerPosition())[0].object, &target);
+  card.SetActive(false);
+  EXPECT_FALSE(t.game.PointOn(card).has_value());
+}
+
+// The scenes divide the camera size by Global's ratio, so 768 units always fill the width.
+TEST(Camera, ScreenAndWorldPointsRoundTrip) {
+  struct Case {
+    int width, height;
+    float size;
+  };
+  for (const Case c : {Case{1080, 1920, 512 / 0.75f}, Case{1536, 2048, 512}, Case{2048, 1536, 512 / (16.0f / 9)}}) {
+    SCOPED_TRACE(c.width);
+    Table t({c.width, c.height, 320});
+    auto* camera = t.world.mainCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->orthographicSize = c.size;
+    EXPECT_NEAR(camera->ViewSize().x, 768, 1e-2);
+    EXPECT_EQ(t.world.WorldToScreen({0, 0, 0}), (Vec2{c.width / 2.0f, c.height / 2.0f}));
+    const Vec2 corner = t.world.WorldToScreen({-384, c.size, 0});  // top left of the view
+    EXPECT_NEAR(corner.x, 0, 1e-2);
+    EXPECT_NEAR(corner.y, 0, 1e-2);
+    const Vec3 world = camera->ScreenToWorldPoint({100, 200, 10});
+    const Vec3 back = camera->WorldToScreenPoint(world);
+    EXPECT_NEAR(back.x, 100, 1e-3);
+    EXPECT_NEAR(back.y, 200, 1e-3);
+    EXPECT_NEAR(back.z, 10, 1e-5);
+    EXPECT_NEAR(world.z, 0, 1e-5);  // depth 10 in front of the camera at z -10
+  }
+}
