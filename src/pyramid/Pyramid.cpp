@@ -1,0 +1,453 @@
+#include "pyramid/Pyramid.h"
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+
+#include "ads/AdMob.h"
+#include "async/TweenAwaiter.h"
+#include "platform/Components.h"
+#include "platform/Registry.h"
+#include "platform/World.h"
+#include "pyramid/PyramidCard.h"
+#include "shell/Audio.h"
+#include "shell/Global.h"
+
+namespace {
+
+bool Holds(const Pyramid::CardList& list, const std::string& name) {
+  return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+bool Erase(Pyramid::CardList& list, const std::string& name) {
+  const auto at = std::find(list.begin(), list.end(), name);
+  if (at == list.end()) return false;
+  list.erase(at);
+  return true;
+}
+
+// The uncover test looks at no more overlaps than this per card; with cards laid out as
+// the deal lays them a card meets at most four.
+constexpr std::size_t kOverlapSlots = 6;
+
+}  // namespace
+
+void Pyramid::Log(const std::string& line) const { world().platform().Log("Pyramid: " + line); }
+
+engine::GameObject* Pyramid::Require(engine::GameObject* found, const std::string& what) {
+  if (!found) Log("the scene has no " + what + "; the table is not set up");
+  return found;
+}
+
+// --- set-up ---
+
+Pyramid::Pyramid()
+    : pyramidCard{&pyramidCard0, &pyramidCard1, &pyramidCard2, &pyramidCard3,
+                  &pyramidCard4, &pyramidCard5, &pyramidCard6} {}
+
+void Pyramid::Start() {
+  engine::Camera* camera = world().mainCamera();
+  if (!Require(camera ? &camera->gameObject() : nullptr, "camera")) return;
+  if (const float ratio = Global::Ratio(); ratio > 0) camera->orthographicSize /= ratio;
+
+  const bool hard = Global::Mode() == Global::eMode::HARD;
+  roundTimes = hard ? 3 : 0;
+  cardback = GetSprite("cardback", hard ? "hard" : "easy");
+
+  engine::GameObject* tmpl = Require(world().LoadTemplate("PyramidCard"), "card template 'PyramidCard'");
+  if (!tmpl) return;
+  engine::GameObject* tmplImage = tmpl->FindChild("Image");
+  if (!tmpl->GetComponent<PyramidCard>() || !tmpl->GetComponent<engine::BoxCollider>() || !tmpl->rect() ||
+      !tmplImage || !tmplImage->GetComponent<engine::Image>()) {
+    Require(nullptr, "card template with a UI rect, a BoxCollider, a PyramidCard and an 'Image' child");
+    return;
+  }
+  tmplImage->GetComponent<engine::Image>()->sprite = cardback;
+  card = tmpl;
+
+  engine::GameObject* area = Require(world().Find("MainCanvas/Pyramid"), "object 'MainCanvas/Pyramid'");
+  engine::GameObject* stockArea = Require(world().Find("MainCanvas/Deck"), "object 'MainCanvas/Deck'");
+  engine::GameObject* wasteArea = Require(world().Find("MainCanvas/Trash"), "object 'MainCanvas/Trash'");
+  engine::GameObject* turn = Require(world().Find("MainCanvas/Deck/TurnButton"), "object 'MainCanvas/Deck/TurnButton'");
+  engine::GameObject* restack =
+      Require(world().Find("MainCanvas/Deck/RestackButton"), "object 'MainCanvas/Deck/RestackButton'");
+  engine::GameObject* alert = Require(world().Find("AlertCanvas"), "object 'AlertCanvas'");
+  engine::GameObject* dialog = alert ? Require(alert->FindChild("Modal"), "object 'AlertCanvas/Modal'") : nullptr;
+  if (!area || !stockArea || !wasteArea || !turn || !restack || !dialog) return;
+  if (!Require(dialog->FindChild("Panel"), "object 'AlertCanvas/Modal/Panel'")) return;
+  if (!area->rect()) {
+    Require(nullptr, "UI rect on 'MainCanvas/Pyramid'");
+    return;
+  }
+  pyramid = area;
+  deck = stockArea;
+  trash = wasteArea;
+  turnButton = turn;
+  restackButton = restack;
+  modal = dialog;
+  if (auto* image = turn->GetComponent<engine::Image>()) image->sprite = cardback;
+  else Log("'MainCanvas/Deck/TurnButton' has no Image; the stock shows no card back");
+
+  ready_ = true;
+  PlayCards();
+}
+
+engine::Sprite Pyramid::GetSprite(const std::string& fileName, const std::string& spriteName) const {
+  for (const engine::Sprite& sprite : engine::Resources::Get().LoadAll(fileName))
+    if (sprite && sprite->name == spriteName) return sprite;
+  Log("no sprite '" + spriteName + "' in the set '" + fileName + "'; that image stays empty");
+  return nullptr;
+}
+
+engine::GameObject* Pyramid::FindCard(const std::string& name) const {
+  engine::GameObject* found = nullptr;
+  world().ForEachActive([&](engine::GameObject& o) {
+    if (!found && o.name() == name && o.GetComponent<PyramidCard>()) found = &o;
+  });
+  return found;
+}
+
+PyramidCard* Pyramid::MakeCard(const std::string& name, engine::Vec3 at, engine::GameObject& parent) {
+  engine::GameObject* tmpl = card.get();
+  if (!tmpl) {
+    Log("the card template is gone; no card " + name);
+    return nullptr;
+  }
+  engine::GameObject* made = world().Instantiate(*tmpl, at, &parent);
+  const engine::Sprite face = GetSprite("cardfront", name);
+  made->SetName(name);
+  auto* c = made->GetComponent<PyramidCard>();
+  c->cardback = cardback;
+  c->cardfront = face;
+  return c;
+}
+
+// --- shuffle and deal ---
+
+engine::Flow Pyramid::PlayCards() {
+  if (!ready_) co_return;
+  const unsigned deal = generation_;
+  GenerateDeck();
+  co_await DealCard();
+  if (deal != generation_) co_return;
+  if (roundTimes != 0 && roundCount >= roundTimes)
+    if (engine::GameObject* restack = restackButton.get()) restack->SetActive(false);
+}
+
+void Pyramid::GenerateDeck() {
+  deckCard = std::make_shared<CardList>();
+  for (const std::string& m : mark)
+    for (const std::string& r : number) deckCard->push_back(m + r);
+  CardList& deckList = *deckCard;
+  const std::unique_ptr<engine::RandomSource> random = engine::Application::NewRandom();
+  if (!random) {
+    Log("no random generator; the deck is dealt unshuffled");
+    return;
+  }
+  for (int n = static_cast<int>(deckList.size()); n >= 2; --n) {
+    int k = random->Range(n);
+    if (k < 0 || k >= n) {
+      Log("the random generator drew " + std::to_string(k) + " below " + std::to_string(n) + "; the card stays");
+      k = n - 1;
+    }
+    std::swap(deckList[static_cast<std::size_t>(k)], deckList[static_cast<std::size_t>(n - 1)]);
+  }
+}
+
+engine::Task<> Pyramid::DealCard() {
+  const unsigned deal = generation_;
+  const int count = static_cast<int>(pyramidCard.size());
+  for (int i = 0; i < count; ++i)
+    for (int j = i; j < count; ++j) {
+      pyramidCard[static_cast<std::size_t>(j)]->push_back(deckCard->back());
+      deckCard->pop_back();
+    }
+  deckCardBack = deckCard;
+
+  engine::GameObject* area = pyramid.get();
+  engine::GameObject* tmpl = card.get();
+  if (!area || !tmpl) {
+    Log("the pyramid area or the card template is gone; nothing is dealt");
+    co_return;
+  }
+  dealing_ = true;
+  // The cards go where the rows were dealt, even if the player takes some away meanwhile.
+  std::array<CardList, kRows> layout;
+  for (std::size_t k = 0; k < layout.size(); ++k) layout[k] = *pyramidCard[k];
+
+  const engine::Vec3 position = area->position();
+  float positionX = position.x;
+  float positionY = area->localPosition().y + 0.5f * area->RectSize().y - 0.5f * tmpl->RectSize().y;
+  float positionZ = position.z - cardZ;
+  for (int k = 0; k < count; ++k) {
+    for (const std::string& pc : layout[static_cast<std::size_t>(k)]) {
+      co_await world().Delay(10);
+      // A restart has replaced this deal: the new one owns the table now.
+      if (deal != generation_) co_return;
+      area = pyramid.get();
+      if (!area) {
+        Log("the pyramid area is gone; the deal stops");
+        dealing_ = false;
+        co_return;
+      }
+      if (Holds(*pyramidCard[static_cast<std::size_t>(k)], pc))
+        if (PyramidCard* c = MakeCard(pc, {positionX, positionY, positionZ}, *area)) {
+          c->place = "pyramid";
+          c->front = k == count - 1;
+          c->Bind();
+        }
+      positionX = positionX + pyramidCardOffsetX;
+    }
+    positionX = position.x + static_cast<float>(k + 1) * pyramidCardOffsetX * -0.5f;
+    positionY = positionY - pyramidCardOffsetY;
+    positionZ = positionZ - cardZ;
+    if (Audio* audio = Sound()) audio->playCardMoveSound();
+  }
+  dealing_ = false;
+  // Kings taken from the bottom row while it was still being dealt may have left cards bare.
+  UncoverCards();
+}
+
+// --- stock and waste ---
+
+void Pyramid::OnPressTurnButton() {
+  if (!ready_) return;
+  // A card still flying to the waste lands at once and its turn ends first, so a quick
+  // second press never leaves two cards beside the stock.
+  if (turnFlight_.IsActive()) turnFlight_.Kill(true);
+  // That turn may have taken the last card of the stock and hidden this button.
+  engine::GameObject* turn = turnButton.get();
+  if (!turn || !turn->activeSelf()) return;
+  if (Audio* audio = Sound()) audio->playCardTurnSound();
+  TurnDeckCard();
+}
+
+engine::Flow Pyramid::TurnDeckCard() {
+  const unsigned deal = generation_;
+  if (!deckCardFront.empty()) {
+    if (Audio* audio = Sound()) audio->playCardMoveSound();
+    const std::string f = deckCardFront.front();
+    trashCard.insert(trashCard.begin(), f);
+    deckCardFront.erase(deckCardFront.begin());
+    engine::GameObject* wasteArea = trash.get();
+    engine::GameObject* flying = FindCard(f);
+    if (flying) flying->GetComponent<PyramidCard>()->place = "trash";
+    else Log("the card beside the stock, " + f + ", has no object");
+    if (flying && wasteArea) {
+      const engine::Vec3 w = wasteArea->position();
+      const engine::Vec3 target{w.x, w.y, w.z - cardZ * static_cast<float>(trashCard.size())};
+      turnFlight_ = world().tweens().Move(*flying, target, 0.1f);
+      co_await turnFlight_;
+      if (deal != generation_) co_return;
+    }
+  }
+  if (!deckCardBack->empty()) {
+    engine::GameObject* stockArea = deck.get();
+    if (!stockArea) co_return;
+    const std::string s = deckCardBack->back();
+    deckCardFront.insert(deckCardFront.begin(), s);
+    deckCardBack->pop_back();
+    const engine::Vec3 p = stockArea->position();
+    if (PyramidCard* c = MakeCard(s, {p.x - deckCardX, p.y, p.z - cardZ}, *stockArea)) {
+      c->place = "deck";
+      c->front = true;
+      c->Bind();
+    }
+    if (deckCardBack->empty())
+      if (engine::GameObject* turn = turnButton.get()) turn->SetActive(false);
+  }
+}
+
+void Pyramid::OnPressRestackButton() {
+  // Only a used-up stock is restacked: the waste would take the place of the cards it holds.
+  if (!ready_ || !deckCardBack->empty()) return;
+  deckCardBack = std::make_shared<CardList>(trashCard);
+  trashCard.clear();
+  deckCardBack->insert(deckCardBack->begin(), deckCardFront.begin(), deckCardFront.end());
+  deckCardFront.clear();
+  std::vector<engine::ObjectRef> doomed;
+  for (PyramidCard* c : world().FindObjectsOfType<PyramidCard>())
+    if (c->place == "deck" || c->place == "trash") doomed.push_back(c->ref());
+  for (const engine::ObjectRef& o : doomed) world().Destroy(o.get());
+  if (!deckCardBack->empty()) {
+    if (Audio* audio = Sound()) audio->playCardTurnSound();
+    if (engine::GameObject* turn = turnButton.get()) turn->SetActive(true);
+  }
+  roundCount = roundCount + 1;
+  if (roundTimes != 0 && roundCount >= roundTimes)
+    if (engine::GameObject* restack = restackButton.get()) restack->SetActive(false);
+}
+
+// --- selection and removal ---
+
+int Pyramid::ConvertToInt(const std::string& str) const {
+  if (str == "A") return 1;
+  if (str == "J") return 11;
+  if (str == "Q") return 12;
+  if (str == "K") return 13;
+  int value = 0;
+  const auto [end, error] = std::from_chars(str.data(), str.data() + str.size(), value);
+  if (error != std::errc() || end != str.data() + str.size()) {
+    Log("'" + str + "' is no rank; it counts as 0");
+    return 0;
+  }
+  return value;
+}
+
+void Pyramid::CheckTotal() {
+  engine::GameObject* first = firstSelectCard.get();
+  engine::GameObject* second = secondSelectCard.get();
+  PyramidCard* a = first ? first->GetComponent<PyramidCard>() : nullptr;
+  PyramidCard* b = second ? second->GetComponent<PyramidCard>() : nullptr;
+  if (!a || !b) {
+    Log("a pair needs two selected cards");
+    secondSelectCard = nullptr;
+    return;
+  }
+  if (ConvertToInt(a->number) + ConvertToInt(b->number) == 13) {
+    RemoveCard(*first);
+    RemoveCard(*second);
+    CheckClear();
+    return;
+  }
+  // Not a pair: the first card lets go and the second is the selection now.
+  a->OnPointerClick({});
+  firstSelectCard = secondSelectCard;
+  secondSelectCard = nullptr;
+}
+
+void Pyramid::RemoveCard(engine::GameObject& select) {
+  if (Audio* audio = Sound()) audio->playCardMoveSound();
+  const std::string name = select.name();
+  const PyramidCard* c = select.GetComponent<PyramidCard>();
+  const std::string place = c ? c->place : std::string();
+  if (place == "pyramid") {
+    for (CardList* r : pyramidCard) Erase(*r, name);
+  } else if (place == "deck") {
+    Erase(deckCardFront, name);
+  } else if (place == "trash") {
+    Erase(trashCard, name);
+  }
+  world().Destroy(&select);
+  UncoverCards();
+}
+
+void Pyramid::UncoverCards() {
+  for (std::size_t k = 0; k < pyramidCard.size(); ++k) {
+    // While the deal is still laying out the next row, the cards that will rest on this
+    // one are not there to be seen yet; the deal looks again when it ends.
+    bool coverDealt = true;
+    if (k + 1 < pyramidCard.size())
+      for (const std::string& below : *pyramidCard[k + 1])
+        if (!FindCard(below)) coverDealt = false;
+    for (const std::string& name : *pyramidCard[k]) {
+      engine::GameObject* o = FindCard(name);
+      if (!o) continue;  // not dealt yet
+      PyramidCard* c = o->GetComponent<PyramidCard>();
+      if (c->front || !coverDealt) continue;
+      const auto* box = o->GetComponent<engine::BoxCollider>();
+      if (!box) {
+        Log("the card " + name + " has no BoxCollider; it cannot tell what covers it");
+        continue;
+      }
+      std::vector<engine::BoxCollider*> hits = world().OverlapCollider(*box);
+      if (hits.size() > kOverlapSlots) hits.resize(kOverlapSlots);
+      const float z = o->position().z;
+      const bool covered = std::any_of(hits.begin(), hits.end(), [z](const engine::BoxCollider* hit) {
+        return hit->gameObject().position().z < z;
+      });
+      if (!covered) c->front = true;
+    }
+  }
+}
+
+// --- clear and restart ---
+
+engine::Flow Pyramid::CheckClear() {
+  if (!ready_) co_return;
+  for (const CardList* r : pyramidCard)
+    if (!r->empty()) co_return;
+  if (Audio* audio = Sound()) audio->playGameClearSound();
+  engine::GameObject* dialog = modal.get();
+  engine::GameObject* panel = dialog ? dialog->FindChild("Panel") : nullptr;
+  if (!dialog || !panel) {
+    Log("the clear dialog is gone; the cleared table shows nothing");
+    co_return;
+  }
+  dialog->SetActive(true);
+  panel->SetLocalScale({0, 0, 0});
+  co_await world().tweens().Scale(*panel, {1, 1, 1}, 0.2f);
+}
+
+void Pyramid::OnPressRestartButton() {
+  if (Audio* audio = Sound()) audio->playButtonSound();
+  // The ad network may run this later, or more than once. One press restarts once, and a
+  // press that a later one has overtaken is spent when the later one runs.
+  const unsigned press = ++restartPresses_;
+  const engine::CompRef<Pyramid> self(this);
+  auto continuation = [self, press] {
+    Pyramid* table = self.get();
+    if (!table || press <= table->restartsRun_) return;
+    table->restartsRun_ = press;
+    table->Restart();
+  };
+  if (AdMob* ads = AdMob::instance.get()) {
+    ads->DestroyBanner();
+    ads->LoadInterstitial(continuation);
+  } else {
+    // No ad controller: nothing would ever run the continuation, so restart now.
+    continuation();
+  }
+}
+
+void Pyramid::OnPressRestartModalButton() {
+  if (engine::GameObject* dialog = modal.get()) dialog->SetActive(false);
+  OnPressRestartButton();
+}
+
+void Pyramid::Restart() {
+  if (AdMob* ads = AdMob::instance.get()) ads->LoadBanner();
+  if (!ready_) return;
+  // Every flow of the old game ends at its next step without touching the new one.
+  ++generation_;
+  dealing_ = false;
+  for (CardList* r : pyramidCard) r->clear();
+  if (deckCard) deckCard->clear();
+  deckCardBack->clear();
+  deckCardFront.clear();
+  trashCard.clear();
+  std::vector<engine::ObjectRef> doomed;
+  for (PyramidCard* c : world().FindObjectsOfType<PyramidCard>()) doomed.push_back(c->ref());
+  for (const engine::ObjectRef& o : doomed) world().Destroy(o.get());
+  roundCount = 1;
+  if (engine::GameObject* restack = restackButton.get()) restack->SetActive(true);
+  if (engine::GameObject* turn = turnButton.get()) turn->SetActive(true);
+  PlayCards();
+}
+
+// --- state dump ---
+
+void Pyramid::Dump(engine::StateDump& d) {
+  auto& f = d.Member("pyramid");
+  std::vector<std::vector<std::string>> rows;
+  for (const CardList* r : pyramidCard)
+    if (r) rows.push_back(*r);
+  f.Field("pyramidCard", rows);
+  CardList stockNames = *deckCardBack;
+  f.Field("deckCardBack", stockNames);
+  f.Field("deckCardFront", deckCardFront);
+  f.Field("trashCard", trashCard);
+  f.Field("roundTimes", roundTimes);
+  f.Field("roundCount", roundCount);
+  f.Field("firstSelectCard", firstSelectCard);
+  f.Field("secondSelectCard", secondSelectCard);
+}
+
+namespace {
+const engine::RegisterComponent<Pyramid> registerPyramid{
+    {"OnPressTurnButton", &Pyramid::OnPressTurnButton},
+    {"OnPressRestackButton", &Pyramid::OnPressRestackButton},
+    {"OnPressRestartButton", &Pyramid::OnPressRestartButton},
+    {"OnPressRestartModalButton", &Pyramid::OnPressRestartModalButton},
+};
+}  // namespace
