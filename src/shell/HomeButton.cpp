@@ -1,15 +1,46 @@
 #include "shell/HomeButton.h"
 
+#include <memory>
+
+#include "ads/AdMob.h"
+#include "platform/Components.h"
 #include "platform/Registry.h"
 #include "platform/World.h"
+#include "shell/Audio.h"
+#include "shell/Global.h"
 
-// Placeholder until the navigation is built: goes home at once.
-void HomeButton::Start() { isPress = false; }
+void HomeButton::Start() {
+  isPress = false;
+  scene = world().sceneName();
+  if (!gameObject().GetComponent<engine::Button>())
+    world().platform().Log("HomeButton " + gameObject().Path() + ": no Button on its object");
+}
+
+void HomeButton::Update() {
+  // Held while a flow of the app asks for it.
+  if (auto* button = gameObject().GetComponent<engine::Button>()) button->interactable = !Global::IsProcessing();
+}
+
+void HomeButton::Dump(engine::StateDump& d) {
+  auto& f = d.Member("homeButton");
+  f.Field("isPress", isPress);
+  f.Field("scene", scene);
+}
 
 void HomeButton::OnPress() {
   if (isPress) return;
   isPress = true;
-  world().LoadScene("Scenes/Home");
+  if (Audio* audio = Sound()) audio->playButtonSound();
+  // Runs from the ad network's events, after this button may be gone; an SDK that reports
+  // both leaving the app and closing the ad must not load the home screen twice.
+  auto goHome = [worldId = world().id(), done = std::make_shared<bool>(false)] {
+    if (*done) return;
+    *done = true;
+    if (AdMob* ads = AdMob::instance.get()) ads->DestroyBanner();
+    if (engine::World* w = engine::World::ById(worldId)) w->LoadScene(kHomeScene);
+  };
+  if (AdMob* ads = AdMob::instance.get(); ads && scene == "Game") ads->LoadInterstitial(goHome);
+  else goHome();
 }
 
 namespace {

@@ -1,11 +1,20 @@
 #pragma once
-// The button that leads back to the home screen, through an interstitial from a table.
+// The button that leads back to the home screen: from a table scene through an
+// interstitial, from anywhere else at once; the ad banner goes before the home screen comes.
+#include <string>
+
 #include "platform/Object.h"
 
 class HomeButton : public engine::ComponentOf<HomeButton> {
  public:
   static constexpr const char* kTypeName = "HomeButton";
-  bool isPress = false;
+  static constexpr const char* kHomeScene = "Scenes/Home";
+
+  bool isPress = false;  // a press was accepted; later presses are ignored
+  std::string scene;     // the name of the scene this button started in ("Select", "Game")
+
   void Start() override;
+  void Update() override;
+  void Dump(engine::StateDump& d) override;
   void OnPress();
 };
