@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -64,6 +65,8 @@ bool HouseAdServer::Start(std::string& error) {
     return false;
   }
   impl_->thread = std::thread([&server] { server.listen_after_bind(); });
+  // Until it listens, `stop` would not reach it.
+  for (int i = 0; i < 5000 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return true;
 }
 
