@@ -331,6 +331,28 @@ TEST_F(HouseAdTest, ASlotDestroyedBeforeItsPictureIsLeftAlone) {
   EXPECT_EQ(g.panel().FindChild("Banner1"), nullptr);
 }
 
+// The panel the scenes use, as shipped: hidden until its picture has come.
+TEST_F(HouseAdTest, TheShippedPanelShowsAnAd) {
+  List(kTwoGood);
+  PanelGame g(RuntimePlatform::IPhone);
+  std::string file;
+  nlohmann::json panel = g.game.scenes.Template("HouseAdPanel", file)["object"];
+  g.game.scenes.AddScene("Scenes/Shipped",
+                         {{"objects",
+                           {{{"name", "Main Camera"}, {"position", {0, 0, -10}}, {"components", {{{"type", "Camera"}}}}},
+                            {{"name", "MainCanvas"}, {"components", {{{"type", "Canvas"}}}}, {"children", {panel}}}}}});
+  ASSERT_TRUE(g.game.Load("Scenes/Shipped")) << g.game.world.lastError();
+  engine::GameObject& shipped = *g.game.world.Find("MainCanvas/HouseAdPanel");
+  EXPECT_EQ(shipped.GetComponent<engine::CanvasGroup>()->alpha, 0);
+  g.game.Frame();
+  g.Settle();
+  EXPECT_EQ(shipped.GetComponent<engine::CanvasGroup>()->alpha, 1);
+  engine::GameObject& slot = *shipped.FindChild("HouseAdBanner1");
+  const int width = slot.GetComponent<engine::Image>()->sprite->texture->width;
+  slot.GetComponent<engine::Button>()->Press();
+  EXPECT_EQ(g.game.platform.openedUrls, std::vector<std::string>{linkOfWidth.at(width)});
+}
+
 // Failures of the list request: one log line with the request's error, the panel hidden,
 // no slot touched.
 class HouseAdFailureTest : public ::testing::Test {
