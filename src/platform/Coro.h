@@ -18,3 +18,11 @@ using std::experimental::suspend_always;
 using std::experimental::suspend_never;
 }  // namespace coro
 #endif
+
+// Awaiting a task hands control straight to it (symmetric transfer) where the target can
+// make that call a tail call; WebAssembly without the tail-call feature cannot.
+#if defined(__wasm__) && !defined(__wasm_tail_call__)
+#define SOLITAIRE_SYMMETRIC_TRANSFER 0
+#else
+#define SOLITAIRE_SYMMETRIC_TRANSFER 1
+#endif

@@ -55,7 +55,8 @@ class Resumer {
   Resumer(std::weak_ptr<FlowLife> life, coro::coroutine_handle<> handle)
       : life_(std::move(life)), handle_(handle) {}
   void operator()() const {
-    if (auto life = life_.lock(); life && life->alive && handle_) handle_.resume();
+    // A copy: clang 14's experimental handle has no const resume().
+    if (auto life = life_.lock(); life && life->alive && handle_) coro::coroutine_handle<>(handle_).resume();
   }
 
  private:
@@ -118,6 +119,7 @@ class [[nodiscard]] Task {
   struct promise_type : detail::TaskValue<T> {
     std::shared_ptr<FlowLife> life;  // the awaiting flow's, set when awaited
     coro::coroutine_handle<> continuation;
+    bool starting = false;  // inside the await that started it (no symmetric transfer)
 
     Task get_return_object() {
       return Task(coro::coroutine_handle<promise_type>::from_promise(*this));
@@ -125,10 +127,20 @@ class [[nodiscard]] Task {
     coro::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
       bool await_ready() noexcept { return false; }
+#if SOLITAIRE_SYMMETRIC_TRANSFER
       coro::coroutine_handle<> await_suspend(coro::coroutine_handle<promise_type> h) noexcept {
         auto next = h.promise().continuation;
         return next ? next : coro::noop_coroutine();
       }
+#else
+      // A task that ends inside the await that started it lets that await go on by itself;
+      // one that ends later resumes its awaiter from here.
+      void await_suspend(coro::coroutine_handle<promise_type> h) noexcept {
+        auto& p = h.promise();
+        if (p.starting) return;
+        if (auto next = p.continuation) next.resume();
+      }
+#endif
       void await_resume() noexcept {}
     };
     FinalAwaiter final_suspend() noexcept { return {}; }
@@ -142,12 +154,27 @@ class [[nodiscard]] Task {
   }
 
   bool await_ready() const noexcept { return !handle_ || handle_.done(); }
+#if SOLITAIRE_SYMMETRIC_TRANSFER
   template <class Promise>
   coro::coroutine_handle<> await_suspend(coro::coroutine_handle<Promise> outer) {
     handle_.promise().continuation = outer;
     handle_.promise().life = outer.promise().life;
     return handle_;
   }
+#else
+  // Runs the task up to its first suspension; when it has already ended, the awaiter goes
+  // on at once instead of being resumed from inside the task.
+  template <class Promise>
+  bool await_suspend(coro::coroutine_handle<Promise> outer) {
+    auto& p = handle_.promise();
+    p.continuation = outer;
+    p.life = outer.promise().life;
+    p.starting = true;
+    handle_.resume();
+    p.starting = false;
+    return !handle_.done();
+  }
+#endif
   T await_resume() { return handle_.promise().take(); }
 
  private:

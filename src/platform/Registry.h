@@ -34,8 +34,10 @@ template <class T>
 struct RegisterComponent {
   RegisterComponent(std::initializer_list<std::pair<const char*, void (T::*)()>> handlers = {}) {
     ComponentType type{T::kTypeName, [] { return std::make_unique<T>(); }, {}};
-    for (auto [name, method] : handlers)
-      type.handlers.emplace(name, [method](Component& c) { (static_cast<T&>(c).*method)(); });
+    for (const auto& handler : handlers) {
+      auto method = handler.second;  // a plain variable: clang 14 cannot capture a structured binding
+      type.handlers.emplace(handler.first, [method](Component& c) { (static_cast<T&>(c).*method)(); });
+    }
     ComponentRegistry::Get().Add(std::move(type));
   }
 };
