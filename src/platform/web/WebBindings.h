@@ -1,0 +1,44 @@
+#pragma once
+// The page's side of the backend (library_web.js): drawing on the canvas, sound, fetch,
+// the screen. Plain C calls; strings are UTF-8 and are copied before the call returns.
+#include <emscripten/emscripten.h>
+
+extern "C" {
+
+// The screen: the canvas's size in device pixels and the device pixel ratio.
+int solweb_canvas_width();
+int solweb_canvas_height();
+double solweb_device_pixel_ratio();
+
+// Drawing, in canvas pixels from the top left. Colours are 0..1.
+void solweb_frame_begin(float r, float g, float b);
+void solweb_fill_rect(float x, float y, float w, float h, float r, float g, float b, float a);
+// Draws the source rectangle of a texture into the target one, tinted by the colour.
+void solweb_draw_image(int texture, float sx, float sy, float sw, float sh, float x, float y, float w, float h,
+                       float r, float g, float b, float a);
+// One line of text in DejaVu Sans, `pixels` high, placed in the box by `align` (0 left,
+// 1 centre, 2 right) and centred vertically.
+void solweb_draw_text(const char* text, float pixels, int bold, int align, float x, float y, float w, float h,
+                      float r, float g, float b, float a);
+void solweb_frame_end();
+
+// Textures: a picture file of the packed folder (decoded by the browser), or RGBA pixels.
+int solweb_texture_from_file(const char* path);
+int solweb_texture_from_rgba(const unsigned char* pixels, int width, int height);
+void solweb_texture_free(int texture);
+// Pictures and fonts still being decoded; the first frame waits for them.
+int solweb_assets_pending();
+// Bumped when a picture or font arrives, so a still frame is drawn again.
+int solweb_assets_generation();
+
+void solweb_audio_play(const char* path);
+void solweb_log(const char* line);
+int solweb_open_url(const char* url);
+
+// fetch: `headers` is "name\nvalue\n" pairs; the answer comes back through solweb_http_done.
+void solweb_http_send(int id, const char* url, const char* headers, int texture, int timeoutMs, int maxBytes);
+void solweb_http_abort(int id);
+
+// The page learns what the game is doing (first frame of a scene, fatal errors).
+void solweb_notify(const char* event, const char* detail);
+}

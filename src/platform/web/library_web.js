@@ -1,0 +1,406 @@
+// The page's side of the browser backend: the canvas, pictures, text, sound, fetch and the
+// pointer. The game calls these functions from its frame; answers that arrive later (a
+// decoded picture, a fetch) are handed back through the game's exported functions.
+mergeInto(LibraryManager.library, {
+  $SolWeb: {
+    started: false,
+    canvas: null,
+    ctx: null,
+    aspect: 0,             // width / height of the game's box, fixed at start (portrait)
+    textures: null,   // id -> {image, path}
+    byPath: null,     // packed picture path -> {image, promise}
+    nextTexture: 1,
+    pending: 0,            // pictures and fonts still decoding
+    generation: 0,
+    tints: null,      // "texture:rect:colour" -> a tinted copy, least recently used first
+    maxTints: 600,
+    font: '',
+    audio: null,
+    clipBytes: null,  // path -> bytes, until the first touch lets sound start
+    clips: null,      // path -> AudioBuffer or a promise of one
+    http: null,       // id -> {controller, timer, cancelled}
+    pointerId: null,
+
+    init: function() {
+      if (SolWeb.started) return;
+      SolWeb.started = true;
+      // (Made here: the library's object literal is copied into the module as text.)
+      SolWeb.textures = new Map();
+      SolWeb.byPath = new Map();
+      SolWeb.tints = new Map();
+      SolWeb.clipBytes = new Map();
+      SolWeb.clips = new Map();
+      SolWeb.http = new Map();
+      var canvas = Module['canvas'] || document.getElementById('game');
+      SolWeb.canvas = canvas;
+      SolWeb.ctx = canvas.getContext('2d', {alpha: false});
+      SolWeb.layout();
+      window.addEventListener('resize', SolWeb.layout);
+      if (window.visualViewport) window.visualViewport.addEventListener('resize', SolWeb.layout);
+      SolWeb.attachInput(canvas);
+      SolWeb.preload();
+    },
+
+    // The game keeps the shape it started with (its layout is worked out once): the box is
+    // the largest of that shape that fits the window, centred, drawn at device resolution.
+    layout: function() {
+      var canvas = SolWeb.canvas;
+      var vw = document.documentElement.clientWidth || window.innerWidth;
+      var vh = window.innerHeight || document.documentElement.clientHeight;
+      if (vw <= 0 || vh <= 0) return;
+      if (!SolWeb.aspect) SolWeb.aspect = Math.min(vw / vh, 0.75);
+      var w = vw, h = vw / SolWeb.aspect;
+      if (h > vh) { h = vh; w = vh * SolWeb.aspect; }
+      var dpr = window.devicePixelRatio || 1;
+      canvas.style.width = w + 'px';
+      canvas.style.height = h + 'px';
+      canvas.style.left = ((vw - w) / 2) + 'px';
+      canvas.style.top = ((vh - h) / 2) + 'px';
+      var pw = Math.max(1, Math.round(w * dpr)), ph = Math.max(1, Math.round(h * dpr));
+      if (canvas.width !== pw || canvas.height !== ph) {
+        canvas.width = pw;
+        canvas.height = ph;
+        SolWeb.font = '';
+        SolWeb.generation++;
+      }
+    },
+
+    // Every packed picture, font and clip is read before the first frame.
+    preload: function() {
+      var list = function(dir, ext) {
+        try {
+          return FS.readdir(dir).filter(function(n) { return n.endsWith(ext); }).map(function(n) { return dir + '/' + n; });
+        } catch (e) {
+          return [];
+        }
+      };
+      list('/assets/sprites', '.png').forEach(function(path) { SolWeb.picture(path); });
+      list('/fonts', '.ttf').forEach(function(path) {
+        var bold = /Bold/.test(path);
+        SolWeb.pending++;
+        try {
+          var face = new FontFace('DejaVu Sans Game', FS.readFile(path), {weight: bold ? 'bold' : 'normal'});
+          face.load().then(function(f) { document.fonts.add(f); })
+            .catch(function(e) { console.warn('Font ' + path + ' could not be read: ' + e); })
+            .finally(function() { SolWeb.pending--; SolWeb.generation++; SolWeb.font = ''; });
+        } catch (e) {
+          SolWeb.pending--;
+          console.warn('Font ' + path + ' could not be read: ' + e);
+        }
+      });
+      list('/assets/sounds', '.wav').forEach(function(path) {
+        try { SolWeb.clipBytes.set(path, FS.readFile(path)); } catch (e) { console.warn('Sound ' + path + ': ' + e); }
+      });
+    },
+
+    picture: function(path) {
+      var known = SolWeb.byPath.get(path);
+      if (known) return known;
+      var entry = {image: null};
+      SolWeb.byPath.set(path, entry);
+      var bytes;
+      try {
+        bytes = FS.readFile(path);
+      } catch (e) {
+        console.error('The picture ' + path + ' is missing from the page');
+        return entry;
+      }
+      SolWeb.pending++;
+      createImageBitmap(new Blob([bytes], {type: 'image/png'}))
+        .then(function(image) { entry.image = image; })
+        .catch(function(e) { console.error('The picture ' + path + ' could not be decoded: ' + e); })
+        .finally(function() { SolWeb.pending--; SolWeb.generation++; });
+      return entry;
+    },
+
+    surface: function(w, h) {
+      if (typeof OffscreenCanvas !== 'undefined') return new OffscreenCanvas(w, h);
+      var c = document.createElement('canvas');
+      c.width = w;
+      c.height = h;
+      return c;
+    },
+
+    // Canvas has no tinted draw: a tinted copy of the piece is made once and kept.
+    tinted: function(id, image, sx, sy, sw, sh, r, g, b) {
+      var key = id + ':' + sx + ',' + sy + ',' + sw + ',' + sh + ':' + r + ',' + g + ',' + b;
+      var hit = SolWeb.tints.get(key);
+      if (hit) {
+        SolWeb.tints.delete(key);
+        SolWeb.tints.set(key, hit);
+        return hit;
+      }
+      var w = Math.max(1, Math.ceil(sw)), h = Math.max(1, Math.ceil(sh));
+      var copy = SolWeb.surface(w, h);
+      var c = copy.getContext('2d');
+      c.drawImage(image, sx, sy, sw, sh, 0, 0, w, h);
+      c.globalCompositeOperation = 'multiply';
+      c.fillStyle = 'rgb(' + r + ',' + g + ',' + b + ')';
+      c.fillRect(0, 0, w, h);
+      c.globalCompositeOperation = 'destination-in';
+      c.drawImage(image, sx, sy, sw, sh, 0, 0, w, h);
+      SolWeb.tints.set(key, copy);
+      while (SolWeb.tints.size > SolWeb.maxTints) SolWeb.tints.delete(SolWeb.tints.keys().next().value);
+      return copy;
+    },
+
+    byte: function(v) { return Math.max(0, Math.min(255, Math.round(v * 255))); },
+
+    // One finger (or the mouse) plays; other fingers are ignored until it lifts.
+    attachInput: function(canvas) {
+      var toCanvas = function(e) {
+        var rect = canvas.getBoundingClientRect();
+        return [(e.clientX - rect.left) * canvas.width / rect.width, (e.clientY - rect.top) * canvas.height / rect.height];
+      };
+      var send = function(kind, e) {
+        var p = toCanvas(e);
+        _solweb_pointer(kind, p[0], p[1]);
+      };
+      canvas.addEventListener('pointerdown', function(e) {
+        SolWeb.unlockAudio();
+        if (SolWeb.pointerId !== null || (e.pointerType === 'mouse' && e.button !== 0)) return;
+        SolWeb.pointerId = e.pointerId;
+        try { canvas.setPointerCapture(e.pointerId); } catch (err) {}
+        send(0, e);
+        e.preventDefault();
+      });
+      canvas.addEventListener('pointermove', function(e) {
+        if (SolWeb.pointerId === e.pointerId || (SolWeb.pointerId === null && e.pointerType === 'mouse')) send(1, e);
+      });
+      var end = function(e) {
+        SolWeb.unlockAudio();
+        if (SolWeb.pointerId !== e.pointerId) return;
+        SolWeb.pointerId = null;
+        send(2, e);
+      };
+      canvas.addEventListener('pointerup', end);
+      canvas.addEventListener('pointercancel', end);
+      // No scrolling, zooming or long-press menu over the table.
+      var stop = function(e) { e.preventDefault(); };
+      canvas.addEventListener('touchstart', stop, {passive: false});
+      canvas.addEventListener('touchmove', stop, {passive: false});
+      canvas.addEventListener('contextmenu', stop);
+      window.addEventListener('keydown', SolWeb.unlockAudio);
+    },
+
+    // Browsers start sound only from a touch or a key; the clips are decoded then.
+    unlockAudio: function() {
+      if (!SolWeb.audio) {
+        var Context = window.AudioContext || window.webkitAudioContext;
+        if (!Context) return;
+        try {
+          SolWeb.audio = new Context();
+        } catch (e) {
+          return;
+        }
+        SolWeb.clipBytes.forEach(function(bytes, path) {
+          var copy = bytes.slice().buffer;
+          var p = new Promise(function(resolve) {
+            SolWeb.audio.decodeAudioData(copy, resolve, function(e) {
+              console.warn('Sound ' + path + ' could not be decoded: ' + e);
+              resolve(null);
+            });
+          }).then(function(buffer) { SolWeb.clips.set(path, buffer); return buffer; });
+          SolWeb.clips.set(path, p);
+        });
+        SolWeb.clipBytes.clear();
+      }
+      if (SolWeb.audio.state === 'suspended') SolWeb.audio.resume().catch(function() {});
+    },
+
+    start: function(buffer) {
+      if (!buffer || !SolWeb.audio) return;
+      var source = SolWeb.audio.createBufferSource();
+      source.buffer = buffer;
+      source.connect(SolWeb.audio.destination);
+      source.start();
+    },
+
+    deliver: function(id, status, networkError, bytes, width, height) {
+      var length = bytes ? bytes.length : 0;
+      var ptr = length ? _malloc(length) : 0;
+      if (length) HEAPU8.set(bytes, ptr);
+      try {
+        _solweb_http_done(id, status, networkError, ptr, length, width || 0, height || 0);
+      } finally {
+        if (ptr) _free(ptr);
+      }
+    },
+  },
+
+  solweb_canvas_width__deps: ['$SolWeb'],
+  solweb_canvas_width: function() { SolWeb.init(); return SolWeb.canvas.width; },
+  solweb_canvas_height__deps: ['$SolWeb'],
+  solweb_canvas_height: function() { SolWeb.init(); return SolWeb.canvas.height; },
+  solweb_device_pixel_ratio: function() { return window.devicePixelRatio || 1; },
+
+  solweb_frame_begin__deps: ['$SolWeb'],
+  solweb_frame_begin: function(r, g, b) {
+    SolWeb.init();
+    var ctx = SolWeb.ctx;
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    ctx.globalCompositeOperation = 'source-over';
+    ctx.imageSmoothingEnabled = true;
+    ctx.imageSmoothingQuality = 'high';
+    ctx.fillStyle = 'rgb(' + SolWeb.byte(r) + ',' + SolWeb.byte(g) + ',' + SolWeb.byte(b) + ')';
+    ctx.fillRect(0, 0, SolWeb.canvas.width, SolWeb.canvas.height);
+  },
+
+  solweb_frame_end: function() {},
+
+  solweb_fill_rect__deps: ['$SolWeb'],
+  solweb_fill_rect: function(x, y, w, h, r, g, b, a) {
+    var ctx = SolWeb.ctx;
+    ctx.globalAlpha = Math.max(0, Math.min(1, a));
+    ctx.fillStyle = 'rgb(' + SolWeb.byte(r) + ',' + SolWeb.byte(g) + ',' + SolWeb.byte(b) + ')';
+    ctx.fillRect(x, y, w, h);
+  },
+
+  solweb_draw_image__deps: ['$SolWeb'],
+  solweb_draw_image: function(id, sx, sy, sw, sh, x, y, w, h, r, g, b, a) {
+    var texture = SolWeb.textures.get(id);
+    var image = texture && (texture.image || (texture.entry && texture.entry.image));
+    if (!image) return;
+    var ctx = SolWeb.ctx;
+    ctx.globalAlpha = Math.max(0, Math.min(1, a));
+    var R = SolWeb.byte(r), G = SolWeb.byte(g), B = SolWeb.byte(b);
+    if (R === 255 && G === 255 && B === 255) {
+      ctx.drawImage(image, sx, sy, sw, sh, x, y, w, h);
+    } else {
+      var copy = SolWeb.tinted(id, image, sx, sy, sw, sh, R, G, B);
+      ctx.drawImage(copy, 0, 0, copy.width, copy.height, x, y, w, h);
+    }
+  },
+
+  solweb_draw_text__deps: ['$SolWeb'],
+  solweb_draw_text: function(textPtr, pixels, bold, align, x, y, w, h, r, g, b, a) {
+    if (pixels < 1) return;
+    var ctx = SolWeb.ctx;
+    var font = (bold ? 'bold ' : '') + pixels + 'px "DejaVu Sans Game", "DejaVu Sans", sans-serif';
+    if (SolWeb.font !== font) {
+      ctx.font = font;
+      SolWeb.font = font;
+    }
+    ctx.globalAlpha = Math.max(0, Math.min(1, a));
+    ctx.fillStyle = 'rgb(' + SolWeb.byte(r) + ',' + SolWeb.byte(g) + ',' + SolWeb.byte(b) + ')';
+    ctx.textAlign = align === 0 ? 'left' : align === 2 ? 'right' : 'center';
+    ctx.textBaseline = 'alphabetic';
+    var tx = align === 0 ? x : align === 2 ? x + w : x + w / 2;
+    // The line's box (ascent 0.928 em, descent 0.236 em in DejaVu Sans) centred in the rect.
+    ctx.fillText(UTF8ToString(textPtr), tx, y + h / 2 + pixels * 0.346);
+  },
+
+  solweb_texture_from_file__deps: ['$SolWeb'],
+  solweb_texture_from_file: function(pathPtr) {
+    SolWeb.init();
+    var id = SolWeb.nextTexture++;
+    SolWeb.textures.set(id, {entry: SolWeb.picture(UTF8ToString(pathPtr))});
+    return id;
+  },
+
+  solweb_texture_from_rgba__deps: ['$SolWeb'],
+  solweb_texture_from_rgba: function(ptr, width, height) {
+    var copy = SolWeb.surface(width, height);
+    var pixels = new ImageData(new Uint8ClampedArray(HEAPU8.slice(ptr, ptr + width * height * 4).buffer), width, height);
+    copy.getContext('2d').putImageData(pixels, 0, 0);
+    var id = SolWeb.nextTexture++;
+    SolWeb.textures.set(id, {image: copy});
+    return id;
+  },
+
+  solweb_texture_free__deps: ['$SolWeb'],
+  solweb_texture_free: function(id) {
+    SolWeb.textures.delete(id);
+    var prefix = id + ':';
+    Array.from(SolWeb.tints.keys()).forEach(function(k) { if (k.startsWith(prefix)) SolWeb.tints.delete(k); });
+  },
+
+  solweb_assets_pending__deps: ['$SolWeb'],
+  solweb_assets_pending: function() { SolWeb.init(); return SolWeb.pending; },
+  solweb_assets_generation__deps: ['$SolWeb'],
+  solweb_assets_generation: function() { return SolWeb.generation; },
+
+  solweb_audio_play__deps: ['$SolWeb'],
+  solweb_audio_play: function(pathPtr) {
+    if (!SolWeb.audio) return;  // no touch yet: the browser keeps the page silent
+    var clip = SolWeb.clips.get(UTF8ToString(pathPtr));
+    if (!clip) return;
+    if (clip instanceof Promise) {
+      var asked = performance.now();
+      clip.then(function(buffer) { if (performance.now() - asked < 250) SolWeb.start(buffer); });
+    } else {
+      SolWeb.start(clip);
+    }
+  },
+
+  solweb_log: function(linePtr) { console.log(UTF8ToString(linePtr)); },
+
+  solweb_open_url: function(urlPtr) {
+    try {
+      window.open(UTF8ToString(urlPtr), '_blank', 'noopener,noreferrer');
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  solweb_http_send__deps: ['$SolWeb', 'malloc', 'free'],
+  solweb_http_send: function(id, urlPtr, headersPtr, texture, timeoutMs, maxBytes) {
+    var url = UTF8ToString(urlPtr);
+    var lines = UTF8ToString(headersPtr).split('\n');
+    var headers = new Headers();
+    for (var i = 0; i + 1 < lines.length; i += 2) headers.append(lines[i], lines[i + 1]);
+    var controller = new AbortController();
+    var job = {controller: controller, cancelled: false, timedOut: false};
+    job.timer = setTimeout(function() { job.timedOut = true; controller.abort(); }, timeoutMs);
+    SolWeb.http.set(id, job);
+    var text = function(s) { return new TextEncoder().encode(s); };
+    var finish = function(status, networkError, bytes, width, height) {
+      clearTimeout(job.timer);
+      SolWeb.http.delete(id);
+      if (!job.cancelled) SolWeb.deliver(id, status, networkError, bytes, width, height);
+    };
+    fetch(url, {headers: headers, signal: controller.signal, credentials: 'omit'})
+      .then(function(response) {
+        var declared = Number(response.headers.get('content-length') || 0);
+        if (declared > maxBytes) throw new RangeError('more than ' + maxBytes + ' bytes');
+        return response.arrayBuffer().then(function(body) {
+          var bytes = new Uint8Array(body);
+          if (bytes.length > maxBytes) throw new RangeError('more than ' + maxBytes + ' bytes');
+          if (!texture || response.status >= 400) return finish(response.status, 0, bytes);
+          return createImageBitmap(new Blob([bytes])).then(function(image) {
+            var copy = SolWeb.surface(image.width, image.height);
+            var c = copy.getContext('2d');
+            c.drawImage(image, 0, 0);
+            var pixels = c.getImageData(0, 0, image.width, image.height).data;
+            finish(response.status, 0, new Uint8Array(pixels.buffer), image.width, image.height);
+          }, function() {
+            finish(response.status, 0, null, 0, 0);  // not a picture: the game reports it
+          });
+        });
+      })
+      .catch(function(e) {
+        var why = job.timedOut ? 'Timed out after ' + Math.round(timeoutMs / 1000) + ' s: ' + url
+                : e instanceof RangeError ? 'The answer from ' + url + ' is too large (' + e.message + ')'
+                : 'No answer from ' + url + ' (' + (e && e.message ? e.message : e) + ')';
+        finish(0, 1, text(why));
+      });
+  },
+
+  solweb_http_abort__deps: ['$SolWeb'],
+  solweb_http_abort: function(id) {
+    var job = SolWeb.http.get(id);
+    if (!job) return;
+    job.cancelled = true;
+    clearTimeout(job.timer);
+    job.controller.abort();
+    SolWeb.http.delete(id);
+  },
+
+  solweb_notify: function(eventPtr, detailPtr) {
+    var event = UTF8ToString(eventPtr), detail = UTF8ToString(detailPtr);
+    if (Module['onGameEvent']) Module['onGameEvent'](event, detail);
+    else if (event !== 'scene') console.error(detail);
+  },
+});

@@ -1,0 +1,217 @@
+// The game in a browser page: the home screen on the page's canvas, one frame per animation
+// frame of the browser. The page passes its query (?seed=3&scene=...) as arguments.
+#include <emscripten/emscripten.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/StateDumper.h"
+#include "platform/Targeting.h"
+#include "platform/World.h"
+#include "platform/web/WebBindings.h"
+#include "platform/web/WebCanvas.h"
+#include "platform/web/WebPlatform.h"
+#include "shell/Global.h"
+
+namespace {
+
+constexpr const char* kHome = "Scenes/Home";
+constexpr const char* kGallery = "Scenes/Gallery";
+constexpr double kMaxStep = 0.1;  // a frame after a pause (a hidden tab) moves the game at most this far
+
+struct Options {
+  std::string scene;
+  std::string game;
+  std::string mode;
+  std::string seed;
+};
+
+Options ParseArguments(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string key = argv[i], value = argv[i + 1];
+    if (key == "--scene") o.scene = value;
+    else if (key == "--game") o.game = value;
+    else if (key == "--mode") o.mode = value;
+    else if (key == "--seed") o.seed = value;
+  }
+  return o;
+}
+
+// What a frame shows, folded into one number: an unchanged frame is not drawn again.
+std::uint64_t HashOf(const engine::DrawList& list, int width, int height) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  auto f = [&](float v) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    mix(bits);
+  };
+  mix(static_cast<std::uint64_t>(width) << 32 | static_cast<std::uint32_t>(height));
+  f(list.orthographicSize), f(list.cameraPosition.x), f(list.cameraPosition.y);
+  f(list.background.r), f(list.background.g), f(list.background.b);
+  for (const auto& i : list.items) {
+    mix(static_cast<std::uint64_t>(i.kind));
+    f(i.rect.x), f(i.rect.y), f(i.rect.w), f(i.rect.h);
+    f(i.color.r), f(i.color.g), f(i.color.b), f(i.color.a);
+    mix(reinterpret_cast<std::uintptr_t>(i.sprite.get()));
+    if (i.kind == engine::DrawItem::Kind::Text) {
+      mix(std::hash<std::string>{}(i.text));
+      f(i.fontSize), mix(static_cast<std::uint64_t>(i.align)), mix(i.bold);
+    }
+  }
+  return h;
+}
+
+struct App {
+  engine::web::WebPlatform platform;
+  engine::SceneLibrary scenes{SOLITAIRE_SCENE_DIR};
+  engine::World world{platform, scenes};
+  engine::web::WebCanvas canvas;
+  double last = 0;
+  std::uint64_t lastHash = 0;
+  int lastAssets = -1;
+  std::string drawnScene;  // the scene whose first frame the page has been told about
+  std::string dump;        // kept alive for the page between calls
+  std::string point;
+  bool failed = false;
+};
+
+std::unique_ptr<App> g_app;
+
+void Fail(const std::string& why) {
+  g_app->failed = true;
+  solweb_notify("error", why.c_str());
+}
+
+void Frame() {
+  App& app = *g_app;
+  if (app.failed) return;
+  // The first frame waits for the pictures and the font, so nothing appears half drawn.
+  if (solweb_assets_pending() > 0) return;
+  const double now = emscripten_get_now() / 1000.0;
+  const double dt = app.last > 0 ? std::clamp(now - app.last, 0.0, kMaxStep) : 1.0 / 60.0;
+  app.last = now;
+  try {
+    app.world.Step(dt);
+  } catch (const std::exception& e) {
+    // A fault in one frame is reported and play goes on from the next.
+    solweb_notify("fault", e.what());
+  }
+  const int width = solweb_canvas_width(), height = solweb_canvas_height();
+  if (width <= 0 || height <= 0) return;
+  const engine::DrawList list = app.world.BuildDrawList();
+  const std::uint64_t hash = HashOf(list, width, height);
+  const int assets = solweb_assets_generation();
+  if (hash == app.lastHash && assets == app.lastAssets && app.drawnScene == app.world.scenePath()) return;
+  app.lastHash = hash;
+  app.lastAssets = assets;
+  app.canvas.Draw(list, width, height);
+  if (app.drawnScene != app.world.scenePath()) {
+    app.drawnScene = app.world.scenePath();
+    solweb_notify("scene", app.drawnScene.c_str());
+  }
+}
+
+// An object by path ("Deck/PileButton") or by a name only one active object bears.
+engine::GameObject* Target(engine::World& world, const std::string& name, std::string& error) {
+  if (name.find('/') != std::string::npos) {
+    engine::GameObject* found = world.Find(name);
+    if (!found) error = "no active object at '" + name + "'";
+    return found;
+  }
+  std::vector<engine::GameObject*> found;
+  world.ForEachActive([&](engine::GameObject& o) {
+    if (o.name() == name) found.push_back(&o);
+  });
+  if (found.empty()) error = "no active object named '" + name + "'";
+  if (found.size() > 1) error = "more than one active object is named '" + name + "'; give its path";
+  return found.size() == 1 ? found.front() : nullptr;
+}
+
+}  // namespace
+
+// The page's calls into the game.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void solweb_pointer(int kind, float x, float y) {
+  if (!g_app) return;
+  const engine::Vec2 p{x, y};
+  if (kind == 0) g_app->world.PointerDown(p);
+  else if (kind == 1) g_app->world.PointerMove(p);
+  else g_app->world.PointerUp(p);
+}
+
+// The state as the desktop's --dump writes it.
+EMSCRIPTEN_KEEPALIVE const char* solweb_dump() {
+  if (!g_app) return "null";
+  std::vector<std::string> sounds(g_app->platform.sounds.begin(), g_app->platform.sounds.end());
+  std::vector<std::string> log(g_app->platform.log.begin(), g_app->platform.log.end());
+  g_app->dump = DumpState(g_app->world, sounds, log).dump();
+  return g_app->dump.c_str();
+}
+
+// Where a finger would touch `target` (canvas pixels), leaving out `ignoring` and what hangs
+// under it: {"x":…, "y":…}, or {"error": "…"}.
+EMSCRIPTEN_KEEPALIVE const char* solweb_point(const char* target, const char* ignoring) {
+  if (!g_app) return "{\"error\":\"the game has not started\"}";
+  std::string error;
+  nlohmann::json answer;
+  engine::GameObject* object = Target(g_app->world, target ? target : "", error);
+  engine::GameObject* skip = nullptr;
+  if (object && ignoring && *ignoring) skip = Target(g_app->world, ignoring, error);
+  if (object && (!ignoring || !*ignoring || skip)) {
+    if (auto p = engine::FindScreenPoint(g_app->world, *object, skip)) answer = {{"x", p->x}, {"y", p->y}};
+    else error = std::string("'") + target + "' cannot be reached: it is covered or off the screen";
+  }
+  if (!error.empty()) answer = {{"error", error}};
+  g_app->point = answer.dump();
+  return g_app->point.c_str();
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+  const Options options = ParseArguments(argc, argv);
+  g_app = std::make_unique<App>();
+  engine::Application::SetCurrent(&g_app->platform);
+  if (!options.seed.empty()) {
+    char* end = nullptr;
+    const unsigned long long seed = std::strtoull(options.seed.c_str(), &end, 10);
+    if (end && *end == '\0') engine::Application::SetSeed(seed);
+    else g_app->platform.Log("Ignored the seed '" + options.seed + "': not a whole number");
+  }
+  if (!options.game.empty()) Global::SetGame(options.game);
+  if (!options.mode.empty()) Global::SetMode(options.mode == "hard" ? Global::eMode::HARD : Global::eMode::EASY);
+
+  std::string first = options.scene.empty() ? kHome : options.scene;
+  std::string file;
+  auto exists = [&](const std::string& path) {
+    try {
+      g_app->scenes.Scene(path, file);
+      return true;
+    } catch (const engine::SceneError&) {
+      return false;
+    }
+  };
+  if (first == kHome && !exists(kHome)) {
+    g_app->platform.Log("No home screen in this build; showing the gallery");
+    first = kGallery;
+  }
+  if (!g_app->world.LoadSceneNow(first)) {
+    Fail("The scene '" + first + "' could not be loaded: " + g_app->world.lastError());
+    return 0;
+  }
+  emscripten_set_main_loop(Frame, 0, false);
+  return 0;
+}
