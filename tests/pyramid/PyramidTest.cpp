@@ -366,8 +366,15 @@ void ExpectWhole(Pyramid& table, engine::World& world) {
 TEST_F(PyramidTable, QuickTurnPressesLandEachCardBeforeTheNextTurns) {
   Open();
   engine::GameObject& button = Object("MainCanvas/Deck/TurnButton");
+  const auto at = game().PointOn(button);
+  ASSERT_TRUE(at);
+  // A press every other frame, well inside a flight of 0.1 s.
   for (int presses = 0; button.activeSelf() && presses < 60; ++presses) {
-    ASSERT_TRUE(game().TapOn(button));  // two frames: well inside a flight of 0.1 s
+    world().PointerDown(*at);
+    game().Frame();
+    ExpectWhole(table(), world());
+    world().PointerUp(*at);
+    game().Frame();
     ExpectWhole(table(), world());
   }
   game().Run(0.2);
