@@ -101,7 +101,7 @@ class AdSdk {
   virtual std::shared_ptr<InterstitialAd> CreateInterstitial(const std::string& unitId) = 0;
 
   // Delivers the queued events on the calling thread; the frame loop calls it once per frame.
-  void DispatchEvents() { queue_->Dispatch(); }
+  virtual void DispatchEvents() { queue_->Dispatch(); }
   std::size_t pendingEvents() const { return queue_->pending(); }
 
  protected:
