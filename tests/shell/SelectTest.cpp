@@ -41,9 +41,9 @@ TEST_F(SelectTest, LowersItsTopForTheBanner) {
   ASSERT_EQ(Global::PaddingTop(), 237);
   const GameObject* home = game.world.Find("HomeLeftButton");
   const GameObject* view = game.world.Find("ScrollView");
-  // The scene file has the home button at y −60 and the view flush with the top.
-  EXPECT_FLOAT_EQ(home->rect()->anchoredPosition.y, -60 - 237);
-  EXPECT_FLOAT_EQ(home->rect()->anchoredPosition.x, 60);
+  // The scene file has the home button at y −56 and the view flush with the top.
+  EXPECT_FLOAT_EQ(home->rect()->anchoredPosition.y, -56 - 237);
+  EXPECT_FLOAT_EQ(home->rect()->anchoredPosition.x, 64);
   EXPECT_FLOAT_EQ(view->rect()->offsetMax().y, -237);
   EXPECT_FLOAT_EQ(view->rect()->offsetMax().x, 0);
   EXPECT_FLOAT_EQ(view->rect()->offsetMin().y, 0) << "the bottom edge stays";
