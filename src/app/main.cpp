@@ -10,9 +10,14 @@
 #include "app/Options.h"
 #include "app/ScriptRunner.h"
 #include "app/StateDumper.h"
+#include "ads/AdSettings.h"
+#include "platform/AdSdk.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/sdl/SdlPlatform.h"
+#if SOLITAIRE_HAVE_CURL
+#include "platform/curl/CurlHttpClient.h"
+#endif
 #include "shell/Global.h"
 
 namespace {
@@ -86,6 +91,13 @@ int main(int argc, char** argv) {
     }
   }
   if (options.seed) engine::Application::SetSeed(*options.seed);
+  if (!options.houseAds.empty()) SetHouseAdEndpoint(options.houseAds);
+
+  // Services the backends hand to the game; they outlive the world.
+#if SOLITAIRE_HAVE_CURL
+  engine::CurlHttpClient http;
+#endif
+  engine::NoAdSdk ads;  // this build has no ad network: loads fail at once and the game goes on
 
   // The backend.
   std::unique_ptr<engine::HeadlessPlatform> headless;
@@ -98,6 +110,10 @@ int main(int argc, char** argv) {
                                  options.dpi.value_or(420)};
     headless = std::make_unique<engine::HeadlessPlatform>(screen);
     if (!options.platform.empty()) headless->SetRuntime(PlatformNamed(options.platform));
+#if SOLITAIRE_HAVE_CURL
+    headless->SetHttp(&http);
+#endif
+    headless->SetAds(&ads);
     platform = headless.get();
     sounds = &headless->sounds;
     log = &headless->log;
@@ -108,6 +124,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "solitaire: cannot open a window: %s\n(try --headless)\n", error.c_str());
       return 1;
     }
+#if SOLITAIRE_HAVE_CURL
+    desktop->SetHttp(&http);
+#endif
+    desktop->SetAds(&ads);
     platform = desktop.get();
     sounds = &desktop->sounds;
     log = &desktop->log;
@@ -180,7 +200,10 @@ int main(int argc, char** argv) {
       if (timed && world.time() >= *options.seconds) break;
       auto list = world.BuildDrawList();
       const std::size_t hash = HashOf(list);
-      const bool busy = world.tweens().activeCount() > 0 || world.pendingDelays() > 0 || world.pointerPressed();
+      bool busy = world.tweens().activeCount() > 0 || world.pendingDelays() > 0 || world.pointerPressed();
+#if SOLITAIRE_HAVE_CURL
+      busy = busy || http.Busy();
+#endif
       stillFrames = (!busy && hash == lastHash) ? stillFrames + 1 : 0;
       lastHash = hash;
       if (stillFrames > 2) {

@@ -35,7 +35,7 @@ class HeadlessPlatform : public Platform {
  private:
   ScreenMetrics screen_;
   RuntimePlatform runtime_ = RuntimePlatform::Other;
-  std::string identifier_ = "com.example.solitaire";
+  std::string identifier_ = SOLITAIRE_APP_IDENTIFIER;
   HttpClient* http_ = nullptr;
   AdSdk* ads_ = nullptr;
 };

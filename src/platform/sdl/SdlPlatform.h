@@ -61,7 +61,7 @@ class SdlPlatform : public Platform {
   std::map<std::string, Mix_Chunk*> chunks_;
   ScreenMetrics screen_;
   float dpiOverride_ = -1;
-  std::string identifier_ = "com.example.solitaire";
+  std::string identifier_ = SOLITAIRE_APP_IDENTIFIER;
   HttpClient* http_ = nullptr;
   AdSdk* ads_ = nullptr;
   SDL_FingerID finger_ = 0;
