@@ -6,16 +6,18 @@
 #   web/build.sh                 build only
 #   web/build.sh --serve 8080    build, then serve http://<this machine>:8080/
 #   web/build.sh --install       also install missing Debian packages (apt-get)
+#   web/build.sh --debug         the checked page (sanitizers, assertions) in build-web/site-debug
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$root/build-web"
 site="$out/site"
-serve="" port=8080 install=""
+serve="" port=8080 install="" debug=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --serve) serve=1; if [ $# -gt 1 ] && [[ "$2" =~ ^[0-9]+$ ]]; then port="$2"; shift; fi ;;
     --install) install=1 ;;
-    -h|--help) sed -n '2,8p' "$0"; exit 0 ;;
+    --debug) debug=1 ;;
+    -h|--help) sed -n '2,9p' "$0"; exit 0 ;;
     *) echo "build.sh: unknown option '$1' (try --help)" >&2; exit 2 ;;
   esac
   shift
@@ -69,16 +71,24 @@ for face in DejaVuSans DejaVuSans-Bold; do
 done
 
 echo "== WebAssembly"
-emcmake cmake -S "$root/web" -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release > "$out/wasm-configure.log" 2>&1 \
+wasm="$out/wasm"
+if [ -n "$debug" ]; then
+  wasm="$out/wasm-debug"
+  site="$out/site-debug"
+  wasm_options=(-DCMAKE_BUILD_TYPE=Debug -DSOLITAIRE_WEB_CHECKS=ON)
+else
+  wasm_options=(-DCMAKE_BUILD_TYPE=Release -DSOLITAIRE_WEB_CHECKS=OFF)
+fi
+emcmake cmake -S "$root/web" -B "$wasm" -G Ninja "${wasm_options[@]}" > "$out/wasm-configure.log" 2>&1 \
   || { cat "$out/wasm-configure.log" >&2; exit 1; }
-cmake --build "$out/wasm" -j "$jobs"
+cmake --build "$wasm" -j "$jobs"
 
 echo "== page"
 rm -rf "$site.new"
 mkdir -p "$site.new"
 "$py" /usr/share/emscripten/tools/file_packager.py "$site.new/solitaire.data" --preload "$stage@/" \
-  --js-output="$site.new/solitaire-data.js" > /dev/null
-cp "$out/wasm/solitaire.js" "$out/wasm/solitaire.wasm" "$site.new/"
+  --js-output="$site.new/solitaire-data.js" 2>&1 | { grep -v -e FORCE_FILESYSTEM -e '^$' || true; } >&2
+cp "$wasm/solitaire.js" "$wasm/solitaire.wasm" "$site.new/"
 cp "$root/web/index.html" "$root/web/manifest.webmanifest" "$site.new/"
 "$py" - "$assets/sprites/icons.json" "$assets/sprites/icons.png" "$site.new" <<'EOF'
 import json, sys
@@ -102,7 +112,7 @@ for f in "$site"/*; do
 done
 printf '%-24s %10s %10d\n' total "" "$total"
 budget=$((2 * 1024 * 1024))
-if [ "$total" -gt "$budget" ]; then
+if [ -z "$debug" ] && [ "$total" -gt "$budget" ]; then
   echo "build.sh: the page is $total bytes after gzip, over the budget of $budget" >&2
   exit 1
 fi

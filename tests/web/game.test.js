@@ -35,7 +35,10 @@ async function open(device, query = `?seed=${SEED}`) {
   const context = await browser.newContext(DEVICES[device]);
   const page = await context.newPage();
   const problems = [];
-  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console.error: ${m.text()}`); });
+  // Errors and warnings both count: the runtime reports a sanitizer finding as a warning.
+  page.on('console', (m) => {
+    if (m.type() === 'error' || m.type() === 'warning') problems.push(`console.${m.type()}: ${m.text()}`);
+  });
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
   page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()}`));
   await page.goto(server.url + query);
@@ -167,7 +170,7 @@ for (const device of Object.keys(DEVICES)) {
         await shot('10-home-from-pyramid');
       });
 
-      await t.test('no console errors', () => {
+      await t.test('no console errors or warnings', () => {
         assert.deepEqual(problems, []);
       });
     } finally {

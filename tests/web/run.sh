@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The browser tests: builds the page (web/build.sh), then plays it in Debian's chromium,
+# headless, on an emulated phone and tablet, served on 127.0.0.1. Exits non-zero when a
+# test fails. Screenshots of every step land in tests/web/screenshots/.
+#
+#   tests/web/run.sh              build the page, install what is missing, run the tests
+#   tests/web/run.sh --no-build   test the page already in build-web/site
+#   tests/web/run.sh --debug      build and test the debug page (runtime memory checks)
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+build=1 variant=""
+for arg in "$@"; do
+  case "$arg" in
+    --no-build) build="" ;;
+    --debug) variant="--debug" ;;
+    -h|--help) sed -n '2,9p' "$0"; exit 0 ;;
+    *) echo "run.sh: unknown option '$arg' (try --help)" >&2; exit 2 ;;
+  esac
+done
+
+need=()
+command -v chromium > /dev/null || need+=(chromium)
+command -v node > /dev/null || need+=(nodejs)
+command -v npm > /dev/null || need+=(npm)
+if [ ${#need[@]} -gt 0 ]; then
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi
+if [ ! -d "$here/node_modules/playwright-core" ] || [ "$here/package-lock.json" -nt "$here/node_modules/.package-lock.json" ]; then
+  (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+
+if [ -n "$build" ]; then
+  "$root/web/build.sh" --install $variant
+fi
+site="$root/build-web/site${variant:+-debug}"
+[ -f "$site/index.html" ] || { echo "run.sh: no page in $site (build it with web/build.sh)" >&2; exit 1; }
+
+cd "$here"
+SOLITAIRE_SITE="$site" node --test *.test.js
