@@ -1,0 +1,640 @@
+#include "klondike/Klondike.h"
+
+#include <algorithm>
+
+#include "ads/AdMob.h"
+#include "async/TweenAwaiter.h"
+#include "klondike/KlondikeCard.h"
+#include "platform/Registry.h"
+#include "platform/Resources.h"
+#include "platform/World.h"
+#include "shell/Audio.h"
+#include "shell/Global.h"
+
+namespace {
+
+bool Holds(const Klondike::CardList& list, const std::string& name) {
+  return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+bool IsBlack(const std::string& m) { return m == "S" || m == "C"; }
+bool IsRed(const std::string& m) { return m == "D" || m == "H"; }
+
+}  // namespace
+
+// --- set-up ---
+
+engine::GameObject* Klondike::Require(engine::GameObject* found, const std::string& what) {
+  if (!found) world().platform().Log("Klondike: the scene has no " + what + "; the table is not set up");
+  return found;
+}
+
+void Klondike::Start() {
+  suitCard = {{"S", &suitCardS}, {"D", &suitCardD}, {"C", &suitCardC}, {"H", &suitCardH}};
+  lineCard = {&lineCard0, &lineCard1, &lineCard2, &lineCard3, &lineCard4, &lineCard5, &lineCard6};
+
+  engine::Camera* camera = world().mainCamera();
+  if (!Require(camera ? &camera->gameObject() : nullptr, "camera")) return;
+  if (const float ratio = Global::Ratio(); ratio > 0) camera->orthographicSize /= ratio;
+
+  engine::GameObject* wrapper = Require(world().Find("Wrapper"), "UI element 'Wrapper'");
+  if (!wrapper) return;
+  if (engine::RectTransform* r = wrapper->rect()) {
+    const engine::Vec2 top = r->offsetMax();
+    r->SetOffsetMax({top.x, top.y - Global::PaddingTop()});
+  } else {
+    world().platform().Log("Klondike: 'Wrapper' is not a UI element; the table keeps no room for the banner");
+  }
+
+  engine::GameObject* tmpl = Require(world().LoadTemplate("KlondikeCard"), "card template 'KlondikeCard'");
+  if (!tmpl) return;
+  auto* tmplRenderer = tmpl->GetComponent<engine::SpriteRenderer>();
+  if (!tmplRenderer || !tmpl->GetComponent<KlondikeCard>()) {
+    Require(nullptr, "card template with a SpriteRenderer and a KlondikeCard");
+    return;
+  }
+  card = tmpl;
+
+  engine::GameObject* deckObject = Require(world().Find("Deck"), "object 'Deck'");
+  engine::GameObject* pile = Require(world().Find("Deck/PileButton"), "object 'Deck/PileButton'");
+  if (!deckObject || !pile) return;
+  deck = deckObject;
+  pileButton = pile;
+
+  suit.clear();
+  for (const std::string& m : mark) {
+    engine::GameObject* slot = Require(world().Find("Suit/Suit" + m), "object 'Suit/Suit" + m + "'");
+    if (!slot) return;
+    suit[m] = slot;
+  }
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    const std::string path = "Line/Line" + std::to_string(k);
+    engine::GameObject* slot = Require(world().Find(path), "object '" + path + "'");
+    if (!slot) return;
+    line[k] = slot;
+  }
+
+  engine::GameObject* alert = Require(world().Find("AlertCanvas"), "object 'AlertCanvas'");
+  if (!alert) return;
+  engine::GameObject* dialog = Require(alert->FindChild("Modal"), "object 'AlertCanvas/Modal'");
+  if (!dialog || !Require(dialog->FindChild("Panel"), "object 'AlertCanvas/Modal/Panel'")) return;
+  modal = dialog;
+
+  cardback = GetSprite("cardback", Global::Mode() == Global::eMode::HARD ? "hard" : "easy");
+  tmplRenderer->sprite = cardback;
+  if (auto* image = pile->GetComponent<engine::Image>()) image->sprite = cardback;
+  else world().platform().Log("Klondike: 'Deck/PileButton' has no Image; the stock shows no card back");
+
+  ready_ = true;
+  PlayCards();
+}
+
+engine::Sprite Klondike::GetSprite(const std::string& fileName, const std::string& spriteName) const {
+  for (const engine::Sprite& sprite : engine::Resources::Get().LoadAll(fileName))
+    if (sprite && sprite->name == spriteName) return sprite;
+  world().platform().Log("Klondike: no sprite '" + spriteName + "' in the set '" + fileName + "'; that image stays empty");
+  return nullptr;
+}
+
+// --- lookups ---
+
+const Klondike::CardList& Klondike::foundation(const std::string& m) const {
+  static const CardList none;
+  const auto it = suitCard.find(m);
+  return it == suitCard.end() ? none : *it->second;
+}
+
+const Klondike::CardList& Klondike::tableau(int k) const {
+  static const CardList none;
+  const CardList* list = k >= 0 && k < static_cast<int>(lineCard.size()) ? lineCard[static_cast<std::size_t>(k)] : nullptr;
+  return list ? *list : none;
+}
+
+engine::GameObject* Klondike::FindCard(const std::string& name) const {
+  engine::GameObject* found = nullptr;
+  world().ForEachActive([&](engine::GameObject& o) {
+    if (!found && o.name() == name && o.GetComponent<KlondikeCard>()) found = &o;
+  });
+  return found;
+}
+
+KlondikeCard* Klondike::CardOf(engine::GameObject* object) const {
+  KlondikeCard* c = object ? object->GetComponent<KlondikeCard>() : nullptr;
+  if (!c && object) world().platform().Log("Klondike: '" + object->name() + "' is not a card");
+  return c;
+}
+
+// --- shuffle and deal ---
+
+engine::Flow Klondike::PlayCards() {
+  GenerateDeck();
+  co_await DealCard();
+}
+
+void Klondike::GenerateDeck() {
+  deckCard = std::make_shared<CardList>();
+  for (const std::string& m : mark)
+    for (const std::string& r : number) deckCard->push_back(m + r);
+  CardList& deckList = *deckCard;
+  const std::unique_ptr<engine::RandomSource> random = engine::Application::NewRandom();
+  if (!random) {
+    world().platform().Log("Klondike: no random generator; the deck is dealt unshuffled");
+    return;
+  }
+  for (int n = static_cast<int>(deckList.size()); n >= 2; --n) {
+    int k = random->Range(n);
+    if (k < 0 || k >= n) {
+      world().platform().Log("Klondike: the random generator drew " + std::to_string(k) + " below " +
+                             std::to_string(n) + "; the card stays");
+      k = n - 1;
+    }
+    std::swap(deckList[static_cast<std::size_t>(k)], deckList[static_cast<std::size_t>(n - 1)]);
+  }
+}
+
+engine::Task<> Klondike::DealCard() {
+  const unsigned deal = generation_;
+  const int count = static_cast<int>(lineCard.size());
+  for (int i = 0; i < count; ++i)
+    for (int j = i; j < count; ++j) {
+      if (deckCard->empty()) break;
+      lineCard[static_cast<std::size_t>(j)]->push_back(deckCard->back());
+      deckCard->pop_back();
+    }
+  deckCardBack = deckCard;
+  isMoving = true;
+
+  for (int k = 0; k < count; ++k) {
+    float offsetY = 0;
+    float offsetZ = cardZ;
+    for (std::size_t d = 0; d < lineCard[static_cast<std::size_t>(k)]->size(); ++d) {
+      co_await world().Delay(10);
+      // A restart has replaced this deal: the new one owns the table now.
+      if (deal != generation_) co_return;
+      const CardList& names = *lineCard[static_cast<std::size_t>(k)];
+      engine::GameObject* slot = line[static_cast<std::size_t>(k)].get();
+      engine::GameObject* tmpl = card.get();
+      if (!slot || !tmpl) {
+        world().platform().Log("Klondike: a line slot or the card template went missing; the deal stops");
+        co_return;
+      }
+      const std::string lc = names[d];
+      const engine::Vec3 p = slot->position();
+      engine::GameObject* made = world().Instantiate(*tmpl, {p.x, p.y - offsetY, p.z - offsetZ}, slot);
+      const engine::Sprite face = GetSprite("cardfront", lc);
+      made->SetName(lc);
+      auto* c = made->GetComponent<KlondikeCard>();
+      c->Identify();
+      c->cardback = cardback;
+      c->cardfront = face;
+      c->place = "line";
+      if (lc == names.back()) {
+        if (Audio* audio = Sound()) audio->playCardMoveSound();
+        c->front = true;
+        c->last = true;
+      }
+      offsetY = offsetY + lineCardOffsetY;
+      offsetZ = offsetZ + cardZ;
+    }
+  }
+  isMoving = false;
+  isCleared = false;
+}
+
+// --- stock and waste ---
+
+void Klondike::DealFromPile() {
+  CardList& stockList = *deckCardBack;
+  const std::size_t count = stockList.size();
+  if (count == 0) return;
+  engine::GameObject* deckObject = deck.get();
+  engine::GameObject* tmpl = card.get();
+  if (!deckObject || !tmpl) return;
+  const bool hard = Global::Mode() == Global::eMode::HARD;
+  const engine::Vec3 p = deckObject->position();
+  const float slot2 = p.x - deckCardX - 2 * deckCardOffsetX;
+
+  if (!deckCardFront.empty()) {
+    for (std::size_t e = 0; e < std::min<std::size_t>(hard ? 2 : 1, deckCardFront.size()); ++e) {
+      engine::GameObject* o = FindCard(deckCardFront[e]);
+      if (!o) continue;
+      if (e == 0) o->GetComponent<KlondikeCard>()->last = false;
+      if (hard) {
+        engine::Vec3 at = o->position();
+        at.x = slot2;
+        o->SetPosition(at);
+      }
+    }
+  }
+
+  const int turns = hard ? static_cast<int>(std::min<std::size_t>(3, count)) : 1;
+  for (int n = turns - 1; n >= 0; --n) {
+    const std::string name = stockList.back();
+    deckCardFront.insert(deckCardFront.begin(), name);
+    stockList.pop_back();
+    const engine::Vec3 at{p.x - deckCardX - deckCardOffsetX * static_cast<float>(n), p.y,
+                          p.z - cardZ * static_cast<float>(deckCardFront.size())};
+    engine::GameObject* made = world().Instantiate(*tmpl, at, deckObject);
+    made->SetName(name);
+    auto* c = made->GetComponent<KlondikeCard>();
+    c->Identify();
+    c->place = "deck";
+    c->cardback = cardback;
+    c->cardfront = GetSprite("cardfront", name);
+    c->front = true;
+    c->last = n == 0;
+  }
+  if (stockList.empty())
+    if (engine::GameObject* pile = pileButton.get()) pile->SetActive(false);
+}
+
+void Klondike::OnPressPileButton() {
+  // Once the game is won every card is on its way home; the stock has nothing to give.
+  if (!ready_ || isCleared) return;
+  if (Audio* audio = Sound()) audio->playCardTurnSound();
+  DealFromPile();
+}
+
+void Klondike::OnPressRestackButton() {
+  // Turning the waste over while the stock still holds cards would lose them.
+  if (!ready_ || isCleared || !deckCardBack->empty()) return;
+  deckCardBack = std::make_shared<CardList>(deckCardFront);
+  deckCardFront.clear();
+  std::vector<engine::ObjectRef> doomed;
+  for (KlondikeCard* c : world().FindObjectsOfType<KlondikeCard>())
+    if (c->place == "deck") doomed.push_back(c->ref());
+  for (const engine::ObjectRef& o : doomed) world().Destroy(o.get());
+  if (!deckCardBack->empty()) {
+    if (Audio* audio = Sound()) audio->playCardTurnSound();
+    if (engine::GameObject* pile = pileButton.get()) pile->SetActive(true);
+  }
+}
+
+// --- rules ---
+
+bool Klondike::CheckLineStackable(int n) const {
+  if (n < 0 || n >= static_cast<int>(lineCard.size()) || !lineCard[static_cast<std::size_t>(n)]) return false;
+  return lineCard[static_cast<std::size_t>(n)]->empty();
+}
+
+bool Klondike::CheckCardStackable(const engine::GameObject& select, const engine::GameObject& target) const {
+  const auto* s = select.GetComponent<KlondikeCard>();
+  const auto* t = target.GetComponent<KlondikeCard>();
+  if (!s || !t) return false;
+  const auto rank = [&](const std::string& r) {
+    return static_cast<int>(std::find(number.begin(), number.end(), r) - number.begin());
+  };
+  const int sRank = rank(s->number), tRank = rank(t->number);
+  if (sRank >= static_cast<int>(number.size()) || tRank >= static_cast<int>(number.size())) return false;
+  if (t->place == "suit") return s->mark == t->mark && s->last && sRank - 1 == tRank;
+  if (t->place == "line") {
+    const bool colorsDiffer = (IsBlack(s->mark) && IsRed(t->mark)) || (IsRed(s->mark) && IsBlack(t->mark));
+    return colorsDiffer && s->number != "K" && sRank + 1 == tRank;
+  }
+  return false;
+}
+
+// --- moves ---
+
+void Klondike::RefreshCard(engine::GameObject& select, CardList& list, const std::string& place) {
+  KlondikeCard* c = CardOf(&select);
+  if (!c) return;
+  const std::string name = select.name();
+  const auto setLast = [&](const std::string& cardName) {
+    if (engine::GameObject* o = FindCard(cardName)) o->GetComponent<KlondikeCard>()->last = true;
+  };
+  if (c->place == "deck") {
+    const auto at = std::find(deckCardFront.begin(), deckCardFront.end(), name);
+    if (at == deckCardFront.end()) return;
+    deckCardFront.erase(at);
+    list.push_back(name);
+    c->place = place;
+    if (!deckCardFront.empty()) setLast(deckCardFront.front());
+  } else if (c->place == "suit") {
+    for (const std::string& m : mark) {
+      CardList& from = *suitCard[m];
+      const auto at = std::find(from.begin(), from.end(), name);
+      if (at == from.end()) continue;
+      from.erase(at);
+      list.push_back(name);
+      c->place = place;
+      if (!from.empty()) setLast(from.back());
+      break;
+    }
+  } else if (c->place == "line") {
+    for (CardList* from : lineCard) {
+      const auto at = std::find(from->begin(), from->end(), name);
+      if (at == from->end()) continue;
+      const auto j = static_cast<std::size_t>(at - from->begin());
+      if (j > 0)
+        if (engine::GameObject* below = FindCard((*from)[j - 1])) {
+          auto* b = below->GetComponent<KlondikeCard>();
+          b->front = true;
+          b->last = true;
+        }
+      const CardList moved(from->begin() + static_cast<std::ptrdiff_t>(j), from->end());
+      for (const std::string& n : moved)
+        if (engine::GameObject* o = FindCard(n)) {
+          auto* m = o->GetComponent<KlondikeCard>();
+          m->place = place;
+          m->last = n == from->back();
+        }
+      from->erase(from->begin() + static_cast<std::ptrdiff_t>(j), from->end());
+      list.insert(list.end(), moved.begin(), moved.end());
+      break;
+    }
+  }
+}
+
+void Klondike::EndMove() { CheckClear(); }
+
+engine::Flow Klondike::MoveToSuit(engine::GameObject& selectObject) {
+  KlondikeCard* c = ready_ ? CardOf(&selectObject) : nullptr;
+  if (!c) co_return;
+  const unsigned deal = generation_;
+  const engine::ObjectRef select = selectObject.ref();
+  isMoving = true;
+  if (Audio* audio = Sound()) audio->playCardMoveSound();
+  const std::string m = c->mark;
+  engine::GameObject* slot = suit.count(m) ? suit[m].get() : nullptr;
+  if (!slot) {
+    world().platform().Log("Klondike: no foundation for '" + selectObject.name() + "'");
+    EndMove();
+    co_return;
+  }
+  RefreshCard(selectObject, *suitCard[m], "suit");
+  const engine::Vec3 p = slot->position();
+  const float z = selectObject.position().z;
+  co_await world().tweens().Move(selectObject, {p.x, p.y, z - moveCardZ}, 0.1f);
+  if (deal != generation_) co_return;
+  engine::GameObject* landed = select.get();
+  engine::GameObject* home = suit[m].get();
+  if (landed && home) {
+    landed->SetPosition({p.x, p.y, p.z - cardZ * static_cast<float>(suitCard[m]->size())});
+    landed->SetParent(home);
+  }
+  EndMove();
+}
+
+engine::Flow Klondike::MoveToLine(engine::GameObject& selectObject, int n) {
+  if (!ready_ || !CardOf(&selectObject)) co_return;
+  if (n < 0 || n >= static_cast<int>(line.size())) {
+    world().platform().Log("Klondike: there is no line " + std::to_string(n));
+    co_return;
+  }
+  const unsigned deal = generation_;
+  const engine::ObjectRef select = selectObject.ref();
+  const auto k = static_cast<std::size_t>(n);
+  isMoving = true;
+  if (Audio* audio = Sound()) audio->playCardMoveSound();
+  RefreshCard(selectObject, *lineCard[k], "line");
+  engine::GameObject* slot = line[k].get();
+  const engine::Vec3 p = slot->position();
+  const float z = selectObject.position().z;
+  co_await world().tweens().Move(selectObject, {p.x, p.y, z - moveCardZ}, 0.1f);
+  if (deal != generation_) co_return;
+  engine::GameObject* landed = select.get();
+  if (landed && line[k]) {
+    landed->SetPosition({p.x, p.y, p.z - cardZ});
+    landed->SetParent(line[k].get());
+  }
+  EndMove();
+}
+
+engine::Flow Klondike::MoveToCard(engine::GameObject& selectObject, engine::GameObject& targetObject) {
+  if (!ready_ || !CardOf(&selectObject)) co_return;
+  KlondikeCard* targetCard = CardOf(&targetObject);
+  if (!targetCard) co_return;
+  const unsigned deal = generation_;
+  const engine::ObjectRef select = selectObject.ref();
+  const engine::ObjectRef target = targetObject.ref();
+  isMoving = true;
+
+  if (targetCard->place == "suit") {
+    MoveToSuit(selectObject);
+    targetCard->last = false;
+    co_return;
+  }
+
+  bool moved = false;
+  if (targetCard->place == "line") {
+    for (CardList* lc : lineCard) {
+      if (!Holds(*lc, targetObject.name())) continue;
+      if (Audio* audio = Sound()) audio->playCardMoveSound();
+      const engine::Vec3 p = targetObject.position();
+      const float z = selectObject.position().z;
+      co_await world().tweens().Move(selectObject, {p.x, p.y - lineCardOffsetY, z - moveCardZ}, 0.1f);
+      if (deal != generation_) co_return;
+      engine::GameObject* landed = select.get();
+      engine::GameObject* onto = target.get();
+      // The card can leave the table in flight only by a restack of the waste it came from;
+      // its name is back in the stock then, and the table is whole without it.
+      if (!landed || !onto) break;
+      const std::size_t k = lc->size();
+      landed->SetPosition({p.x, p.y - lineCardOffsetY, p.z - cardZ * static_cast<float>(k + 1)});
+      landed->SetParent(onto);
+      RefreshCard(*landed, *lc, "line");
+      // A stock turn during the flight of the waste's top card took its flag away; the card
+      // that now tops the line is the one that may be taken.
+      if (!lc->empty())
+        if (engine::GameObject* top = FindCard(lc->back())) top->GetComponent<KlondikeCard>()->last = true;
+      moved = true;
+      break;
+    }
+  }
+  if (moved)
+    if (engine::GameObject* onto = target.get()) onto->GetComponent<KlondikeCard>()->last = false;
+  EndMove();
+}
+
+// --- tap to move ---
+
+engine::Flow Klondike::AutoMove(engine::GameObject& selectObject) {
+  KlondikeCard* c = ready_ ? CardOf(&selectObject) : nullptr;
+  if (!c) co_return;
+  if (c->number == "A") {
+    MoveToSuit(selectObject);
+    co_return;
+  }
+  const auto i = static_cast<std::size_t>(std::find(number.begin(), number.end(), c->number) - number.begin());
+  if (i >= number.size()) co_return;
+  const std::string suitCandidate = c->mark + number[i - 1];
+  std::string lineCandidates[2];
+  if (i + 1 < number.size()) {
+    if (IsBlack(c->mark)) lineCandidates[0] = "D" + number[i + 1], lineCandidates[1] = "H" + number[i + 1];
+    else lineCandidates[0] = "S" + number[i + 1], lineCandidates[1] = "C" + number[i + 1];
+  }
+
+  if (c->last)
+    for (const std::string& m : mark) {
+      const CardList& f = *suitCard[m];
+      if (f.empty() || f.back() != suitCandidate) continue;
+      if (engine::GameObject* target = FindCard(f.back())) {
+        MoveToCard(selectObject, *target);
+        co_return;
+      }
+    }
+  for (CardList* l : lineCard) {
+    if (l->empty()) continue;
+    for (const std::string& candidate : lineCandidates)
+      if (!candidate.empty() && l->back() == candidate)
+        if (engine::GameObject* target = FindCard(candidate)) {
+          MoveToCard(selectObject, *target);
+          co_return;
+        }
+  }
+  if (c->number == "K")
+    for (std::size_t k = 0; k < lineCard.size(); ++k)
+      if (lineCard[k]->empty()) {
+        MoveToLine(selectObject, static_cast<int>(k));
+        co_return;
+      }
+
+  // Nowhere to go: the card shakes its head.
+  if (Audio* audio = Sound()) audio->playErrorSound();
+  // A second tap while it still shakes starts from where the card rests.
+  const float x = c->shaking() ? c->shakeHomeX : selectObject.position().x;
+  c->StopShake();
+  engine::Tweens& tweens = world().tweens();
+  engine::Tween shake = tweens.Sequence();
+  shake.Append(tweens.MoveX(selectObject, x - shakeCardX, 0.02f));
+  shake.Append(tweens.MoveX(selectObject, x + shakeCardX, 0.02f));
+  shake.Append(tweens.MoveX(selectObject, x - shakeCardX, 0.02f));
+  shake.Append(tweens.MoveX(selectObject, x + shakeCardX, 0.02f));
+  const engine::CompRef<KlondikeCard> shaken(c);
+  shake.AppendCallback([shaken, x] {
+    if (KlondikeCard* s = shaken.get()) s->shakeBack = s->world().tweens().MoveX(s->gameObject(), x, 0.02f);
+  });
+  c->shakeTween = shake;
+  c->shakeHomeX = x;
+  co_await shake;
+}
+
+// --- clear and restart ---
+
+engine::Flow Klondike::CheckClear() {
+  const unsigned deal = generation_;
+  bool allFaceUp = true;
+  for (const CardList* l : lineCard) {
+    for (const std::string& name : *l) {
+      const engine::GameObject* o = FindCard(name);
+      if (!o || !o->GetComponent<KlondikeCard>()->front) {
+        allFaceUp = false;
+        break;
+      }
+    }
+    if (!allFaceUp) break;
+  }
+  const bool won = allFaceUp && (Global::Mode() != Global::eMode::HARD ||
+                                 deckCardBack->size() + deckCardFront.size() < 2);
+  if (!won) {
+    isMoving = false;
+    co_return;
+  }
+  isCleared = true;
+  const std::size_t left = deckCardBack->size();
+  for (std::size_t i = 0; i < left; ++i) DealFromPile();
+
+  for (const std::string& r : number)
+    for (const std::string& m : mark) {
+      const std::string name = m + r;
+      engine::GameObject* flying = FindCard(name);
+      if (!flying) {
+        world().platform().Log("Klondike: the finish found no card " + name);
+        continue;
+      }
+      if (flying->GetComponent<KlondikeCard>()->place == "suit") continue;
+      engine::GameObject* slot = suit[m].get();
+      if (!slot) continue;
+      if (Audio* audio = Sound()) audio->playCardMoveSound();
+      const engine::Vec3 s = slot->position();
+      engine::Vec3 to{s.x, s.y, flying->position().z - moveCardZ};
+      const engine::ObjectRef ref = flying->ref();
+      co_await world().tweens().Move(*flying, to, 0.1f);
+      if (deal != generation_) co_return;
+      flying = ref.get();
+      slot = suit[m].get();
+      if (!flying || !slot) continue;
+      to.z = s.z - cardZ * static_cast<float>(suitCard[m]->size());
+      flying->SetPosition(to);
+      flying->SetParent(slot);
+      auto* c = flying->GetComponent<KlondikeCard>();
+      c->last = false;
+      c->place = "suit";
+      suitCard[m]->push_back(name);
+    }
+
+  if (Audio* audio = Sound()) audio->playGameClearSound();
+  engine::GameObject* dialog = modal.get();
+  engine::GameObject* panel = dialog ? dialog->FindChild("Panel") : nullptr;
+  if (dialog && panel) {
+    dialog->SetActive(true);
+    panel->SetLocalScale({0, 0, 0});
+    co_await world().tweens().Scale(*panel, {1, 1, 1}, 0.2f);
+    if (deal != generation_) co_return;
+  }
+  isMoving = false;
+}
+
+void Klondike::OnPressRestartBottomButton() {
+  if (Audio* audio = Sound()) audio->playButtonSound();
+  // The ad controller may run this later, or more than once; each run is a whole restart,
+  // and one that finds the table gone does nothing.
+  const engine::CompRef<Klondike> self(this);
+  auto continuation = [self] {
+    if (Klondike* table = self.get()) table->Restart();
+  };
+  if (AdMob* ads = AdMob::instance.get()) {
+    ads->DestroyBanner();
+    ads->LoadInterstitial(continuation);
+  }
+}
+
+void Klondike::OnPressRestartModalButton() {
+  if (engine::GameObject* dialog = modal.get()) dialog->SetActive(false);
+  OnPressRestartBottomButton();
+}
+
+void Klondike::Restart() {
+  if (AdMob* ads = AdMob::instance.get()) ads->LoadBanner();
+  if (!ready_) return;
+  // Every flow of the old game ends at its next step without touching the new one.
+  ++generation_;
+  if (deckCard) deckCard->clear();
+  deckCardBack->clear();
+  deckCardFront.clear();
+  for (auto& [m, list] : suitCard) list->clear();
+  for (CardList* l : lineCard) l->clear();
+  std::vector<engine::ObjectRef> doomed;
+  for (KlondikeCard* c : world().FindObjectsOfType<KlondikeCard>()) doomed.push_back(c->ref());
+  for (const engine::ObjectRef& o : doomed) world().Destroy(o.get());
+  if (engine::GameObject* pile = pileButton.get()) pile->SetActive(true);
+  PlayCards();
+}
+
+// --- state dump ---
+
+void Klondike::Dump(engine::StateDump& d) {
+  auto& f = d.Member("klondike");
+  f.Field("isMoving", isMoving);
+  f.Field("isCleared", isCleared);
+  CardList stockNames = *deckCardBack;
+  f.Field("deckCardBack", stockNames);
+  f.Field("deckCardFront", deckCardFront);
+  std::map<std::string, std::vector<std::string>> suits;
+  for (const auto& [m, list] : suitCard) suits[m] = *list;
+  f.Field("suitCard", suits);
+  std::vector<std::vector<std::string>> lines;
+  for (const CardList* l : lineCard)
+    if (l) lines.push_back(*l);
+  f.Field("lineCard", lines);
+}
+
+namespace {
+const engine::RegisterComponent<Klondike> registerKlondike{
+    {"OnPressPileButton", &Klondike::OnPressPileButton},
+    {"OnPressRestackButton", &Klondike::OnPressRestackButton},
+    {"OnPressRestartBottomButton", &Klondike::OnPressRestartBottomButton},
+    {"OnPressRestartModalButton", &Klondike::OnPressRestartModalButton},
+};
+}  // namespace

@@ -1,0 +1,103 @@
+#pragma once
+// The Klondike table: the pile lists (the truth of the game), the deal, the stock and the
+// waste, the move rules, the animated moves, the tap-to-move search, the finish of a won game
+// and the restart. The scene mirrors the lists with one card object per dealt or turned card.
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Components.h"
+#include "platform/Flow.h"
+#include "platform/Object.h"
+
+class KlondikeCard;
+
+class Klondike : public engine::ComponentOf<Klondike> {
+ public:
+  static constexpr const char* kTypeName = "Klondike";
+  using CardList = std::vector<std::string>;
+
+  // True while the deal, a move or the finish runs: the cards ignore drags and taps.
+  bool isMoving = false;
+  // True once the game is won, until the next deal ends.
+  bool isCleared = false;
+
+  void Start() override;
+  void Dump(engine::StateDump& d) override;
+
+  // Starts the shuffle and the deal and returns at once.
+  engine::Flow PlayCards();
+
+  // The move rules: may a card go onto the empty line n; may `select` go onto `target`.
+  bool CheckLineStackable(int n) const;
+  bool CheckCardStackable(const engine::GameObject& select, const engine::GameObject& target) const;
+
+  // The moves, started and not awaited.
+  engine::Flow MoveToSuit(engine::GameObject& select);
+  engine::Flow MoveToLine(engine::GameObject& select, int n);
+  engine::Flow MoveToCard(engine::GameObject& select, engine::GameObject& target);
+  // Tap-to-move: the first place that fits, or a shake with the error sound.
+  engine::Flow AutoMove(engine::GameObject& select);
+
+  void OnPressPileButton();
+  void OnPressRestackButton();
+  void OnPressRestartBottomButton();
+  void OnPressRestartModalButton();
+
+  // Read access for the card component, the state dump and tests.
+  const CardList& stock() const { return *deckCardBack; }
+  const CardList& waste() const { return deckCardFront; }
+  const CardList& foundation(const std::string& m) const;
+  const CardList& tableau(int k) const;
+  const std::array<std::string, 13>& ranks() const { return number; }
+  bool ready() const { return ready_; }
+  // The card object of a name on this table, or null.
+  engine::GameObject* FindCard(const std::string& name) const;
+
+ private:
+  void GenerateDeck();
+  engine::Task<> DealCard();
+  void DealFromPile();
+  void RefreshCard(engine::GameObject& select, CardList& list, const std::string& place);
+  engine::Flow CheckClear();
+  void Restart();
+  engine::Sprite GetSprite(const std::string& fileName, const std::string& spriteName) const;
+
+  // A scene object the table cannot do without; logs and yields null when it is missing.
+  engine::GameObject* Require(engine::GameObject* found, const std::string& what);
+  // The card component of an object, or null with a logged error.
+  KlondikeCard* CardOf(engine::GameObject* object) const;
+  // Ends a move: the clear check releases the table or runs the finish.
+  void EndMove();
+
+  std::array<std::string, 4> mark{"S", "D", "C", "H"};
+  std::array<std::string, 13> number{"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"};
+  float cardZ = 0.01f;
+  float moveCardZ = 1.0f;
+  float shakeCardX = 3.0f;
+  float deckCardX = 53.0f;
+  float deckCardOffsetX = 40.0f;
+  float lineCardOffsetY = 45.0f;
+  engine::ObjectRef card;
+  engine::ObjectRef deck;
+  engine::ObjectRef pileButton;
+  engine::ObjectRef modal;
+  std::map<std::string, engine::ObjectRef> suit;
+  std::array<engine::ObjectRef, 7> line;
+  engine::Sprite cardback;
+  // The shuffled deck; after the deal the stock is this same list, until a restack.
+  std::shared_ptr<CardList> deckCard;
+  std::shared_ptr<CardList> deckCardBack = std::make_shared<CardList>();
+  CardList deckCardFront;
+  std::map<std::string, CardList*> suitCard;
+  CardList suitCardS, suitCardD, suitCardC, suitCardH;
+  std::array<CardList*, 7> lineCard{};
+  CardList lineCard0, lineCard1, lineCard2, lineCard3, lineCard4, lineCard5, lineCard6;
+
+  // Set once the scene start found everything the table needs.
+  bool ready_ = false;
+  // Counts deals: a flow that a restart overtook sees a newer one and ends untouched.
+  unsigned generation_ = 0;
+};

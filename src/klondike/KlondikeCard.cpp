@@ -1,0 +1,151 @@
+#include "klondike/KlondikeCard.h"
+
+#include <charconv>
+
+#include "klondike/Klondike.h"
+#include "platform/Registry.h"
+#include "platform/World.h"
+#include "shell/Global.h"
+
+namespace {
+
+// `text` with every occurrence of `part` taken out ("D10" less "D" is "10").
+std::string Without(std::string text, const std::string& part) {
+  if (part.empty()) return text;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part)) text.erase(at, part.size());
+  return text;
+}
+
+}  // namespace
+
+void KlondikeCard::Identify() {
+  const std::string& name = gameObject().name();
+  mark = name.substr(0, 1);
+  number = Without(name, mark);
+}
+
+void KlondikeCard::Start() {
+  Identify();
+  spriteRenderer = gameObject().GetComponent<engine::SpriteRenderer>();
+  if (!spriteRenderer)
+    world().platform().Log("KlondikeCard " + gameObject().name() + ": no SpriteRenderer; the card cannot be drawn");
+  klondike = engine::CompRef<Klondike>(world().FindObjectOfType<Klondike>());
+  if (!klondike)
+    world().platform().Log("KlondikeCard " + gameObject().name() + ": no Klondike table in the scene; input is ignored");
+  if (spriteRenderer) size = spriteRenderer->size;
+}
+
+void KlondikeCard::Update() {
+  if (!spriteRenderer) return;
+  spriteRenderer->sprite = front ? cardfront : cardback;
+  spriteRenderer->drawMode = engine::SpriteRenderer::DrawMode::Sliced;
+  spriteRenderer->size = size;
+}
+
+void KlondikeCard::SceneFields(engine::Fields& f) {
+  f.Field("front", front);
+  f.Field("last", last);
+}
+
+void KlondikeCard::Dump(engine::StateDump& d) {
+  auto& f = d.Entry("cards", gameObject().name());
+  f.Field("place", place);
+  f.Field("front", front);
+  f.Field("last", last);
+  f.Value("parent", gameObject().parent() ? gameObject().parent()->name() : std::string());
+}
+
+Klondike* KlondikeCard::table() const { return klondike.get(); }
+
+void KlondikeCard::StopShake() {
+  if (!shaking()) return;
+  // Killing the shake lets the tap that started it finish; the card goes back to rest.
+  shakeTween.Kill();
+  shakeBack.Kill();
+  engine::Vec3 p = gameObject().position();
+  p.x = shakeHomeX;
+  gameObject().SetPosition(p);
+}
+
+void KlondikeCard::OnBeginDrag(const engine::PointerEvent&) {
+  Klondike* k = table();
+  if (!front || (place == "deck" && !last) || !k || k->isMoving || k->isCleared) return;
+  const engine::Camera* camera = world().mainCamera();
+  if (!camera) return;
+  StopShake();
+  isDragging = true;
+  prevPosition = gameObject().position();
+  point = camera->WorldToScreenPoint(prevPosition);
+  const engine::Vec2 pointer = world().pointerPosition();
+  offset = prevPosition - camera->ScreenToWorldPoint({pointer.x, pointer.y, point.z});
+  moveCardName = gameObject().name();
+}
+
+void KlondikeCard::OnDrag(const engine::PointerEvent&) {
+  if (!isDragging) return;
+  const engine::Camera* camera = world().mainCamera();
+  if (!camera) return;
+  const engine::Vec2 pointer = world().pointerPosition();
+  engine::Vec3 p = camera->ScreenToWorldPoint({pointer.x, pointer.y, point.z}) + offset;
+  p.z -= 1;
+  gameObject().SetPosition(p);
+}
+
+void KlondikeCard::OnEndDrag(const engine::PointerEvent& e) {
+  if (!isDragging) return;
+  Klondike* k = table();
+  if (!k) {
+    gameObject().SetPosition(prevPosition);
+    isDragging = false;
+    return;
+  }
+  bool suitFound = false, lineFound = false, cardFound = false;
+  int lineIndex = 0;
+  engine::GameObject* target = nullptr;
+  for (const engine::RaycastHit& hit : world().RaycastAll(e.position)) {
+    if (hit.tag == "Suit") {
+      if (number == "A" && mark == Without(hit.name, "Suit")) suitFound = true;
+    } else if (hit.tag == "Line") {
+      const std::string digits = Without(hit.name, "Line");
+      int n = -1;
+      const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+      if (error != std::errc() || end != digits.data() + digits.size() || n < 0 || n > 6) {
+        world().platform().Log("KlondikeCard: the line slot '" + hit.name + "' has no line number 0 to 6");
+        continue;
+      }
+      if (number == "K" && k->CheckLineStackable(n)) {
+        lineFound = true;
+        lineIndex = n;
+      }
+    } else if (hit.tag == "Card") {
+      const auto* other = hit.object->GetComponent<KlondikeCard>();
+      if (hit.name != moveCardName && other && other->last && k->CheckCardStackable(gameObject(), *hit.object)) {
+        cardFound = true;
+        target = hit.object;
+      }
+    }
+  }
+  if (suitFound || lineFound || cardFound) {
+    isMove = true;
+    if (suitFound) k->MoveToSuit(gameObject());
+    else if (lineFound) k->MoveToLine(gameObject(), lineIndex);
+    else k->MoveToCard(gameObject(), *target);
+    isMove = false;
+  } else {
+    gameObject().SetPosition(prevPosition);
+  }
+  isDragging = false;
+}
+
+void KlondikeCard::OnPointerClick(const engine::PointerEvent&) {
+  if (!front || isDragging || (place == "deck" && !last)) return;
+  if (Global::Mode() != Global::eMode::EASY) return;
+  Klondike* k = table();
+  // A won table takes no more moves: its cards have all gone home.
+  if (!k || k->isMoving || k->isCleared) return;
+  k->AutoMove(gameObject());
+}
+
+namespace {
+const engine::RegisterComponent<KlondikeCard> registerKlondikeCard;
+}

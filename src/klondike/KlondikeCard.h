@@ -1,0 +1,63 @@
+#pragma once
+// One card of the Klondike table: its flags mirror where the table's lists hold it, it draws
+// its face or the difficulty's back, and it turns drags and taps into the table's moves.
+#include <string>
+
+#include "platform/Components.h"
+#include "platform/Math.h"
+#include "platform/Object.h"
+#include "platform/Pointer.h"
+#include "platform/Tween.h"
+
+class Klondike;
+
+class KlondikeCard : public engine::ComponentOf<KlondikeCard>,
+                     public engine::IBeginDragHandler,
+                     public engine::IDragHandler,
+                     public engine::IEndDragHandler,
+                     public engine::IPointerClickHandler {
+ public:
+  static constexpr const char* kTypeName = "KlondikeCard";
+
+  bool front = false;    // face up
+  bool last = false;     // the top card of its pile: it may be taken
+  std::string place;     // "line", "suit" or "deck"; empty until the table places the card
+  engine::Sprite cardback;
+  engine::Sprite cardfront;
+  std::string mark;      // suit letter
+  std::string number;    // rank text
+  bool isDragging = false;
+  bool isMove = false;   // the end of a drag has started a move and is still being handled
+  engine::SpriteRenderer* spriteRenderer = nullptr;
+  engine::CompRef<Klondike> klondike;
+  engine::Vec2 size;
+  engine::Vec3 prevPosition;
+  engine::Vec3 point;
+  engine::Vec3 offset;
+  std::string moveCardName;
+
+  void Start() override;
+  void Update() override;
+  void SceneFields(engine::Fields& f) override;
+  void Dump(engine::StateDump& d) override;
+
+  void OnBeginDrag(const engine::PointerEvent& e) override;
+  void OnDrag(const engine::PointerEvent& e) override;
+  void OnEndDrag(const engine::PointerEvent& e) override;
+  void OnPointerClick(const engine::PointerEvent& e) override;
+
+  // Suit and rank from the object's name; the table calls it as soon as it names a card,
+  // so the rules can read them before the card's first frame.
+  void Identify();
+
+  // The running shake of a card that had nowhere to go, so a second tap or a drag starts
+  // from where the card rests instead of from where the shake has pushed it.
+  bool shaking() const { return shakeTween.IsActive() || shakeBack.IsActive(); }
+  void StopShake();
+  engine::Tween shakeTween, shakeBack;
+  float shakeHomeX = 0;
+
+ private:
+  Klondike* table() const;
+  bool warnedNoRenderer_ = false;
+};

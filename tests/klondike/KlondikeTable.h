@@ -1,0 +1,171 @@
+#pragma once
+// A Klondike table on the headless backend with a chosen deal, and the gestures a player
+// makes on it. Tests lay out the deal they need (the lines, deepest card first, and the
+// stock, next card to turn last) and play it through the pointer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "klondike/Klondike.h"
+#include "klondike/KlondikeCard.h"
+#include "platform/headless/HeadlessGame.h"
+#include "shell/Global.h"
+
+namespace klondike_test {
+
+using Lines = std::array<std::vector<std::string>, 7>;
+using Names = std::vector<std::string>;
+
+inline const Names& AllNames() {
+  static const Names names = [] {
+    Names n;
+    for (const char* m : {"S", "D", "C", "H"})
+      for (const char* r : {"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"}) n.push_back(std::string(m) + r);
+    return n;
+  }();
+  return names;
+}
+
+// Draws the given sequence, then n − 1 for ever.
+class ScriptedRandom : public engine::RandomSource {
+ public:
+  explicit ScriptedRandom(std::vector<int> draws) : draws_(std::move(draws)) {}
+  int Range(int n) override { return next_ < draws_.size() ? draws_[next_++] : n - 1; }
+
+ private:
+  std::vector<int> draws_;
+  std::size_t next_ = 0;
+};
+
+// The draws that make the table's shuffle (Fisher–Yates from the end) leave `deck`.
+inline std::vector<int> DrawsFor(const Names& deck) {
+  Names work = AllNames();
+  std::vector<int> draws;
+  for (int n = static_cast<int>(work.size()); n >= 2; --n) {
+    const auto at = std::find(work.begin(), work.begin() + n, deck[static_cast<std::size_t>(n - 1)]);
+    const int k = static_cast<int>(at - work.begin());
+    draws.push_back(k);
+    std::swap(work[static_cast<std::size_t>(k)], work[static_cast<std::size_t>(n - 1)]);
+  }
+  return draws;
+}
+
+// The shuffled deck whose deal gives these lines and this stock; cards named nowhere fill
+// the stock's bottom.
+inline Names DeckFor(const Lines& lines, Names stock = {}) {
+  Names taken;
+  for (std::size_t i = 0; i < 7; ++i)
+    for (std::size_t j = i; j < 7; ++j) taken.push_back(lines[j].at(i));
+  Names rest;
+  for (const auto& n : AllNames())
+    if (std::find(taken.begin(), taken.end(), n) == taken.end() &&
+        std::find(stock.begin(), stock.end(), n) == stock.end())
+      rest.push_back(n);
+  stock.insert(stock.begin(), rest.begin(), rest.end());
+  Names deck = stock;
+  deck.insert(deck.end(), taken.rbegin(), taken.rend());
+  return deck;
+}
+
+// Fills every "?" of the lines with a card the lines and the stock do not name; tests name
+// the cards that matter and leave the face-down ones to this.
+inline Lines Fill(Lines lines, const Names& stock = {}) {
+  // Queens, jacks and tens first: cards the tests' taps and drops never look for.
+  Names unused;
+  for (const char* r : {"Q", "J", "10", "K", "9", "8", "7", "6", "5", "4", "3", "2", "A"})
+    for (const char* m : {"S", "D", "C", "H"}) {
+      const std::string n = std::string(m) + r;
+      bool named = std::find(stock.begin(), stock.end(), n) != stock.end();
+      for (const auto& l : lines) named = named || std::find(l.begin(), l.end(), n) != l.end();
+      if (!named) unused.push_back(n);
+    }
+  std::size_t next = 0;
+  for (auto& l : lines)
+    for (auto& n : l)
+      if (n == "?") n = unused.at(next++);
+  return lines;
+}
+
+inline void UseDeck(const Names& deck) {
+  const std::vector<int> draws = DrawsFor(deck);
+  engine::Application::SetRandomFactory([draws] { return std::make_unique<ScriptedRandom>(draws); });
+}
+
+// Every rank up to 7 in the lines, so tapping the top cards in turn brings them all home:
+// spades on line 6, hearts on line 5, diamonds on line 4, clubs on line 3, the rest above.
+inline Lines CascadeLines() {
+  return {{{"C7"},
+           {"C6", "C5"},
+           {"D7", "D6", "H7"},
+           {"C4", "C3", "C2", "CA"},
+           {"D5", "D4", "D3", "D2", "DA"},
+           {"H6", "H5", "H4", "H3", "H2", "HA"},
+           {"S7", "S6", "S5", "S4", "S3", "S2", "SA"}}};
+}
+
+// The stock of eights to kings, turned three at a time so that each turn's cards go home
+// top first.
+inline Names CascadeStock() {
+  Names needed;
+  for (const char* r : {"8", "9", "10", "J", "Q", "K"})
+    for (const char* m : {"S", "D", "C", "H"}) needed.push_back(std::string(m) + r);
+  Names turnOrder;  // the order in which the stock gives its cards
+  for (std::size_t i = 0; i < needed.size(); i += 3) {
+    turnOrder.push_back(needed[i + 2]);
+    turnOrder.push_back(needed[i + 1]);
+    turnOrder.push_back(needed[i]);
+  }
+  return Names(turnOrder.rbegin(), turnOrder.rend());  // the next card to turn is last
+}
+
+class Table {
+ public:
+  explicit Table(Global::eMode mode, engine::ScreenMetrics screen = {1080, 1920, 420}) : game(screen) {
+    Global::Reset();
+    Global::SetMode(mode);
+  }
+  ~Table() { engine::Application::SetRandomFactory(nullptr); }
+
+  // Loads the table and lets the deal run to its end.
+  void Open(double seconds = 1.0) {
+    ASSERT_TRUE(game.Load("Scenes/Klondike/Game")) << game.world.lastError();
+    game.Run(seconds);
+    ASSERT_NE(table(), nullptr);
+  }
+
+  Klondike* table() const { return game.world.FindObjectOfType<Klondike>(); }
+  engine::GameObject* obj(const std::string& path) const { return game.world.Find(path); }
+  engine::GameObject* card(const std::string& name) const { return table()->FindCard(name); }
+  KlondikeCard& state(const std::string& name) const {
+    engine::GameObject* o = card(name);
+    if (!o) throw std::runtime_error("no card " + name);
+    return *o->GetComponent<KlondikeCard>();
+  }
+  int Count(const std::string& sound) const {
+    return static_cast<int>(std::count(game.platform.sounds.begin(), game.platform.sounds.end(), sound));
+  }
+  bool Tap(const std::string& name) {
+    engine::GameObject* o = card(name);
+    return o && game.TapOn(*o);
+  }
+  bool Press(const std::string& path) {
+    engine::GameObject* o = obj(path);
+    return o && game.TapOn(*o);
+  }
+  bool Drag(const std::string& name, const std::string& targetPath) {
+    engine::GameObject* from = card(name);
+    engine::GameObject* to = card(targetPath);
+    if (!to) to = obj(targetPath);
+    return from && to && game.DragTo(*from, *to);
+  }
+  // Lets a move, a shake or a finish play out.
+  void Settle(double seconds = 0.3) { game.Run(seconds); }
+
+  engine::HeadlessGame game;
+};
+
+}  // namespace klondike_test
