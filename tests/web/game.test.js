@@ -4,13 +4,8 @@
 'use strict';
 const {test, before, after} = require('node:test');
 const assert = require('node:assert/strict');
-const path = require('node:path');
-const {execFileSync} = require('node:child_process');
-const {chromium} = require('playwright-core');
-const {serve} = require('./server');
 const h = require('./helpers');
 
-const SITE = process.env.SOLITAIRE_SITE || path.join(__dirname, '../../build-web/site');
 const SEED = 3;
 
 const DEVICES = {
@@ -18,39 +13,15 @@ const DEVICES = {
   tablet: {viewport: {width: 768, height: 1024}, deviceScaleFactor: 2, isMobile: true, hasTouch: true},
 };
 
-let server, browser;
-
-before(async () => {
-  server = await serve(SITE);
-  const executablePath = process.env.CHROMIUM || execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
-  browser = await chromium.launch({executablePath, args: ['--autoplay-policy=user-gesture-required']});
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.close();
-});
-
-async function open(device, query = `?seed=${SEED}`) {
-  const context = await browser.newContext(DEVICES[device]);
-  const page = await context.newPage();
-  const problems = [];
-  // Errors and warnings both count: the runtime reports a sanitizer finding as a warning.
-  page.on('console', (m) => {
-    if (m.type() === 'error' || m.type() === 'warning') problems.push(`console.${m.type()}: ${m.text()}`);
-  });
-  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
-  page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()}`));
-  await page.goto(server.url + query);
-  const finger = new h.Finger(page, await context.newCDPSession(page));
-  return {context, page, finger, problems};
-}
+let run;
+before(async () => { run = await h.start(); });
+after(async () => { if (run) await run.stop(); });
 
 const settled = (d) => !d.klondike || (!d.klondike.isMoving && d.klondike.deckCardBack.length + d.klondike.deckCardFront.length > 0);
 
 for (const device of Object.keys(DEVICES)) {
   test(`the game by touch on a ${device}`, async (t) => {
-    const {context, page, finger, problems} = await open(device);
+    const {context, page, finger, problems} = await h.open(run, DEVICES[device], `?seed=${SEED}`);
     const shot = (step) => h.shot(page, device, step);
     try {
       await t.test('the home screen appears', async () => {

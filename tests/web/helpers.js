@@ -3,6 +3,11 @@
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
+const {execFileSync} = require('node:child_process');
+const {chromium} = require('playwright-core');
+const {serve} = require('./server');
+
+const SITE = process.env.SOLITAIRE_SITE || path.join(__dirname, '../../build-web/site');
 
 const SHOTS = path.join(__dirname, 'screenshots');
 
@@ -22,6 +27,30 @@ async function pointOf(page, target, ignoring) {
   const p = await page.evaluate(([t, i]) => window.solitaire.point(t, i), [target, ignoring || '']);
   if (p.error) throw new Error(`cannot aim at ${target}: ${p.error}`);
   return p;
+}
+
+// The page served on loopback and Debian's chromium, headless (the one on PATH).
+async function start() {
+  const server = await serve(SITE);
+  const executablePath = process.env.CHROMIUM || execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
+  const browser = await chromium.launch({executablePath});
+  return {server, browser, stop: async () => { await browser.close(); await server.close(); }};
+}
+
+// A fresh page in its own context; `problems` collects console errors and warnings (the
+// runtime reports a sanitizer finding as a warning), page errors and failed requests.
+async function open(run, device, query = '') {
+  const context = await run.browser.newContext(device);
+  const page = await context.newPage();
+  const problems = [];
+  page.on('console', (m) => {
+    if (m.type() === 'error' || m.type() === 'warning') problems.push(`console.${m.type()}: ${m.text()}`);
+  });
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()}`));
+  await page.goto(run.server.url + query);
+  const finger = new Finger(page, await context.newCDPSession(page));
+  return {context, page, finger, problems};
 }
 
 class Finger {
@@ -124,4 +153,4 @@ function pyramidPair(dump) {
   return null;
 }
 
-module.exports = {until, pointOf, Finger, shot, objectOf, klondikeMove, klondikeRefusedDrop, pyramidPair, rank};
+module.exports = {start, open, until, pointOf, Finger, shot, objectOf, klondikeMove, klondikeRefusedDrop, pyramidPair, rank};

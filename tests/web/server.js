@@ -15,11 +15,13 @@ const TYPES = {
   '.json': 'application/json',
 };
 
-// Resolves with {url, close()} once listening on a free port of 127.0.0.1.
+// Resolves with {url, requests, close()} once listening on a free port of 127.0.0.1.
 function serve(folder) {
   const root = path.resolve(folder);
+  const requests = [];  // every path asked for, in order
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://localhost');
+    requests.push(url.pathname);
     let file = path.normalize(path.join(root, decodeURIComponent(url.pathname)));
     if (!file.startsWith(root)) {
       res.writeHead(403).end();
@@ -40,7 +42,7 @@ function serve(folder) {
     server.once('error', reject);
     server.listen(0, '127.0.0.1', () => {
       const {port} = server.address();
-      resolve({url: `http://127.0.0.1:${port}/`, close: () => new Promise((r) => server.close(r))});
+      resolve({url: `http://127.0.0.1:${port}/`, requests, close: () => new Promise((r) => server.close(r))});
     });
   });
 }

@@ -214,6 +214,7 @@ mergeInto(LibraryManager.library, {
       source.buffer = buffer;
       source.connect(SolWeb.audio.destination);
       source.start();
+      Module['soundsStarted'] = (Module['soundsStarted'] || 0) + 1;
     },
 
     deliver: function(id, status, networkError, bytes, width, height) {

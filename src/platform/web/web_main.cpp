@@ -9,6 +9,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,9 @@ struct App {
   std::string drawnScene;  // the scene whose first frame the page has been told about
   std::string dump;        // kept alive for the page between calls
   std::string point;
+  std::string fetched;
+  std::map<int, std::string> fetches;  // the page's own requests: id -> outcome, "" while in flight
+  int nextFetch = 1;
   bool failed = false;
 };
 
@@ -177,6 +181,46 @@ EMSCRIPTEN_KEEPALIVE const char* solweb_point(const char* target, const char* ig
   if (!error.empty()) answer = {{"error", error}};
   g_app->point = answer.dump();
   return g_app->point.c_str();
+}
+
+// Sends a request through the game's HTTP client, as the house-ad panel would: `headers`
+// is a JSON object of names and values. The outcome is read with solweb_fetch_result.
+EMSCRIPTEN_KEEPALIVE int solweb_fetch(const char* url, const char* headers, int texture) {
+  if (!g_app) return 0;
+  auto request = std::make_shared<engine::WebRequest>();
+  request->url = url ? url : "";
+  request->kind = texture ? engine::WebRequest::Kind::Texture : engine::WebRequest::Kind::Text;
+  const auto parsed = nlohmann::json::parse(headers ? headers : "{}", nullptr, false);
+  if (parsed.is_object())
+    for (const auto& [name, value] : parsed.items())
+      request->headers.emplace_back(name, value.is_string() ? value.get<std::string>() : value.dump());
+  const int id = g_app->nextFetch++;
+  g_app->fetches[id] = "";
+  auto operation = g_app->platform.http()->Send(request);
+  operation->AddCompletedHandler([id](engine::WebRequestOperation& op) {
+    const engine::WebRequest& r = op.request();
+    nlohmann::json outcome = {{"isNetworkError", r.isNetworkError}, {"isHttpError", r.isHttpError},
+                              {"responseCode", r.responseCode}, {"error", r.error}, {"text", r.text}};
+    if (const auto& t = r.texture) {
+      // The size, and the pixel in the middle: enough to tell the picture was decoded.
+      const std::size_t at = (static_cast<std::size_t>(t->height / 2) * t->width + t->width / 2) * 4;
+      std::vector<int> centre;
+      for (std::size_t i = at; i < at + 4 && i < t->rgba.size(); ++i) centre.push_back(t->rgba[i]);
+      outcome["texture"] = {{"width", t->width}, {"height", t->height}, {"bytes", t->rgba.size()}, {"centre", centre}};
+    }
+    if (g_app) g_app->fetches[id] = outcome.dump();
+  });
+  return id;
+}
+
+// The outcome of solweb_fetch as JSON, or "null" while the answer is on its way.
+EMSCRIPTEN_KEEPALIVE const char* solweb_fetch_result(int id) {
+  if (!g_app) return "null";
+  auto it = g_app->fetches.find(id);
+  if (it == g_app->fetches.end() || it->second.empty()) return "null";
+  g_app->fetched = std::move(it->second);
+  g_app->fetches.erase(it);
+  return g_app->fetched.c_str();
 }
 
 }  // extern "C"

@@ -1,0 +1,139 @@
+// What the browser backend does beyond the game's own rules: HTTP through fetch, the box the
+// game is drawn in on any window, sound after the first touch, and a scene that cannot load.
+'use strict';
+const {test, before, after} = require('node:test');
+const assert = require('node:assert/strict');
+const net = require('node:net');
+const h = require('./helpers');
+
+// A loopback port that nothing listens on.
+function closedPort() {
+  return new Promise((resolve) => {
+    const s = net.createServer().listen(0, '127.0.0.1', () => {
+      const {port} = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+const PHONE = {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+const DESKTOP = {viewport: {width: 1280, height: 720}, deviceScaleFactor: 1};
+
+let run;
+before(async () => { run = await h.start(); });
+after(async () => { if (run) await run.stop(); });
+
+async function started(device, query = '') {
+  const opened = await h.open(run, device, query);
+  await opened.page.waitForFunction(() => window.solitaire.firstFrameMs !== null || window.solitaire.errors.length > 0);
+  return opened;
+}
+
+test('requests go through fetch and come back as the game expects', async (t) => {
+  const {context, page, problems} = await started(PHONE);
+  const base = run.server.url;
+  const nobody = `http://127.0.0.1:${await closedPort()}/sp/ad_system/link.php`;
+  const cases = [
+    {name: 'a text answer', url: `${base}manifest.webmanifest`,
+     check: (r) => { assert.equal(r.responseCode, 200); assert.match(r.text, /"short_name": "Solitaire"/); assert.ok(!r.isNetworkError && !r.isHttpError); }},
+    {name: 'a missing file is an HTTP error', url: `${base}no-such-file.txt`,
+     check: (r) => { assert.equal(r.responseCode, 404); assert.ok(r.isHttpError && !r.isNetworkError); assert.match(r.error, /404/); }},
+    {name: 'a picture decodes into RGBA pixels', url: `${base}icon192.png`, texture: true,
+     check: (r) => {
+       assert.ok(!r.isNetworkError && !r.isHttpError, r.error);
+       assert.deepEqual([r.texture.width, r.texture.height, r.texture.bytes], [192, 192, 192 * 192 * 4]);
+       assert.equal(r.texture.centre[3], 255, 'the middle of the icon is opaque');
+     }},
+    {name: 'bytes that are not a picture fail the request', url: `${base}manifest.webmanifest`, texture: true,
+     check: (r) => { assert.ok(r.isNetworkError); assert.match(r.error, /could not be decoded/); assert.equal(r.texture, undefined); }},
+    {name: 'no server on the port is a network error', url: nobody,
+     check: (r) => { assert.ok(r.isNetworkError); assert.ok(r.error.startsWith(`No answer from ${nobody}`), r.error); }},
+    {name: 'only http and https leave the game', url: 'file:///etc/passwd',
+     check: (r) => { assert.ok(r.isNetworkError); assert.match(r.error, /not an http or https URL/); }},
+    // The house-ad list names the game in "referer" and the platform in "user-agent"; a page
+    // cannot set either, so the request would reach the server misread: it is not sent.
+    {name: 'a request that needs a header a page cannot set is not sent', url: `${base}sp/ad_system/link.php`,
+     headers: {referer: 'solitaire', 'user-agent': ''},
+     check: (r) => {
+       assert.ok(r.isNetworkError);
+       assert.match(r.error, /does not let a page set the 'referer' header/);
+       assert.ok(!run.server.requests.includes('/sp/ad_system/link.php'), 'nothing reached the server');
+     }},
+  ];
+  try {
+    for (const c of cases) {
+      await t.test(c.name, async () => {
+        const r = await page.evaluate(([url, headers, texture]) => window.solitaire.fetch(url, headers, texture),
+                                      [c.url, c.headers || {}, !!c.texture]);
+        c.check(r);
+      });
+    }
+    // The browser itself reports the missing file and the closed port; nothing else.
+    assert.deepEqual(problems.map((p) => p.replace(/:.*? (status of 404|net::ERR_CONNECTION_REFUSED).*/, ': $1')).sort(),
+                     ['console.error: net::ERR_CONNECTION_REFUSED', 'console.error: status of 404', `request failed: ${nobody}`]);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a landscape window shows the game upright in the middle, sharp, and keeps its shape when resized', async () => {
+  const {context, page, problems} = await started(DESKTOP, '?seed=5');
+  try {
+    const box = () => page.evaluate(() => {
+      const c = document.getElementById('game');
+      const r = c.getBoundingClientRect();
+      return {x: r.left, y: r.top, w: r.width, h: r.height, pw: c.width, ph: c.height, vw: innerWidth, vh: innerHeight};
+    });
+    let b = await box();
+    assert.ok(Math.abs(b.w / b.h - 0.75) < 0.002, `a 3:4 box, not ${b.w}x${b.h}`);
+    assert.equal(b.h, b.vh);
+    assert.ok(Math.abs(b.x - (b.vw - b.w) / 2) < 1, 'centred');
+    assert.deepEqual([b.pw, b.ph], [Math.round(b.w), Math.round(b.h)]);
+    let d = await h.until(page, 'the home scene', (x) => x.scene === 'Scenes/Home');
+    assert.equal(d.global.Ratio, 1);
+    await h.shot(page, 'desktop', 'landscape-home');
+
+    await page.setViewportSize({width: 700, height: 1000});
+    await page.waitForFunction(() => document.getElementById('game').getBoundingClientRect().width <= 700);
+    b = await box();
+    assert.ok(Math.abs(b.w / b.h - 0.75) < 0.002, 'still 3:4');
+    assert.equal(b.w, 700);
+    // The finger still lands where the button is drawn.
+    await page.mouse.click(...Object.values(await h.pointOf(page, 'KlondikePage/PlayButton')));
+    d = await h.until(page, 'the Klondike difficulty screen', (x) => x.scene === 'Scenes/Klondike/Select');
+    assert.equal(d.global.Ratio, 1, 'worked out once');
+    await h.shot(page, 'desktop', 'resized-select');
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('sound starts with the first touch', async () => {
+  const {context, page, finger, problems} = await started(PHONE);
+  try {
+    await h.until(page, 'the home scene', (x) => x.scene === 'Scenes/Home');
+    assert.equal(await page.evaluate(() => window.solitaire.soundsStarted()), 0);
+    await finger.tapOn('KlondikePage/PlayButton');
+    const d = await h.until(page, 'the difficulty screen', (x) => x.scene === 'Scenes/Klondike/Select');
+    assert.ok(d.sounds.includes('button'));
+    await page.waitForFunction(() => window.solitaire.soundsStarted() > 0);
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a scene that cannot load is said on the page, not a blank screen', async () => {
+  const {context, page, problems} = await started(PHONE, '?scene=Scenes/NoSuchScene');
+  try {
+    const note = await page.locator('#status');
+    await page.waitForFunction(() => !document.getElementById('status').hidden &&
+      /could not be loaded/.test(document.getElementById('status').textContent));
+    assert.match(await note.textContent(), /The game stopped: The scene 'Scenes\/NoSuchScene' could not be loaded/);
+    assert.equal(problems.length, 1);
+    assert.match(problems[0], /console\.error: The scene 'Scenes\/NoSuchScene' could not be loaded/);
+  } finally {
+    await context.close();
+  }
+});
