@@ -20,6 +20,7 @@ mergeInto(LibraryManager.library, {
     clips: null,      // path -> AudioBuffer or a promise of one
     http: null,       // id -> {controller, timer, cancelled}
     pointerId: null,
+    offscreen2d: undefined,
 
     init: function() {
       if (SolWeb.started) return;
@@ -113,8 +114,16 @@ mergeInto(LibraryManager.library, {
       return entry;
     },
 
+    // A canvas off the page; some browsers have OffscreenCanvas without its 2D context.
     surface: function(w, h) {
-      if (typeof OffscreenCanvas !== 'undefined') return new OffscreenCanvas(w, h);
+      if (SolWeb.offscreen2d === undefined) {
+        try {
+          SolWeb.offscreen2d = typeof OffscreenCanvas !== 'undefined' && !!new OffscreenCanvas(1, 1).getContext('2d');
+        } catch (e) {
+          SolWeb.offscreen2d = false;
+        }
+      }
+      if (SolWeb.offscreen2d) return new OffscreenCanvas(w, h);
       var c = document.createElement('canvas');
       c.width = w;
       c.height = h;
