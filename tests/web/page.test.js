@@ -94,7 +94,7 @@ test('a landscape window shows the game upright in the middle, sharp, and keeps 
     await h.shot(page, 'desktop', 'landscape-home');
 
     await page.setViewportSize({width: 700, height: 1000});
-    await page.waitForFunction(() => document.getElementById('game').getBoundingClientRect().width <= 700);
+    await page.waitForFunction(() => document.getElementById('game').getBoundingClientRect().width > 600);
     b = await box();
     assert.ok(Math.abs(b.w / b.h - 0.75) < 0.002, 'still 3:4');
     assert.equal(b.w, 700);
