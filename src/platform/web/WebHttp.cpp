@@ -53,7 +53,7 @@ std::shared_ptr<WebRequestOperation> WebHttpClient::Send(std::shared_ptr<WebRequ
   auto fail = [&](std::string why) {
     request->isNetworkError = true;
     request->error = std::move(why);
-    finished_.push_back({operation});  // answered in the next Poll, never inside Send
+    finished_.push_back(operation);  // answered in the next Poll, never inside Send
     return operation;
   };
   if (!IsWebUrl(request->url)) return fail("Not sent: '" + request->url + "' is not an http or https URL");
@@ -102,13 +102,13 @@ void WebHttpClient::Finish(int id, int status, bool networkError, std::string bo
   } else {
     r.text = std::move(body);
   }
-  finished_.push_back({std::move(operation)});
+  finished_.push_back(std::move(operation));
 }
 
 void WebHttpClient::Poll() {
   auto done = std::move(finished_);
   finished_.clear();
-  for (auto& f : done) f.operation->Complete();
+  for (auto& operation : done) operation->Complete();
 }
 
 }  // namespace engine::web

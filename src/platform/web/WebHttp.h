@@ -41,13 +41,10 @@ class WebHttpClient : public HttpClient {
   static WebHttpClient* Current();
 
  private:
-  struct Finished {
-    std::shared_ptr<WebRequestOperation> operation;
-  };
   HttpSettings settings_;
   int nextId_ = 1;
   std::map<int, std::shared_ptr<WebRequestOperation>> inFlight_;
-  std::vector<Finished> finished_;
+  std::vector<std::shared_ptr<WebRequestOperation>> finished_;  // answered, delivered in the next Poll
 };
 
 }  // namespace engine::web

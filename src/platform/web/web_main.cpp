@@ -2,6 +2,7 @@
 // frame of the browser. The page passes its query (?seed=3&scene=...) as arguments.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -235,8 +236,15 @@ int main(int argc, char** argv) {
     if (end && *end == '\0') engine::Application::SetSeed(seed);
     else g_app->platform.Log("Ignored the seed '" + options.seed + "': not a whole number");
   }
-  if (!options.game.empty()) Global::SetGame(options.game);
-  if (!options.mode.empty()) Global::SetMode(options.mode == "hard" ? Global::eMode::HARD : Global::eMode::EASY);
+  if (!options.game.empty()) {
+    const auto& games = Global::games();
+    if (std::find(games.begin(), games.end(), options.game) != games.end()) Global::SetGame(options.game);
+    else g_app->platform.Log("Ignored the game '" + options.game + "': there is Klondike and Pyramid");
+  }
+  if (options.mode == "easy" || options.mode == "hard")
+    Global::SetMode(options.mode == "hard" ? Global::eMode::HARD : Global::eMode::EASY);
+  else if (!options.mode.empty())
+    g_app->platform.Log("Ignored the mode '" + options.mode + "': it is easy or hard");
 
   std::string first = options.scene.empty() ? kHome : options.scene;
   std::string file;
