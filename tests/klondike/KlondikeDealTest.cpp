@@ -1,4 +1,6 @@
 // The shuffle, the deal and the table's set-up.
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -183,6 +185,16 @@ nlohmann::json ShippedScene() {
   return nlohmann::json::parse(in);
 }
 
+// A scratch folder of this process, gone with the test however it ends.
+struct ScratchDir {
+  explicit ScratchDir(const std::string& name)
+      : path(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()))) {
+    std::filesystem::remove_all(path);
+  }
+  ~ScratchDir() { std::filesystem::remove_all(path); }
+  std::filesystem::path path;
+};
+
 bool Logged(const std::vector<std::string>& log, const std::string& part) {
   for (const auto& line : log)
     if (line.find(part) != std::string::npos) return true;
@@ -223,7 +235,8 @@ TEST(KlondikeDeal, AMissingSceneObjectIsLoggedAndTheTableStaysStill) {
 }
 
 TEST(KlondikeDeal, AMissingTemplateIsLogged) {
-  const auto dir = std::filesystem::temp_directory_path() / "klondike_no_template";
+  const ScratchDir scratch("klondike_no_template");
+  const auto& dir = scratch.path;
   std::filesystem::create_directories(dir / "Klondike");
   std::filesystem::copy_file(std::string(SOLITAIRE_SCENE_DIR) + "/Klondike/Game.json", dir / "Klondike/Game.json",
                              std::filesystem::copy_options::overwrite_existing);
@@ -233,14 +246,13 @@ TEST(KlondikeDeal, AMissingTemplateIsLogged) {
   game.Run(1.0);
   EXPECT_TRUE(Logged(game.platform.log, "Klondike: the scene has no card template 'KlondikeCard'"));
   EXPECT_TRUE(game.world.FindObjectsOfType<KlondikeCard>().empty());
-  std::filesystem::remove_all(dir);
 }
 
 // A face the art lacks leaves that card blank and the game goes on.
 TEST(KlondikeDeal, AMissingFaceIsLoggedAndTheGameGoesOn) {
   const std::string assets = engine::Resources::Get().assetDir();
-  const auto dir = std::filesystem::temp_directory_path() / "klondike_no_face";
-  std::filesystem::remove_all(dir);
+  const ScratchDir scratch("klondike_no_face");
+  const auto& dir = scratch.path;
   std::filesystem::copy(assets, dir, std::filesystem::copy_options::recursive);
   {
     std::ifstream in(dir / "sprites/cardfront.json");
@@ -254,6 +266,10 @@ TEST(KlondikeDeal, AMissingFaceIsLoggedAndTheGameGoesOn) {
     std::ofstream(dir / "sprites/cardfront.json") << doc.dump();
   }
   engine::Resources::Get().SetAssetDir(dir.string());
+  struct Restore {
+    std::string dir;
+    ~Restore() { engine::Resources::Get().SetAssetDir(dir); }
+  } restore{assets};
   {
     Table t(Global::eMode::EASY);
     UseLastDraws();  // CA tops line 5
@@ -264,6 +280,4 @@ TEST(KlondikeDeal, AMissingFaceIsLoggedAndTheGameGoesOn) {
     t.Settle();
     EXPECT_EQ(t.table()->foundation("C"), Names{"CA"});
   }
-  engine::Resources::Get().SetAssetDir(assets);
-  std::filesystem::remove_all(dir);
 }

@@ -40,10 +40,6 @@ class RandomPlay {
   }
 
   int finishes = 0, moves = 0, restartsWhileBusy = 0, restartsInFinish = 0;
-  void Report() const {
-    std::printf("finishes %d, moves %d, restarts while busy %d, in a finish %d, frames %ld\n", finishes, moves,
-                restartsWhileBusy, restartsInFinish, frames);
-  }
 
  private:
   Klondike& k() const { return *klondike; }
@@ -357,7 +353,6 @@ class RandomPlay {
 TEST(KlondikeRandomPlay, TheTableHoldsTogetherInEasy) {
   RandomPlay play(Global::eMode::EASY, 77);
   play.Run(1000);
-  play.Report();
   EXPECT_GE(play.finishes, 1);
   EXPECT_GE(play.moves, 100);
   EXPECT_GE(play.restartsWhileBusy, 1) << "a restart during a deal or a flight";
@@ -367,7 +362,6 @@ TEST(KlondikeRandomPlay, TheTableHoldsTogetherInEasy) {
 TEST(KlondikeRandomPlay, TheTableHoldsTogetherInHard) {
   RandomPlay play(Global::eMode::HARD, 7);
   play.Run(1300);
-  play.Report();
   EXPECT_GE(play.finishes, 1);
   EXPECT_GE(play.moves, 100);
   EXPECT_GE(play.restartsWhileBusy, 1) << "a restart during a deal or a flight";
