@@ -34,7 +34,7 @@ class WebPlatform : public Platform {
   std::vector<std::string> log;
 
  private:
-  std::string identifier_ = "com.example.solitaire";
+  std::string identifier_ = SOLITAIRE_APP_IDENTIFIER;
   WebHttpClient http_;
   NoAdSdk ads_;
 };
