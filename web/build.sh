@@ -7,17 +7,19 @@
 #   web/build.sh --serve 8080    build, then serve http://<this machine>:8080/
 #   web/build.sh --install       also install missing Debian packages (apt-get)
 #   web/build.sh --debug         the checked page (sanitizers, assertions) in build-web/site-debug
+#   web/build.sh --suites        also the engine's and game's test suites for node (build-web/suites)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$root/build-web"
 site="$out/site"
-serve="" port=8080 install="" debug=""
+serve="" port=8080 install="" debug="" suites=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --serve) serve=1; if [ $# -gt 1 ] && [[ "$2" =~ ^[0-9]+$ ]]; then port="$2"; shift; fi ;;
     --install) install=1 ;;
     --debug) debug=1 ;;
-    -h|--help) sed -n '2,9p' "$0"; exit 0 ;;
+    --suites) suites=1 ;;
+    -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
     *) echo "build.sh: unknown option '$1' (try --help)" >&2; exit 2 ;;
   esac
   shift
@@ -82,6 +84,12 @@ fi
 emcmake cmake -S "$root/web" -B "$wasm" -G Ninja "${wasm_options[@]}" > "$out/wasm-configure.log" 2>&1 \
   || { cat "$out/wasm-configure.log" >&2; exit 1; }
 cmake --build "$wasm" -j "$jobs"
+if [ -n "$suites" ]; then
+  emcmake cmake -S "$root/web" -B "$out/suites" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSOLITAIRE_WEB_SUITES=ON \
+    -DSOLITAIRE_TEST_ASSETS="$assets" > "$out/suites-configure.log" 2>&1 \
+    || { cat "$out/suites-configure.log" >&2; exit 1; }
+  cmake --build "$out/suites" --target solitaire_suites -j "$jobs"
+fi
 
 echo "== page"
 rm -rf "$site.new"
