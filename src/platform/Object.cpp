@@ -33,6 +33,19 @@ bool GameObject::activeInHierarchy() const {
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
   component->object_ = this;
+  Component* c = component.get();
+  auto note = [c](auto*& slot) {
+    using T = std::remove_pointer_t<std::remove_reference_t<decltype(slot)>>;
+    if (!slot) slot = dynamic_cast<T*>(c);
+  };
+  note(builtins_.camera);
+  note(builtins_.canvas);
+  note(builtins_.canvasGroup);
+  note(builtins_.spriteRenderer);
+  note(builtins_.image);
+  note(builtins_.text);
+  note(builtins_.boxCollider);
+  note(builtins_.button);
   components_.push_back(std::move(component));
 }
 
@@ -85,16 +98,22 @@ Vec2 GameObject::ParentPivot() const {
 }
 
 Vec2 GameObject::RectSize() const {
+  if (GetComponent<Canvas>() || !rect_) return RectSizeIn({});
+  return RectSizeIn(ParentRectSize());
+}
+
+Vec2 GameObject::RectSizeIn(Vec2 parentSize) const {
   if (GetComponent<Canvas>()) {
     if (const Camera* cam = world_->mainCamera()) return cam->ViewSize();
     return {};
   }
   if (!rect_) return {};
-  return rect_->Size(ParentRectSize());
+  return rect_->Size(parentSize);
 }
 
-Vec2 GameObject::AnchorReference() const {
-  const Vec2 ps = ParentRectSize();
+Vec2 GameObject::AnchorReference() const { return AnchorReferenceIn(ParentRectSize()); }
+
+Vec2 GameObject::AnchorReferenceIn(Vec2 ps) const {
   const Vec2 pp = ParentPivot();
   const RectTransform& r = *rect_;
   return {-pp.x * ps.x + ps.x * (r.anchorMin.x + (r.anchorMax.x - r.anchorMin.x) * r.pivot.x),
@@ -106,13 +125,18 @@ void GameObject::MakeRect() {
 }
 
 Vec3 GameObject::localPosition() const {
+  if (rect_ && !(!parent_ && GetComponent<Canvas>())) return LocalPositionIn(ParentRectSize());
+  return LocalPositionIn({});
+}
+
+Vec3 GameObject::LocalPositionIn(Vec2 parentSize) const {
   if (!parent_ && GetComponent<Canvas>()) {
     const Camera* cam = world_->mainCamera();
     const Vec3 c = cam ? cam->gameObject().position() : Vec3{};
     return {c.x, c.y, localPosition_.z};
   }
   if (rect_) {
-    const Vec2 ref = AnchorReference();
+    const Vec2 ref = AnchorReferenceIn(parentSize);
     return {ref.x + rect_->anchoredPosition.x, ref.y + rect_->anchoredPosition.y, localPosition_.z};
   }
   return localPosition_;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Fields.h"
@@ -15,6 +16,14 @@ namespace engine {
 class World;
 class GameObject;
 class Component;
+class Camera;
+class Canvas;
+class CanvasGroup;
+class SpriteRenderer;
+class Image;
+class Text;
+class BoxCollider;
+class Button;
 
 // A weak handle: compares empty once its object is destroyed, everywhere at once.
 class ObjectRef {
@@ -132,6 +141,7 @@ class GameObject {
   // Components.
   template <class T>
   T* GetComponent() const {
+    if constexpr (IsBuiltin<T>()) return Builtin<T>();
     for (const auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
@@ -157,6 +167,42 @@ class GameObject {
   Vec2 AnchorReference() const;
   Vec2 ParentRectSize() const;
   Vec2 ParentPivot() const;
+  // The layout with the parent's rectangle size already known, for walks down the tree
+  // that carry it (the draw list) instead of climbing to the root for every object.
+  Vec2 AnchorReferenceIn(Vec2 parentSize) const;
+  Vec2 RectSizeIn(Vec2 parentSize) const;
+  Vec3 LocalPositionIn(Vec2 parentSize) const;
+
+  // The first component of each of the engine's own kinds, found once as it is attached:
+  // the layout and the draw list ask for these on every object every frame, and a type
+  // search there costs more than the rest of the frame. Components are never detached.
+  struct Builtins {
+    Camera* camera = nullptr;
+    Canvas* canvas = nullptr;
+    CanvasGroup* canvasGroup = nullptr;
+    SpriteRenderer* spriteRenderer = nullptr;
+    Image* image = nullptr;
+    Text* text = nullptr;
+    BoxCollider* boxCollider = nullptr;
+    Button* button = nullptr;
+  };
+  template <class T>
+  static constexpr bool IsBuiltin() {
+    return std::is_same_v<T, Camera> || std::is_same_v<T, Canvas> || std::is_same_v<T, CanvasGroup> ||
+           std::is_same_v<T, SpriteRenderer> || std::is_same_v<T, Image> || std::is_same_v<T, Text> ||
+           std::is_same_v<T, BoxCollider> || std::is_same_v<T, Button>;
+  }
+  template <class T>
+  T* Builtin() const {
+    if constexpr (std::is_same_v<T, Camera>) return builtins_.camera;
+    else if constexpr (std::is_same_v<T, Canvas>) return builtins_.canvas;
+    else if constexpr (std::is_same_v<T, CanvasGroup>) return builtins_.canvasGroup;
+    else if constexpr (std::is_same_v<T, SpriteRenderer>) return builtins_.spriteRenderer;
+    else if constexpr (std::is_same_v<T, Image>) return builtins_.image;
+    else if constexpr (std::is_same_v<T, Text>) return builtins_.text;
+    else if constexpr (std::is_same_v<T, BoxCollider>) return builtins_.boxCollider;
+    else return builtins_.button;
+  }
 
   World* world_;
   std::uint32_t slot_;
@@ -172,6 +218,7 @@ class GameObject {
   Vec3 localScale_{1, 1, 1};
   std::unique_ptr<RectTransform> rect_;
   std::vector<std::unique_ptr<Component>> components_;
+  Builtins builtins_;
 };
 
 class Component : public FlowOwner {

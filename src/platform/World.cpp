@@ -479,32 +479,63 @@ DrawList World::BuildDrawList() const {
     list.orthographicSize = cam->orthographicSize;
     list.background = cam->background;
   }
-  struct Item {
-    DrawItem item;
+  std::vector<DrawItem> items;
+  // Sorted instead of the items themselves: back to front by z, ties in tree order.
+  struct Key {
+    float z;
     int order;
+    std::uint32_t index;
   };
-  std::vector<Item> items;
+  std::vector<Key> keys;
+  items.reserve(slots_.size());
+  keys.reserve(slots_.size());
   int order = 0;
-  // Depth-first with the canvas-group alpha carried down.
+  auto add = [&](DrawItem&& d) {
+    keys.push_back({d.z, ++order, static_cast<std::uint32_t>(items.size())});
+    items.push_back(std::move(d));
+  };
+  // Depth-first with the canvas-group alpha and the parent's placement carried down, so
+  // that no object climbs to the root for its position, scale or rectangle.
+  struct Placement {
+    Vec3 position;
+    Vec3 scale{1, 1, 1};
+    Vec2 rectSize;
+  };
   struct Frame {
     GameObject* object;
     float alpha;
+    Placement parent;
   };
   std::vector<Frame> stack;
-  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back({*it, 1.0f});
+  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back({*it, 1.0f, {}});
   while (!stack.empty()) {
-    auto [o, alpha] = stack.back();
+    auto [o, alpha, parent] = stack.back();
     stack.pop_back();
     if (!o->active_ || o->destroyed_) continue;
     if (auto* group = o->GetComponent<CanvasGroup>()) alpha *= group->alpha;
     if (alpha <= 0) continue;
-    const float z = o->position().z;
+    Placement here;
+    if (o->parent_) {
+      here.position = parent.position + engine::Scale(parent.scale, o->LocalPositionIn(parent.rectSize));
+      here.scale = engine::Scale(parent.scale, o->localScale_);
+    } else {
+      here.position = o->LocalPositionIn({});
+      here.scale = o->localScale_;
+    }
+    here.rectSize = o->RectSizeIn(parent.rectSize);
+    const Vec3 p = here.position;
+    const Vec3 s = here.scale;
+    const float z = p.z;
+    auto worldRect = [&] {
+      const Vec2 size = here.rectSize;
+      const Vec2 pivot = o->rect_ && !o->GetComponent<Canvas>() ? o->rect_->pivot : Vec2{0.5f, 0.5f};
+      const float w = size.x * s.x, h = size.y * s.y;
+      return Rect{p.x - pivot.x * w, p.y - pivot.y * h, w, h};
+    };
     Color dim{1, 1, 1, 1};
     if (auto* button = o->GetComponent<Button>(); button && !button->interactable) dim = {0.78f, 0.78f, 0.78f, 0.5f};
     if (auto* r = o->GetComponent<SpriteRenderer>(); r && r->sprite) {
       const Vec2 size = r->DrawSize();
-      const Vec3 s = o->lossyScale();
-      const Vec3 p = o->position();
       DrawItem d;
       d.kind = DrawItem::Kind::Sprite;
       d.sprite = r->sprite;
@@ -514,45 +545,41 @@ DrawList World::BuildDrawList() const {
       d.color.a *= alpha;
       d.sliced = r->drawMode == SpriteRenderer::DrawMode::Sliced;
       d.slicePixelsPerUnit = r->sprite->pixelsPerUnit;
-      items.push_back({std::move(d), ++order});
+      add(std::move(d));
     }
     if (auto* image = o->GetComponent<Image>()) {
       DrawItem d;
       d.kind = image->sprite ? DrawItem::Kind::Sprite : DrawItem::Kind::Solid;
       d.sprite = image->sprite;
-      d.rect = o->WorldRect();
+      d.rect = worldRect();
       d.z = z;
       d.color = {image->color.r * dim.r, image->color.g * dim.g, image->color.b * dim.b,
                  image->color.a * dim.a * alpha};
       d.sliced = image->sliced;
       d.slicePixelsPerUnit = image->sprite ? image->sprite->pixelsPerUnit : 1;
-      if (d.color.a > 0) items.push_back({std::move(d), ++order});
+      if (d.color.a > 0) add(std::move(d));
     }
     if (auto* text = o->GetComponent<Text>(); text && !text->text.empty()) {
       DrawItem d;
       d.kind = DrawItem::Kind::Text;
-      d.rect = o->WorldRect();
-      if (!o->rect()) {
-        const Vec3 p = o->position();
-        d.rect = {p.x, p.y, 0, 0};
-      }
+      d.rect = o->rect_ ? worldRect() : Rect{p.x, p.y, 0, 0};
       d.z = z;
       d.color = text->color;
       d.color.a *= alpha;
       d.text = text->text;
-      d.fontSize = text->fontSize * o->lossyScale().y;
+      d.fontSize = text->fontSize * s.y;
       d.align = static_cast<int>(text->align);
       d.bold = text->bold;
-      items.push_back({std::move(d), ++order});
+      add(std::move(d));
     }
-    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back({*it, alpha});
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back({*it, alpha, here});
   }
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-    if (a.item.z != b.item.z) return a.item.z > b.item.z;
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (a.z != b.z) return a.z > b.z;
     return a.order < b.order;
   });
   list.items.reserve(items.size());
-  for (auto& i : items) list.items.push_back(std::move(i.item));
+  for (const Key& k : keys) list.items.push_back(std::move(items[k.index]));
   return list;
 }
 
