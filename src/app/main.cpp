@@ -160,6 +160,11 @@ int main(int argc, char** argv) {
   if (headless) {
     frame = [&] {
       if (world.time() + kFrame / 2 > limit) return false;
+#if SOLITAIRE_HAVE_CURL
+      // Game time runs faster than the wall clock; while a request is out, give the network
+      // up to a frame's worth of real time per frame, so replies land as they would on a phone.
+      if (http.Busy()) http.Wait(static_cast<int>(kFrame * 1000));
+#endif
       world.Step(kFrame);
       return true;
     };
