@@ -111,8 +111,9 @@ TEST_F(NavigationRun, FromLaunchToBothTablesAndBack) {
   });
   EXPECT_EQ(audios, 1);
   EXPECT_EQ(ads, 1);
+  // Only the ad network and the house-ad panel (which has no HTTP client here) speak.
   for (const auto& line : game.platform.log)
-    EXPECT_TRUE(line.starts_with("AdMob ")) << "unexpected log line: " << line;
+    EXPECT_TRUE(line.starts_with("AdMob ") || line.starts_with("House ads: ")) << "unexpected log line: " << line;
 }
 
 }  // namespace
