@@ -7,8 +7,8 @@ mergeInto(LibraryManager.library, {
     canvas: null,
     ctx: null,
     aspect: 0,             // width / height of the game's box, fixed at start (portrait)
-    textures: null,   // id -> {image, path}
-    byPath: null,     // packed picture path -> {image, promise}
+    textures: null,   // id -> {image} (decoded pixels) or {entry} (a packed picture)
+    byPath: null,     // packed picture path -> {image}, filled in when decoded
     nextTexture: 1,
     pending: 0,            // pictures and fonts still decoding
     generation: 0,
