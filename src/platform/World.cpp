@@ -526,7 +526,7 @@ DrawList World::BuildDrawList() const {
     const Vec3 p = here.position;
     const Vec3 s = here.scale;
     const float z = p.z;
-    auto worldRect = [&] {
+    auto worldRect = [&, o = o] {  // a copy: clang 14 cannot capture a structured binding
       const Vec2 size = here.rectSize;
       const Vec2 pivot = o->rect_ && !o->GetComponent<Canvas>() ? o->rect_->pivot : Vec2{0.5f, 0.5f};
       const float w = size.x * s.x, h = size.y * s.y;
