@@ -35,6 +35,10 @@ for (const device of Object.keys(DEVICES)) {
         assert.equal(canvas.w, Math.round(canvas.cssW * canvas.dpr));
         assert.equal(d.global.Ratio, Math.fround(Math.fround(canvas.w / canvas.h) / 0.75));  // 32-bit, as the game works it out
         assert.equal(d.home.page, 0);
+        // The house-ad list needs headers a page cannot send: the panel stays hidden, and says why.
+        const panel = await h.until(page, 'the house-ad panel to give up', (x) =>
+          x.log.some((l) => /^Not sent: .*'referer' header/.test(l)));
+        assert.equal(h.objectOf(panel, 'HouseAdPanel').alpha, 0);
         assert.ok(await page.evaluate(() => document.getElementById('status').hidden), 'the loading note is gone');
         await shot('01-home');
       });
