@@ -1,13 +1,35 @@
 #include "platform/sdl/SdlPlatform.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <system_error>
 
 namespace engine::sdl {
 
+namespace {
+
+// Whether OpenGL here can reach a GPU: a DRI render node, or NVIDIA's device. Without one,
+// Mesa draws OpenGL in software (llvmpipe): some 85 MB of compiler and caches and a thread
+// per core, for a frame that SDL's own software renderer draws with a fraction of that.
+bool HasGpu() {
+#if defined(__linux__)
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (entry.path().filename().string().starts_with("renderD")) return true;
+  return std::filesystem::exists("/dev/nvidia0", ec);
+#else
+  return true;
+#endif
+}
+
+}  // namespace
+
 SdlPlatform::~SdlPlatform() {
-  for (auto& [path, chunk] : chunks_)
-    if (chunk) Mix_FreeChunk(chunk);
-  if (audio_) Mix_CloseAudio();
+  if (audio_) SDL_CloseAudioDevice(audio_);  // the mixing thread ends before the clips go
   rasterizer_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -36,6 +58,12 @@ bool SdlPlatform::Open(const WindowOptions& options, std::string& error) {
     error = SDL_GetError();
     return false;
   }
+  if (!HasGpu()) {
+    // Environment variables of the same names still take precedence over these.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // Else SDL opens OpenGL once on X11 only to ask whether to present through it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
@@ -45,13 +73,59 @@ bool SdlPlatform::Open(const WindowOptions& options, std::string& error) {
   rasterizer_ = std::make_unique<SdlRasterizer>(renderer_);
   dpiOverride_ = options.dpi;
   UpdateScreen();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 512) == 0) {
-    Mix_AllocateChannels(16);
-    audio_ = true;
-  } else {
-    Log(std::string("No sound: ") + Mix_GetError());
-  }
+  SDL_AudioSpec want{};
+  want.freq = 44100;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 512;
+  want.callback = &SdlPlatform::MixVoices;
+  want.userdata = this;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &audioSpec_,
+                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+  if (audio_) SDL_PauseAudioDevice(audio_, 0);
+  else Log(std::string("No sound: ") + SDL_GetError());
   return true;
+}
+
+// At most this many one-shots sound at once; a sound beyond them is dropped.
+constexpr std::size_t kVoices = 16;
+
+void SdlPlatform::MixVoices(void* self, Uint8* out, int bytes) {
+  auto& p = *static_cast<SdlPlatform*>(self);
+  std::memset(out, p.audioSpec_.silence, static_cast<std::size_t>(bytes));
+  for (Voice& v : p.voices_) {
+    const std::size_t left = v.samples->size() - v.at;
+    const std::size_t n = std::min(left, static_cast<std::size_t>(bytes));
+    SDL_MixAudioFormat(out, v.samples->data() + v.at, p.audioSpec_.format, static_cast<Uint32>(n), SDL_MIX_MAXVOLUME);
+    v.at += n;
+  }
+  std::erase_if(p.voices_, [](const Voice& v) { return v.at >= v.samples->size(); });
+}
+
+const std::vector<Uint8>* SdlPlatform::Samples(const std::string& path) {
+  if (auto it = chunks_.find(path); it != chunks_.end()) return it->second.get();
+  std::unique_ptr<std::vector<Uint8>> samples;
+  SDL_AudioSpec spec;
+  Uint8* buffer = nullptr;
+  Uint32 length = 0;
+  if (SDL_LoadWAV(path.c_str(), &spec, &buffer, &length)) {
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, audioSpec_.format, audioSpec_.channels,
+                          audioSpec_.freq) >= 0) {
+      std::vector<Uint8> work(static_cast<std::size_t>(length) * static_cast<std::size_t>(cvt.len_mult));
+      std::memcpy(work.data(), buffer, length);
+      cvt.buf = work.data();
+      cvt.len = static_cast<int>(length);
+      if (SDL_ConvertAudio(&cvt) == 0) {
+        work.resize(static_cast<std::size_t>(cvt.len_cvt));
+        samples = std::make_unique<std::vector<Uint8>>(std::move(work));
+      }
+    }
+    SDL_FreeWAV(buffer);
+  }
+  if (!samples) Log("Cannot play '" + path + "': " + SDL_GetError());
+  return chunks_.emplace(path, std::move(samples)).first->second.get();
 }
 
 void SdlPlatform::UpdateScreen() {
@@ -84,9 +158,11 @@ void SdlPlatform::PlayOneShot(const AudioClip& clip) {
   if (!clip) return;
   sounds.push_back(clip->name);
   if (!audio_) return;
-  auto it = chunks_.find(clip->path);
-  if (it == chunks_.end()) it = chunks_.emplace(clip->path, Mix_LoadWAV(clip->path.c_str())).first;
-  if (it->second) Mix_PlayChannel(-1, it->second, 0);
+  const std::vector<Uint8>* samples = Samples(clip->path);
+  if (!samples || samples->empty()) return;
+  SDL_LockAudioDevice(audio_);
+  if (voices_.size() < kVoices) voices_.push_back({samples, 0});
+  SDL_UnlockAudioDevice(audio_);
 }
 
 void SdlPlatform::Log(std::string_view line) {
@@ -156,6 +232,16 @@ void SdlPlatform::WaitForInput(int ms) {
 void SdlPlatform::Present(const DrawList& list) {
   rasterizer_->Draw(list, screen_.width, screen_.height);
   SDL_RenderPresent(renderer_);
+  // With a vsync that waits, the present itself ends on the frame and this never sleeps.
+  const Uint64 frequency = SDL_GetPerformanceFrequency();
+  const Uint64 period = frequency / 60;
+  const Uint64 now = SDL_GetPerformanceCounter();
+  if (now < nextPresent_) {
+    std::this_thread::sleep_for(std::chrono::nanoseconds((nextPresent_ - now) * 1000000000ull / frequency));
+    nextPresent_ += period;
+  } else {
+    nextPresent_ = now + period;  // late, or the first frame: the next one a frame from now
+  }
 }
 
 }  // namespace engine::sdl

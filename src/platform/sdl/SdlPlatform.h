@@ -1,8 +1,7 @@
 #pragma once
 // The desktop backend: a window with vsync, mouse and touch feeding the pointer, one-shot
-// sounds through SDL_mixer, and the frame drawn with the SDL renderer.
+// sounds mixed on SDL's audio device, and the frame drawn with the SDL renderer.
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <map>
 #include <memory>
@@ -57,8 +56,18 @@ class SdlPlatform : public Platform {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<SdlRasterizer> rasterizer_;
-  bool audio_ = false;
-  std::map<std::string, Mix_Chunk*> chunks_;
+  // Sound: clips decoded once into the device's format, and the one-shots playing, which
+  // SDL's audio thread mixes (the list only under the device's lock).
+  struct Voice {
+    const std::vector<Uint8>* samples;
+    std::size_t at;
+  };
+  static void MixVoices(void* self, Uint8* out, int bytes);
+  const std::vector<Uint8>* Samples(const std::string& path);
+  SDL_AudioDeviceID audio_ = 0;
+  SDL_AudioSpec audioSpec_{};
+  std::map<std::string, std::unique_ptr<std::vector<Uint8>>> chunks_;  // null: the file did not load
+  std::vector<Voice> voices_;
   ScreenMetrics screen_;
   float dpiOverride_ = -1;
   std::string identifier_ = SOLITAIRE_APP_IDENTIFIER;
@@ -66,6 +75,9 @@ class SdlPlatform : public Platform {
   AdSdk* ads_ = nullptr;
   SDL_FingerID finger_ = 0;
   bool fingerDown_ = false;
+  // Present keeps to at most 60 frames a second: SDL's software renderer claims vsync but
+  // does not wait, and an animation would draw as fast as the processor allows.
+  Uint64 nextPresent_ = 0;
 };
 
 }  // namespace engine::sdl
