@@ -2,11 +2,13 @@
 
 #include <SDL2/SDL_image.h>
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
+#include <string>
+#include <type_traits>
 #include <utility>
 
 #include "platform/Platform.h"
@@ -14,9 +16,70 @@
 namespace engine {
 namespace {
 
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl is opened with the first request instead of being linked: the game starts and
+// shows its window without loading it and the two dozen libraries it brings along (a
+// third of the libraries a start would load, and their relocations).
+struct CurlApi {
+  std::string error;  // why libcurl cannot be used; empty when it can
+  CURLcode (*global_init)(long) = nullptr;
+  CURLM* (*multi_init)() = nullptr;
+  CURLMcode (*multi_cleanup)(CURLM*) = nullptr;
+  CURLMcode (*multi_add_handle)(CURLM*, CURL*) = nullptr;
+  CURLMcode (*multi_remove_handle)(CURLM*, CURL*) = nullptr;
+  CURLMcode (*multi_perform)(CURLM*, int*) = nullptr;
+  CURLMsg* (*multi_info_read)(CURLM*, int*) = nullptr;
+  CURLMcode (*multi_poll)(CURLM*, curl_waitfd[], unsigned, int, int*) = nullptr;
+  CURL* (*easy_init)() = nullptr;
+  void (*easy_cleanup)(CURL*) = nullptr;
+  CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+  CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+  const char* (*easy_strerror)(CURLcode) = nullptr;
+  curl_slist* (*slist_append)(curl_slist*, const char*) = nullptr;
+  void (*slist_free_all)(curl_slist*) = nullptr;
+};
+
+CurlApi LoadCurl() {
+  CurlApi api;
+  void* library = nullptr;
+  for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"})
+    if ((library = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+  if (!library) {
+    const char* why = dlerror();
+    api.error = std::string("HTTP is not available: cannot load libcurl (") + (why ? why : "not found") + ")";
+    return api;
+  }
+  bool complete = true;
+  auto bind = [&](auto& function, const char* symbol) {
+    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, symbol));
+    if (!function) complete = false;
+  };
+  bind(api.global_init, "curl_global_init");
+  bind(api.multi_init, "curl_multi_init");
+  bind(api.multi_cleanup, "curl_multi_cleanup");
+  bind(api.multi_add_handle, "curl_multi_add_handle");
+  bind(api.multi_remove_handle, "curl_multi_remove_handle");
+  bind(api.multi_perform, "curl_multi_perform");
+  bind(api.multi_info_read, "curl_multi_info_read");
+  bind(api.multi_poll, "curl_multi_poll");
+  bind(api.easy_init, "curl_easy_init");
+  bind(api.easy_cleanup, "curl_easy_cleanup");
+  bind(api.easy_setopt, "curl_easy_setopt");
+  bind(api.easy_getinfo, "curl_easy_getinfo");
+  bind(api.easy_strerror, "curl_easy_strerror");
+  bind(api.slist_append, "curl_slist_append");
+  bind(api.slist_free_all, "curl_slist_free_all");
+  if (!complete) {
+    api.error = "HTTP is not available: the libcurl found lacks functions this game needs";
+    return api;
+  }
+  api.global_init(CURL_GLOBAL_DEFAULT);
+  return api;  // the library stays loaded for the rest of the run
+}
+
+// Loaded once, on the first call; the game's HTTP runs on the main thread only.
+const CurlApi& Curl() {
+  static const CurlApi api = LoadCurl();
+  return api;
 }
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
@@ -52,8 +115,8 @@ struct CurlHttpClient::Transfer {
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
   ~Transfer() {
-    if (easy) curl_easy_cleanup(easy);
-    if (headers) curl_slist_free_all(headers);
+    if (easy) Curl().easy_cleanup(easy);
+    if (headers) Curl().slist_free_all(headers);
   }
 
   static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -76,17 +139,16 @@ struct CurlHttpClient::Transfer {
   }
 };
 
-CurlHttpClient::CurlHttpClient(CurlSettings settings) : settings_(std::move(settings)) {
-  GlobalInit();
-  multi_ = curl_multi_init();
-}
+// libcurl and the transfer set are made with the first request (see CurlApi).
+CurlHttpClient::CurlHttpClient(CurlSettings settings) : settings_(std::move(settings)) {}
 
 CurlHttpClient::~CurlHttpClient() {
   // Operations still in flight are dropped without completing: nothing may resume a flow
   // while the game is being torn down.
-  for (auto& [easy, transfer] : transfers_) curl_multi_remove_handle(static_cast<CURLM*>(multi_), easy);
+  if (!multi_) return;
+  for (auto& [easy, transfer] : transfers_) Curl().multi_remove_handle(static_cast<CURLM*>(multi_), easy);
   transfers_.clear();
-  if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  Curl().multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 std::shared_ptr<WebRequestOperation> CurlHttpClient::Send(std::shared_ptr<WebRequest> request) {
@@ -109,39 +171,43 @@ std::shared_ptr<WebRequestOperation> CurlHttpClient::Send(std::shared_ptr<WebReq
     if (name.empty() || HasLineBreak(name) || HasLineBreak(value) || name.find(':') != std::string::npos)
       return refuse("Invalid request header '" + TrimLine(name) + "'");
 
+  const CurlApi& curl = Curl();
+  if (!curl.error.empty()) return refuse(curl.error);
+  if (!multi_) multi_ = curl.multi_init();
+  if (!multi_) return refuse("Cannot start a transfer");
   auto t = std::make_unique<Transfer>();
   t->operation = operation;
   t->maxBody = settings_.maxBodyBytes;
-  t->easy = curl_easy_init();
+  t->easy = curl.easy_init();
   if (!t->easy) return refuse("Cannot start a transfer");
   for (const auto& [name, value] : r.headers) {
     // "name;" is how libcurl sends a header with an empty value.
     const std::string line = value.empty() ? name + ";" : name + ": " + value;
-    t->headers = curl_slist_append(t->headers, line.c_str());
+    t->headers = curl.slist_append(t->headers, line.c_str());
   }
   CURL* e = t->easy;
-  curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
-  curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, settings_.maxRedirects);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!settings_.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, settings_.caFile.c_str());
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, settings_.totalTimeoutMs);
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings_.maxBodyBytes));
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
-  curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-  if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) return refuse("Cannot start a transfer");
+  curl.easy_setopt(e, CURLOPT_URL, r.url.c_str());
+  curl.easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  curl.easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+  curl.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl.easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl.easy_setopt(e, CURLOPT_MAXREDIRS, settings_.maxRedirects);
+  curl.easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl.easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!settings_.caFile.empty()) curl.easy_setopt(e, CURLOPT_CAINFO, settings_.caFile.c_str());
+  curl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
+  curl.easy_setopt(e, CURLOPT_TIMEOUT_MS, settings_.totalTimeoutMs);
+  curl.easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings_.maxBodyBytes));
+  curl.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl.easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+  curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+  curl.easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  curl.easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+  curl.easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+  curl.easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+  curl.easy_setopt(e, CURLOPT_PRIVATE, t.get());
+  if (curl.multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) return refuse("Cannot start a transfer");
   transfers_.emplace(e, std::move(t));
   return operation;
 }
@@ -151,16 +217,17 @@ void CurlHttpClient::Poll() {
   std::vector<std::shared_ptr<WebRequestOperation>> done = std::move(failed_);
   failed_.clear();
   if (!transfers_.empty()) {
+    const CurlApi& curl = Curl();
     int running = 0;
-    curl_multi_perform(multi, &running);
+    curl.multi_perform(multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* msg = curl.multi_info_read(multi, &left)) {
       if (msg->msg != CURLMSG_DONE) continue;
       auto it = transfers_.find(msg->easy_handle);
       if (it == transfers_.end()) continue;
       std::unique_ptr<Transfer> transfer = std::move(it->second);
       transfers_.erase(it);
-      curl_multi_remove_handle(multi, transfer->easy);
+      curl.multi_remove_handle(multi, transfer->easy);
       Finish(*transfer, msg->data.result);
       done.push_back(transfer->operation);
     }
@@ -172,7 +239,7 @@ void CurlHttpClient::Poll() {
 void CurlHttpClient::Finish(Transfer& t, int code) {
   WebRequest& r = t.operation->request();
   long status = 0;
-  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+  Curl().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
   r.responseCode = status;
   const auto result = static_cast<CURLcode>(code);
   if (result != CURLE_OK) {
@@ -180,7 +247,7 @@ void CurlHttpClient::Finish(Transfer& t, int code) {
     if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
       r.error = Describe("The response is larger than the limit of " + std::to_string(settings_.maxBodyBytes) + " bytes", r.url);
     else
-      r.error = Describe(t.errorBuffer[0] ? TrimLine(t.errorBuffer) : curl_easy_strerror(result), r.url);
+      r.error = Describe(t.errorBuffer[0] ? TrimLine(t.errorBuffer) : Curl().easy_strerror(result), r.url);
     return;
   }
   if (status >= 400) {
@@ -203,7 +270,7 @@ void CurlHttpClient::Finish(Transfer& t, int code) {
 
 void CurlHttpClient::Wait(int milliseconds) {
   if (transfers_.empty() || !failed_.empty()) return;  // nothing to wait for, or a result is ready
-  curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, milliseconds, nullptr);
+  Curl().multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, milliseconds, nullptr);
 }
 
 std::shared_ptr<Texture> DecodePicture(const std::string& bytes, std::size_t maxPixels, std::string& error) {
