@@ -1,0 +1,253 @@
+#!/usr/bin/env bash
+# Runs every benchmark of the game and prints one table of the figures beside their targets.
+#
+#   bench/run.sh [--quick] [--no-build] [--no-window]
+#
+#   --quick      fewer repetitions and 1000 restarts instead of 10 000 (a minute or two)
+#   --no-build   use the build as it is
+#   --no-window  skip what needs a display (idle window, start-up beside the peer)
+#
+# BUILD (default build-bench) is the Release build folder; results go to $BUILD/bench-results.
+# Missing tools (hyperfine, Xvfb, GNU time, the peer game) are installed with apt-get when
+# this runs as root; the peer (GNOME Aisleriot) is only run, as a yardstick.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=${BUILD:-$ROOT/build-bench}
+OUT=$BUILD/bench-results
+REPS=5 MIN_TIME=0.5 RESTARTS=10000 RUNS=20 PEER_RUNS=10 IDLE_RUNS=3
+BUILD_IT=1 WINDOW=1
+for arg in "$@"; do
+  case $arg in
+    --quick) REPS=3 MIN_TIME=0.2 RESTARTS=1000 RUNS=8 PEER_RUNS=4 IDLE_RUNS=1 ;;
+    --no-build) BUILD_IT=0 ;;
+    --no-window) WINDOW=0 ;;
+    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "run.sh: unknown option '$arg'" >&2; exit 2 ;;
+  esac
+done
+
+say() { printf '\n== %s\n' "$*" >&2; }
+
+# --- tools ---
+need=()
+command -v hyperfine >/dev/null || need+=(hyperfine)
+[ -x /usr/bin/time ] || need+=(time)
+if [ $WINDOW = 1 ]; then
+  command -v Xvfb >/dev/null || need+=(xvfb)
+  [ -x /usr/games/sol ] || need+=(aisleriot)
+fi
+if [ ${#need[@]} -gt 0 ]; then
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+    say "installing ${need[*]}"
+    apt-get install -y "${need[@]}" >/dev/null 2>&1 || { apt-get update >/dev/null 2>&1 && apt-get install -y "${need[@]}" >/dev/null; }
+  else
+    echo "run.sh: missing ${need[*]} (install them, or run as root)" >&2
+    exit 1
+  fi
+fi
+
+# --- build ---
+if [ $BUILD_IT = 1 ]; then
+  say "building $BUILD (Release)"
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$BUILD" --target solitaire frame_bench engine_bench raster_bench scene_bench restart_bench window_probe >/dev/null
+fi
+GAME=$BUILD/src/app/solitaire
+BENCH=$BUILD/bench
+mkdir -p "$OUT"
+GB=(--benchmark_repetitions=$REPS --benchmark_report_aggregates_only=true --benchmark_min_time=$MIN_TIME
+    --benchmark_out_format=json)
+
+# --- engine frames, rasterising, scene loads, face look-ups ---
+say "engine frames (${REPS} repetitions)"
+"$BENCH/frame_bench" "${GB[@]}" --benchmark_out="$OUT/frame.json" >&2
+"$BENCH/engine_bench" "${GB[@]}" --benchmark_out="$OUT/engine.json" >/dev/null
+say "rasterising a Klondike frame"
+"$BENCH/raster_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true --benchmark_out_format=json \
+  --benchmark_out="$OUT/raster.json" >&2
+say "scene loads"
+"$BENCH/scene_bench" --benchmark_min_time=$MIN_TIME --benchmark_out_format=json --benchmark_out="$OUT/scene.json" >&2
+
+# --- whole-process start-up and peak memory, headless ---
+say "start-up, headless ($RUNS runs each)"
+HOME1=("$GAME" --headless --scene Scenes/Home --seconds 0.0167)
+HOMEPNG=("$GAME" --headless --scene Scenes/Home --seconds 0.0167 --screenshot "$OUT/home.png")
+DEALT=("$GAME" --headless --scene Scenes/Klondike/Game --mode easy --seed 3 --seconds 0.6)
+"${DEALT[@]}" --dump "$OUT/dealt.json" 2>/dev/null
+python3 - "$OUT/dealt.json" <<'EOF'
+import json, sys
+d = json.load(open(sys.argv[1]))
+k = d["klondike"]
+assert not k["isMoving"], "the deal had not ended at 0.6 s"
+assert sum(len(l) for l in k["lineCard"]) == 28, "the table is not dealt"
+EOF
+hyperfine -N -w 3 -r "$RUNS" --export-json "$OUT/startup.json" --command-name home-first-frame "${HOME1[*]}" \
+  --command-name home-first-frame-png "${HOMEPNG[*]}" --command-name klondike-dealt "${DEALT[*]}" >/dev/null 2>&1
+peak() {  # median peak RSS (KiB) of five runs
+  for _ in 1 2 3 4 5; do /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; done | sort -n | sed -n 3p
+}
+{
+  echo "home-first-frame $(peak "${HOME1[@]}")"
+  echo "home-first-frame-png $(peak "${HOMEPNG[@]}")"
+  echo "klondike-dealt $(peak "${DEALT[@]}")"
+} >"$OUT/peak.txt"
+
+# --- memory over restarts ---
+say "$RESTARTS restarts of each table"
+"$BENCH/restart_bench" "$RESTARTS" >"$OUT/restart.txt" 2>&1 || true
+cat "$OUT/restart.txt" >&2
+
+# --- the window: idle cost, and start-up beside the peer ---
+rm -f "$OUT/idle.txt" "$OUT/window.txt"
+if [ $WINDOW = 1 ]; then
+  display=97
+  while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
+  Xvfb :$display -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  trap 'kill $xvfb 2>/dev/null || true' EXIT
+  for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.05; done
+  # Both programs run alike: a private display, a fresh home, settings kept in memory, no
+  # accessibility bus, no sound device.
+  sandbox=$(mktemp -d)
+  export DISPLAY=:$display HOME=$sandbox XDG_CONFIG_HOME=$sandbox/config XDG_CACHE_HOME=$sandbox/cache \
+    XDG_DATA_HOME=$sandbox/data GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 SDL_AUDIODRIVER=dummy
+  unset DBUS_SESSION_BUS_ADDRESS || true
+
+  say "idle window, 10 s ($IDLE_RUNS runs)"
+  for _ in $(seq "$IDLE_RUNS"); do
+    whole=$(/usr/bin/time -f '%U %S' "$GAME" --seconds 10 2>&1 >/dev/null | tail -1 | awk '{print $1 + $2}')
+    first=$(/usr/bin/time -f '%U %S' "$GAME" --seconds 1 2>&1 >/dev/null | tail -1 | awk '{print $1 + $2}')
+    echo "$whole $first"
+  done >"$OUT/idle.txt"
+
+  say "first mapped window and peak memory beside GNOME Aisleriot ($PEER_RUNS runs each, alternating)"
+  "$BENCH/window_probe" --settle 1 -- "$GAME" >/dev/null 2>&1 || true           # warm caches once
+  "$BENCH/window_probe" --settle 2 -- /usr/games/sol --variation klondike >/dev/null 2>&1 || true
+  for _ in $(seq "$PEER_RUNS"); do
+    echo "ours $("$BENCH/window_probe" --settle 2 -- "$GAME" 2>/dev/null)"
+    echo "peer $("$BENCH/window_probe" --settle 2 -- /usr/games/sol --variation klondike 2>/dev/null)"
+  done >"$OUT/window.txt"
+  rm -rf "$sandbox"
+fi
+
+# --- the table ---
+python3 - "$OUT" "$RESTARTS" <<'EOF'
+import json, os, re, statistics, sys
+out, restarts = sys.argv[1], sys.argv[2]
+
+def load(name):
+    path = os.path.join(out, name)
+    return json.load(open(path)) if os.path.exists(path) else None
+
+def aggregates(doc):
+    got = {}
+    for b in (doc or {}).get("benchmarks", []):
+        if b.get("run_type") != "aggregate":
+            continue
+        got.setdefault(b["run_name"], {})[b["aggregate_name"]] = b
+    return got
+
+def us(b, key="real_time"):
+    scale = {"ns": 1e-3, "us": 1, "ms": 1e3, "s": 1e6}[b.get("time_unit", "ns")]
+    return b[key] * scale
+
+rows = []
+def row(what, value, target="", ok=None):
+    rows.append((what, value, target, "" if ok is None else ("yes" if ok else "NO")))
+
+frames = aggregates(load("frame.json"))
+labels = [("BM_KlondikeAtRest/manual_time", "Klondike table at rest"),
+          ("BM_KlondikeDrag13/manual_time", "dragging a 13-card run"),
+          ("BM_KlondikeFinish/manual_time", "the finish (flights home, dialog)"),
+          ("BM_KlondikeMovingCards/52/manual_time", "52 cards in flight at once"),
+          ("BM_PyramidFull/manual_time", "Pyramid table full"),
+          ("BM_HomeGlide/manual_time", "home carousel gliding (buttons)"),
+          ("BM_HomeSwipe/manual_time", "home carousel swipe and glide")]
+for name, label in labels:
+    a = frames.get(name)
+    if not a:
+        row("frame: " + label, "missing")
+        continue
+    med, sd = a["median"], a["stddev"]
+    p50, p99 = med["p50_us"], med["p99_us"]
+    row("frame: " + label, f"mean {us(med):.1f} ± {us(sd):.1f} µs; p50 {p50:.1f} µs, p99 {p99:.1f} µs",
+        "p50 ≤ 50 µs, p99 ≤ 200 µs", p50 <= 50 and p99 <= 200)
+for n in (1, 13, 52):
+    a = frames.get(f"BM_KlondikeMovingCards/{n}/manual_time")
+    if a:
+        row(f"frame against moving cards: {n}", f"p50 {a['median']['p50_us']:.1f} µs, p99 {a['median']['p99_us']:.1f} µs")
+for name, label in [("BM_DealFaceLookups", "the deal's 28 face look-ups"),
+                    ("BM_DealFaceLookupsCold", "the same, set read from disk first")]:
+    a = frames.get(name)
+    if a:
+        row(label, f"{us(a['median']):.2f} ± {us(a['stddev']):.2f} µs")
+
+raster = aggregates(load("raster.json"))
+for name, label in [("BM_RasterKlondike/1080/1920", "rasterising Klondike 1080×1920 (software)"),
+                    ("BM_RasterKlondike/1536/2048", "rasterising Klondike 1536×2048 (software)"),
+                    ("BM_RasterKlondikeFirstFrame", "first raster frame (decode and upload)")]:
+    a = raster.get(name)
+    if a:
+        row(label, f"{us(a['median'])/1000:.1f} ms wall, {us(a['median'], 'cpu_time')/1000:.1f} ms CPU", "reference")
+
+scene = load("scene.json")
+if scene:
+    for b in scene["benchmarks"]:
+        m = re.match(r"BM_SceneLoadObjects/(\d+)/manual_time$", b["name"])
+        if m:
+            row(f"scene load: {int(b['objects'])} objects", f"{us(b)/1000:.3f} ms ({us(b)/b['objects']:.2f} µs per object)")
+        m = re.match(r"BM_ShippedSceneFirstFrame/(\w+)$", b["name"])
+        if m:
+            row(f"scene file to first frame: {m.group(1)}", f"{us(b):.0f} µs ({int(b['objects'])} objects)")
+
+startup = load("startup.json")
+peaks = dict(l.split() for l in open(os.path.join(out, "peak.txt"))) if os.path.exists(os.path.join(out, "peak.txt")) else {}
+if startup:
+    for r in startup["results"]:
+        name = r["command"]
+        t = r["median"] * 1000
+        sd = r["stddev"] * 1000
+        target, ok = ("≤ 150 ms", t <= 150) if name == "home-first-frame" else ("", None)
+        row(f"start-up to {name} (headless, whole process)", f"median {t:.1f} ± {sd:.1f} ms", target, ok)
+        if name in peaks:
+            row(f"peak RSS of {name}", f"{int(peaks[name]) / 1024:.1f} MiB")
+
+path = os.path.join(out, "restart.txt")
+if os.path.exists(path):
+    text = open(path).read()
+    for m in re.finditer(r"^(\w+ \w+) \(.*\)\n(?:.*\n)*?  ([+-]\d+) blocks, ([+-]\d+) bytes, RSS ([+-]\d+) KiB from restart (\d+) to (\d+)(.*)$", text, re.M):
+        grew = "grew" in m.group(7)
+        row(f"{m.group(1)}: {restarts} restarts", f"{m.group(2)} blocks, {m.group(3)} bytes, RSS {m.group(4)} KiB (restart {m.group(5)}→{m.group(6)})",
+            "no growth", not grew)
+
+path = os.path.join(out, "idle.txt")
+if os.path.exists(path):
+    runs = [list(map(float, l.split())) for l in open(path) if l.strip()]
+    whole = statistics.median(r[0] for r in runs)
+    first = statistics.median(r[1] for r in runs)
+    row("window 10 s, whole run (start-up included): CPU", f"{whole:.2f} s", "≤ 0.2 s", whole <= 0.2)
+    row("window idle from 1 s to 10 s: CPU", f"{max(0, whole - first):.2f} s", "≤ 0.2 s", whole - first <= 0.2)
+
+path = os.path.join(out, "window.txt")
+if os.path.exists(path):
+    got = {"ours": [], "peer": []}
+    for l in open(path):
+        m = re.match(r"(ours|peer) map_ms=([\d.]+) peak_kib=(\d+)", l)
+        if m:
+            got[m.group(1)].append((float(m.group(2)), int(m.group(3))))
+    if got["ours"] and got["peer"]:
+        om, pm = statistics.median(x[0] for x in got["ours"]), statistics.median(x[0] for x in got["peer"])
+        ok_, pk = statistics.median(x[1] for x in got["ours"]), statistics.median(x[1] for x in got["peer"])
+        row("window: process start to first mapped window", f"ours {om:.1f} ms, Aisleriot {pm:.1f} ms: {om / pm:.2f}×",
+            "≤ 0.20×", om / pm <= 0.20)
+        row("window: peak RSS", f"ours {ok_ / 1024:.1f} MiB, Aisleriot {pk / 1024:.1f} MiB: {ok_ / pk:.2f}×",
+            "≤ 0.33×", ok_ / pk <= 0.33)
+
+w = [max(len(r[i]) for r in rows + [("figure", "measured", "target", "met")]) for i in range(4)]
+line = lambda r: "  ".join(str(c).ljust(w[i]) for i, c in enumerate(r)).rstrip()
+print(line(("figure", "measured", "target", "met")))
+print(line(tuple("-" * x for x in w)))
+for r in rows:
+    print(line(r))
+EOF
