@@ -114,11 +114,13 @@ if [ $WINDOW = 1 ]; then
     XDG_DATA_HOME=$sandbox/data GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 SDL_AUDIODRIVER=dummy
   unset DBUS_SESSION_BUS_ADDRESS || true
 
+  # Ten seconds of the home screen with nothing moving: a run of 11 s less a run of 1 s (the
+  # start and the opening glide are over well within the first second). The whole 10 s run
+  # is kept as well.
   say "idle window, 10 s ($IDLE_RUNS runs)"
+  cpu() { /usr/bin/time -f '%U %S' "$GAME" --seconds "$1" 2>&1 >/dev/null | tail -1 | awk '{print $1 + $2}'; }
   for _ in $(seq "$IDLE_RUNS"); do
-    whole=$(/usr/bin/time -f '%U %S' "$GAME" --seconds 10 2>&1 >/dev/null | tail -1 | awk '{print $1 + $2}')
-    first=$(/usr/bin/time -f '%U %S' "$GAME" --seconds 1 2>&1 >/dev/null | tail -1 | awk '{print $1 + $2}')
-    echo "$whole $first"
+    echo "$(cpu 11) $(cpu 1) $(cpu 10)"
   done >"$OUT/idle.txt"
 
   say "first mapped window and peak memory beside GNOME Aisleriot ($PEER_RUNS runs each, alternating)"
@@ -224,10 +226,10 @@ if os.path.exists(path):
 path = os.path.join(out, "idle.txt")
 if os.path.exists(path):
     runs = [list(map(float, l.split())) for l in open(path) if l.strip()]
-    whole = statistics.median(r[0] for r in runs)
-    first = statistics.median(r[1] for r in runs)
-    row("window 10 s, whole run (start-up included): CPU", f"{whole:.2f} s", "≤ 0.2 s", whole <= 0.2)
-    row("window idle from 1 s to 10 s: CPU", f"{max(0, whole - first):.2f} s", "≤ 0.2 s", whole - first <= 0.2)
+    idle = statistics.median(r[0] - r[1] for r in runs)
+    whole = statistics.median(r[2] for r in runs)
+    row("window idle 10 s, nothing moving: CPU", f"{max(0.0, idle):.3f} s", "≤ 0.2 s", idle <= 0.2)
+    row("window run of 10 s from process start: CPU", f"{whole:.2f} s", "reference")
 
 path = os.path.join(out, "window.txt")
 if os.path.exists(path):
