@@ -6,9 +6,10 @@
 //
 //   restart_bench [restarts]      (default 10000)
 //
-// Prints one table per case and a last line "growth: none" or "growth: <what grew>"; the
-// exit status is 1 when something grew.
+// Prints one table per case, the process's peak RSS, and a last line "growth: none" or
+// "growth: found"; the exit status is 1 when something grew.
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -189,6 +190,9 @@ int main(int argc, char** argv) {
   };
   bool ok = true;
   for (const Case& c : cases) ok = Run(c, restarts) && ok;
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("peak RSS: %ld KiB\n", usage.ru_maxrss);
   std::printf("growth: %s\n", ok ? "none" : "found");
   return ok ? 0 : 1;
 }

@@ -223,6 +223,10 @@ if os.path.exists(path):
         row(f"{m.group(1)}: {restarts} restarts", f"{m.group(2)} blocks, {m.group(3)} bytes, RSS {m.group(4)} KiB (restart {m.group(5)}→{m.group(6)})",
             "no growth", not grew)
 
+    m = re.search(r"^peak RSS: (\d+) KiB", text, re.M)
+    if m:
+        row(f"peak RSS over all {restarts}-restart runs (one process)", f"{int(m.group(1)) / 1024:.1f} MiB")
+
 path = os.path.join(out, "idle.txt")
 if os.path.exists(path):
     runs = [list(map(float, l.split())) for l in open(path) if l.strip()]
