@@ -100,21 +100,6 @@ bool ScriptRunner::Gesture(engine::World& world, const Hooks& hooks, engine::Vec
   return Frames(hooks, kFrame);
 }
 
-engine::GameObject* ScriptRunner::Target(engine::World& world, const std::string& name, std::string& error) const {
-  if (name.find('/') != std::string::npos) {
-    engine::GameObject* found = world.Find(name);
-    if (!found) error = "no active object at '" + name + "'";
-    return found;
-  }
-  std::vector<engine::GameObject*> found;
-  world.ForEachActive([&](engine::GameObject& o) {
-    if (o.name() == name) found.push_back(&o);
-  });
-  if (found.empty()) error = "no active object named '" + name + "'";
-  if (found.size() > 1) error = "more than one active object is named '" + name + "'; give its path";
-  return found.size() == 1 ? found.front() : nullptr;
-}
-
 bool ScriptRunner::Run(engine::World& world, const Hooks& hooks, std::string& error) {
   for (const Command& c : commands_) {
     if (stopped_) return true;
@@ -131,7 +116,7 @@ bool ScriptRunner::Run(engine::World& world, const Hooks& hooks, std::string& er
       Gesture(world, hooks, {num(0), num(1)}, {num(2), num(3)}, c.args.size() > 4 ? num(4) : 0.2, true);
     } else if (c.verb == "tap-on" || c.verb == "press") {
       std::string why;
-      engine::GameObject* target = Target(world, c.args[0], why);
+      engine::GameObject* target = engine::FindTarget(world, c.args[0], why);
       if (!target) return fail(why);
       if (c.verb == "press" && !target->GetComponent<engine::Button>())
         return fail("'" + c.args[0] + "' is not a button");
@@ -140,9 +125,9 @@ bool ScriptRunner::Run(engine::World& world, const Hooks& hooks, std::string& er
       Gesture(world, hooks, *at, *at, 0, false);
     } else if (c.verb == "drag-to") {
       std::string why;
-      engine::GameObject* from = Target(world, c.args[0], why);
+      engine::GameObject* from = engine::FindTarget(world, c.args[0], why);
       if (!from) return fail(why);
-      engine::GameObject* to = Target(world, c.args[1], why);
+      engine::GameObject* to = engine::FindTarget(world, c.args[1], why);
       if (!to) return fail(why);
       auto start = engine::FindScreenPoint(world, *from);
       if (!start) return fail("'" + c.args[0] + "' cannot be reached: no point of it is the front-most hit");

@@ -29,7 +29,6 @@ class ScriptRunner {
   };
   bool Frames(const Hooks& hooks, double seconds);
   bool Gesture(engine::World& world, const Hooks& hooks, engine::Vec2 from, engine::Vec2 to, double seconds, bool drag);
-  engine::GameObject* Target(engine::World& world, const std::string& name, std::string& error) const;
 
   std::vector<Command> commands_;
   bool stopped_ = false;

@@ -9,6 +9,7 @@
 #include "platform/Resources.h"
 #include "platform/World.h"
 #include "shell/Audio.h"
+#include "shell/CardDeck.h"
 #include "shell/Global.h"
 
 namespace {
@@ -137,19 +138,7 @@ void Klondike::GenerateDeck() {
     for (const std::string& r : number) deckCard->push_back(m + r);
   CardList& deckList = *deckCard;
   const std::unique_ptr<engine::RandomSource> random = engine::Application::NewRandom();
-  if (!random) {
-    world().platform().Log("Klondike: no random generator; the deck is dealt unshuffled");
-    return;
-  }
-  for (int n = static_cast<int>(deckList.size()); n >= 2; --n) {
-    int k = random->Range(n);
-    if (k < 0 || k >= n) {
-      world().platform().Log("Klondike: the random generator drew " + std::to_string(k) + " below " +
-                             std::to_string(n) + "; the card stays");
-      k = n - 1;
-    }
-    std::swap(deckList[static_cast<std::size_t>(k)], deckList[static_cast<std::size_t>(n - 1)]);
-  }
+  ShuffleFromEnd(deckList, random.get(), [this](const std::string& line) { world().platform().Log("Klondike: " + line); });
 }
 
 engine::Task<> Klondike::DealCard() {

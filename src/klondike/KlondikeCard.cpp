@@ -5,23 +5,13 @@
 #include "klondike/Klondike.h"
 #include "platform/Registry.h"
 #include "platform/World.h"
+#include "shell/CardDeck.h"
 #include "shell/Global.h"
-
-namespace {
-
-// `text` with every occurrence of `part` taken out ("D10" less "D" is "10").
-std::string Without(std::string text, const std::string& part) {
-  if (part.empty()) return text;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part)) text.erase(at, part.size());
-  return text;
-}
-
-}  // namespace
 
 void KlondikeCard::Identify() {
   const std::string& name = gameObject().name();
   mark = name.substr(0, 1);
-  number = Without(name, mark);
+  number = WithoutAll(name, mark);
 }
 
 void KlondikeCard::Start() {
@@ -104,9 +94,9 @@ void KlondikeCard::OnEndDrag(const engine::PointerEvent& e) {
   engine::GameObject* target = nullptr;
   for (const engine::RaycastHit& hit : world().RaycastAll(e.position)) {
     if (hit.tag == "Suit") {
-      if (number == "A" && mark == Without(hit.name, "Suit")) suitFound = true;
+      if (number == "A" && mark == WithoutAll(hit.name, "Suit")) suitFound = true;
     } else if (hit.tag == "Line") {
-      const std::string digits = Without(hit.name, "Line");
+      const std::string digits = WithoutAll(hit.name, "Line");
       int n = -1;
       const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
       if (error != std::errc() || end != digits.data() + digits.size() || n < 0 || n > 6) {

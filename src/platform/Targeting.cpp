@@ -52,4 +52,19 @@ std::optional<Vec2> FindScreenPoint(const World& world, const GameObject& target
   return std::nullopt;
 }
 
+GameObject* FindTarget(const World& world, const std::string& name, std::string& error) {
+  if (name.find('/') != std::string::npos) {
+    GameObject* found = world.Find(name);
+    if (!found) error = "no active object at '" + name + "'";
+    return found;
+  }
+  std::vector<GameObject*> found;
+  world.ForEachActive([&](GameObject& o) {
+    if (o.name() == name) found.push_back(&o);
+  });
+  if (found.empty()) error = "no active object named '" + name + "'";
+  if (found.size() > 1) error = "more than one active object is named '" + name + "'; give its path";
+  return found.size() == 1 ? found.front() : nullptr;
+}
+
 }  // namespace engine

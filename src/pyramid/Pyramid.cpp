@@ -11,6 +11,7 @@
 #include "platform/World.h"
 #include "pyramid/PyramidCard.h"
 #include "shell/Audio.h"
+#include "shell/CardDeck.h"
 #include "shell/Global.h"
 
 namespace {
@@ -140,18 +141,7 @@ void Pyramid::GenerateDeck() {
     for (const std::string& r : number) deckCard->push_back(m + r);
   CardList& deckList = *deckCard;
   const std::unique_ptr<engine::RandomSource> random = engine::Application::NewRandom();
-  if (!random) {
-    Log("no random generator; the deck is dealt unshuffled");
-    return;
-  }
-  for (int n = static_cast<int>(deckList.size()); n >= 2; --n) {
-    int k = random->Range(n);
-    if (k < 0 || k >= n) {
-      Log("the random generator drew " + std::to_string(k) + " below " + std::to_string(n) + "; the card stays");
-      k = n - 1;
-    }
-    std::swap(deckList[static_cast<std::size_t>(k)], deckList[static_cast<std::size_t>(n - 1)]);
-  }
+  ShuffleFromEnd(deckList, random.get(), [this](const std::string& line) { Log(line); });
 }
 
 engine::Task<> Pyramid::DealCard() {

@@ -3,24 +3,14 @@
 #include "platform/Registry.h"
 #include "platform/World.h"
 #include "pyramid/Pyramid.h"
-
-namespace {
-
-// `text` with every occurrence of `part` taken out ("S10" less "S" is "10").
-std::string Without(std::string text, const std::string& part) {
-  if (part.empty()) return text;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part)) text.erase(at, part.size());
-  return text;
-}
-
-}  // namespace
+#include "shell/CardDeck.h"
 
 void PyramidCard::Bind() {
   if (bound_) return;
   bound_ = true;
   const std::string& name = gameObject().name();
   mark = name.substr(0, 1);
-  number = Without(name, mark);
+  number = WithoutAll(name, mark);
 
   engine::GameObject* picture = gameObject().FindChild("Image");
   image = engine::CompRef<engine::Image>(picture ? picture->GetComponent<engine::Image>() : nullptr);

@@ -128,22 +128,6 @@ void Frame() {
   }
 }
 
-// An object by path ("Deck/PileButton") or by a name only one active object bears.
-engine::GameObject* Target(engine::World& world, const std::string& name, std::string& error) {
-  if (name.find('/') != std::string::npos) {
-    engine::GameObject* found = world.Find(name);
-    if (!found) error = "no active object at '" + name + "'";
-    return found;
-  }
-  std::vector<engine::GameObject*> found;
-  world.ForEachActive([&](engine::GameObject& o) {
-    if (o.name() == name) found.push_back(&o);
-  });
-  if (found.empty()) error = "no active object named '" + name + "'";
-  if (found.size() > 1) error = "more than one active object is named '" + name + "'; give its path";
-  return found.size() == 1 ? found.front() : nullptr;
-}
-
 }  // namespace
 
 // The page's calls into the game.
@@ -172,9 +156,9 @@ EMSCRIPTEN_KEEPALIVE const char* solweb_point(const char* target, const char* ig
   if (!g_app) return "{\"error\":\"the game has not started\"}";
   std::string error;
   nlohmann::json answer;
-  engine::GameObject* object = Target(g_app->world, target ? target : "", error);
+  engine::GameObject* object = engine::FindTarget(g_app->world, target ? target : "", error);
   engine::GameObject* skip = nullptr;
-  if (object && ignoring && *ignoring) skip = Target(g_app->world, ignoring, error);
+  if (object && ignoring && *ignoring) skip = engine::FindTarget(g_app->world, ignoring, error);
   if (object && (!ignoring || !*ignoring || skip)) {
     if (auto p = engine::FindScreenPoint(g_app->world, *object, skip)) answer = {{"x", p->x}, {"y", p->y}};
     else error = std::string("'") + target + "' cannot be reached: it is covered or off the screen";
