@@ -14,45 +14,16 @@
 #include "klondike/KlondikeCard.h"
 #include "platform/headless/HeadlessGame.h"
 #include "shell/Global.h"
+#include "support/StackedDeck.h"
 
 namespace klondike_test {
 
 using Lines = std::array<std::vector<std::string>, 7>;
 using Names = std::vector<std::string>;
 
-inline const Names& AllNames() {
-  static const Names names = [] {
-    Names n;
-    for (const char* m : {"S", "D", "C", "H"})
-      for (const char* r : {"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"}) n.push_back(std::string(m) + r);
-    return n;
-  }();
-  return names;
-}
-
-// Draws the given sequence, then n − 1 for ever.
-class ScriptedRandom : public engine::RandomSource {
- public:
-  explicit ScriptedRandom(std::vector<int> draws) : draws_(std::move(draws)) {}
-  int Range(int n) override { return next_ < draws_.size() ? draws_[next_++] : n - 1; }
-
- private:
-  std::vector<int> draws_;
-  std::size_t next_ = 0;
-};
-
-// The draws that make the table's shuffle (Fisher–Yates from the end) leave `deck`.
-inline std::vector<int> DrawsFor(const Names& deck) {
-  Names work = AllNames();
-  std::vector<int> draws;
-  for (int n = static_cast<int>(work.size()); n >= 2; --n) {
-    const auto at = std::find(work.begin(), work.begin() + n, deck[static_cast<std::size_t>(n - 1)]);
-    const int k = static_cast<int>(at - work.begin());
-    draws.push_back(k);
-    std::swap(work[static_cast<std::size_t>(k)], work[static_cast<std::size_t>(n - 1)]);
-  }
-  return draws;
-}
+using stacked_deck::AllNames;
+using stacked_deck::DrawsFor;
+using stacked_deck::ScriptedRandom;
 
 // The shuffled deck whose deal gives these lines and this stock; cards named nowhere fill
 // the stock's bottom.

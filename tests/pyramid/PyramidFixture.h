@@ -17,6 +17,7 @@
 #include "platform/headless/HeadlessGame.h"
 #include "pyramid/Pyramid.h"
 #include "pyramid/PyramidCard.h"
+#include "support/StackedDeck.h"
 #include "shell/Global.h"
 
 namespace pyramid_test {
@@ -24,26 +25,9 @@ namespace pyramid_test {
 using Names = std::vector<std::string>;
 using Rows = std::array<Names, 7>;
 
-inline Names GenerationOrder() {
-  Names deck;
-  for (const char* m : {"S", "D", "C", "H"})
-    for (const char* r : {"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"})
-      deck.push_back(std::string(m) + r);
-  return deck;
-}
-
-// Draws that make the shuffle of the generated deck end in `order`.
-inline std::vector<int> DrawsFor(const Names& order) {
-  Names deck = GenerationOrder();
-  std::vector<int> draws;
-  for (std::size_t n = deck.size(); n >= 2; --n) {
-    const auto at = std::find(deck.begin(), deck.begin() + static_cast<std::ptrdiff_t>(n), order[n - 1]);
-    const auto k = static_cast<std::size_t>(at - deck.begin());
-    draws.push_back(static_cast<int>(k));
-    std::swap(deck[k], deck[n - 1]);
-  }
-  return draws;
-}
+inline const Names& GenerationOrder() { return stacked_deck::AllNames(); }
+using stacked_deck::DrawsFor;
+using stacked_deck::ScriptedRandom;
 
 // `rows` with every short row filled up from the cards nobody asked for (generation order,
 // kings last so they stay out of the way).
@@ -78,17 +62,6 @@ inline Names DeckFor(const Rows& rows, const Names& turns = {}) {
     ADD_FAILURE() << "the laid-out deck is not 52 different cards";
   return deck;
 }
-
-// Replays fixed draws, then leaves every card where it is; counts the shuffles.
-class ScriptedRandom : public engine::RandomSource {
- public:
-  explicit ScriptedRandom(std::vector<int> draws) : draws_(std::move(draws)) {}
-  int Range(int n) override { return at_ < draws_.size() ? draws_[at_++] : n - 1; }
-
- private:
-  std::vector<int> draws_;
-  std::size_t at_ = 0;
-};
 
 struct Screen {
   static constexpr engine::ScreenMetrics kPhone{1080, 1920, 420};
