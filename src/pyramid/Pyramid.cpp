@@ -202,14 +202,34 @@ engine::Task<> Pyramid::DealCard() {
 
 void Pyramid::OnPressTurnButton() {
   if (!ready_) return;
+  engine::GameObject* turn = turnButton.get();
+  if (!turn || !turn->activeSelf()) return;
+  // The press is taken: its sound comes first, whatever it goes on to do.
+  if (Audio* audio = Sound()) audio->playCardTurnSound();
   // A card still flying to the waste lands at once and its turn ends first, so a quick
   // second press never leaves two cards beside the stock.
   if (turnFlight_.IsActive()) turnFlight_.Kill(true);
-  // That turn may have taken the last card of the stock and hidden this button.
-  engine::GameObject* turn = turnButton.get();
+  // That turn may have taken the last card of the stock: it stays beside the stock.
+  turn = turnButton.get();
   if (!turn || !turn->activeSelf()) return;
-  if (Audio* audio = Sound()) audio->playCardTurnSound();
   TurnDeckCard();
+}
+
+bool Pyramid::IsWasteTop(const std::string& name) const {
+  return !trashCard.empty() && trashCard.front() == name;
+}
+
+void Pyramid::LayWaste() {
+  engine::GameObject* wasteArea = trash.get();
+  if (!wasteArea) return;
+  const float z = wasteArea->position().z;
+  const std::size_t n = trashCard.size();
+  for (std::size_t i = 0; i < n; ++i)
+    if (engine::GameObject* o = FindCard(trashCard[i])) {
+      engine::Vec3 p = o->position();
+      p.z = z - cardZ * static_cast<float>(n - i);
+      o->SetPosition(p);
+    }
 }
 
 engine::Flow Pyramid::TurnDeckCard() {
@@ -226,9 +246,16 @@ engine::Flow Pyramid::TurnDeckCard() {
     if (flying && wasteArea) {
       const engine::Vec3 w = wasteArea->position();
       const engine::Vec3 target{w.x, w.y, w.z - cardZ * static_cast<float>(trashCard.size())};
+      // It is the waste's top from the moment it leaves: it flies at the depth it lands at,
+      // in front of every card already there.
+      engine::Vec3 from = flying->position();
+      from.z = target.z;
+      flying->SetPosition(from);
       turnFlight_ = world().tweens().Move(*flying, target, 0.1f);
       co_await turnFlight_;
       if (deal != generation_) co_return;
+      // A card taken from the waste meanwhile leaves the depths one step short.
+      LayWaste();
     }
   }
   if (!deckCardBack->empty()) {
@@ -301,7 +328,7 @@ void Pyramid::CheckTotal() {
     return;
   }
   // Not a pair: the first card lets go and the second is the selection now.
-  a->OnPointerClick({});
+  a->Click();
   firstSelectCard = secondSelectCard;
   secondSelectCard = nullptr;
 }
@@ -319,6 +346,8 @@ void Pyramid::RemoveCard(engine::GameObject& select) {
     Erase(trashCard, name);
   }
   world().Destroy(&select);
+  // The cards that lay behind it close up, so the next card onto the waste lies in front.
+  if (place == "trash") LayWaste();
   UncoverCards();
 }
 

@@ -62,6 +62,8 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
   bool ready() const { return ready_; }
   // The deal is still creating card objects.
   bool dealing() const { return dealing_; }
+  // The name is the waste's top card, the only waste card a tap reaches.
+  bool IsWasteTop(const std::string& name) const;
   // The card object of a name on this table, or null.
   engine::GameObject* FindCard(const std::string& name) const;
 
@@ -71,6 +73,8 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
   engine::Flow TurnDeckCard();
   int ConvertToInt(const std::string& str) const;
   engine::Sprite GetSprite(const std::string& fileName, const std::string& spriteName) const;
+  // Sets the waste cards' depths by their order: the top in front, one step per card.
+  void LayWaste();
   // Every face-down pyramid card that no card of the next row rests on any more turns up.
   void UncoverCards();
   // What the ad network runs once the restart's interstitial is over.

@@ -48,6 +48,13 @@ void PyramidCard::Dump(engine::StateDump& d) {
 }
 
 void PyramidCard::OnPointerClick(const engine::PointerEvent&) {
+  Bind();
+  const Pyramid* table = pyramid.get();
+  if (place == "trash" && table && !table->IsWasteTop(gameObject().name())) return;
+  Click();
+}
+
+void PyramidCard::Click() {
   if (!front) return;
   Bind();
   Pyramid* table = pyramid.get();

@@ -25,7 +25,11 @@ class PyramidCard : public engine::ComponentOf<PyramidCard>, public engine::IPoi
   void Update() override;
   void SceneFields(engine::Fields& f) override { f.Field("front", front); }
   void Dump(engine::StateDump& d) override;
+  // A tap. A waste card under the waste's top takes none, even while the top is still
+  // flying there and has not covered it yet.
   void OnPointerClick(const engine::PointerEvent& e) override;
+  // What a click on the card does: deselect, a king's removal, or a selection and the sum.
+  void Click();
 
   // Suit and rank from the object's name, the picture, the frame and the table. The table
   // calls it as soon as it has named and dressed a new card, so a click in the card's very

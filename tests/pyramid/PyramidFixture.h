@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,6 +64,52 @@ inline Names DeckFor(const Rows& rows, const Names& turns = {}) {
   return deck;
 }
 
+// Watches the waste across one frame: its cards are drawn in the order of its list (the top
+// in front), and a tap in the frame reaches its top card only. `Before` right before the
+// frame, `After` right after it; `After` gives the first fault or "".
+class WasteWatch {
+ public:
+  void Before(const Pyramid& t, int deals = 0) {
+    waste_ = t.waste();
+    const engine::GameObject* first = t.firstSelectCard.get();
+    selected_ = first ? first->name() : std::string();
+    round_ = t.round();
+    deals_ = deals;
+  }
+  std::string After(const Pyramid& t, int deals = 0) const {
+    std::string fault;
+    const Names& waste = t.waste();
+    float above = 0;
+    for (std::size_t i = 0; i < waste.size(); ++i) {
+      const engine::GameObject* o = t.FindCard(waste[i]);
+      if (!o) continue;
+      const float z = o->position().z;
+      if (i > 0 && !(above < z))
+        fault += waste[i - 1] + " is not drawn in front of " + waste[i] + " on the waste (z " + std::to_string(above) +
+                 " and " + std::to_string(z) + "); ";
+      above = z;
+    }
+    // A restack or a new deal clears the waste without a tap.
+    if (t.round() != round_ || deals != deals_) return fault;
+    const std::string top = waste_.empty() ? std::string() : waste_.front();
+    const engine::GameObject* first = t.firstSelectCard.get();
+    const std::string selected = first ? first->name() : std::string();
+    const bool onWaste = std::find(waste.begin(), waste.end(), selected) != waste.end();
+    if (!selected.empty() && selected != selected_ && onWaste && selected != top)
+      fault += "a tap selected " + selected + " under the waste's top " + top + "; ";
+    for (const std::string& n : waste_)
+      if (std::find(waste.begin(), waste.end(), n) == waste.end() && n != top && n != selected_)
+        fault += "a tap took " + n + " from under the waste's top " + top + "; ";
+    return fault;
+  }
+
+ private:
+  Names waste_;
+  std::string selected_;
+  int round_ = 0;
+  int deals_ = 0;
+};
+
 struct Screen {
   static constexpr engine::ScreenMetrics kPhone{1080, 1920, 420};
   static constexpr engine::ScreenMetrics kTablet{1536, 2048, 264};
@@ -73,6 +120,7 @@ class PyramidTable : public ::testing::Test {
   void TearDown() override {
     game_.reset();
     engine::Application::SetRandomFactory(nullptr);
+    engine::Application::ClearSeed();
     Global::Reset();
   }
 
@@ -88,6 +136,7 @@ class PyramidTable : public ::testing::Test {
   struct Setup {
     Global::eMode mode = Global::eMode::EASY;
     Names order;  // the deck every shuffle deals; the generated order when empty
+    std::optional<std::uint64_t> seed;  // real shuffles from this seed instead, as `--seed` gives
     engine::ScreenMetrics screen = Screen::kPhone;
     double settle = 1.0;            // game time run after the load
     engine::AdSdk* ads = nullptr;   // a phone's ad network, when given
@@ -107,7 +156,12 @@ class PyramidTable : public ::testing::Test {
     if (!s.scene.is_null()) game_->scenes.AddScene("Scenes/Pyramid/Game", s.scene);
     if (!s.cardTemplate.is_null()) game_->scenes.AddTemplate("PyramidCard", s.cardTemplate);
     Global::SetMode(s.mode);
-    UseDeck(s.order);
+    if (s.seed) {
+      engine::Application::SetRandomFactory(nullptr);
+      engine::Application::SetSeed(*s.seed);
+    } else {
+      UseDeck(s.order);
+    }
     ASSERT_TRUE(game_->Load("Scenes/Pyramid/Game")) << game_->world.lastError();
     game_->Run(s.settle);
   }

@@ -1,6 +1,6 @@
 // Whole games on the Pyramid table: one cleared through taps to the dialog and a restart,
-// and long runs of random taps and presses at random moments, with the table checked
-// after every frame.
+// and long runs of random taps and presses at random moments, with the table (and the
+// waste's drawing order and reach) checked after every frame.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +12,7 @@
 #include "ads/AdMob.h"
 #include "platform/AdSdk.h"
 #include "pyramid/PyramidFixture.h"
+#include "shell/HomeButton.h"
 
 namespace pyramid_test {
 namespace {
@@ -255,12 +256,15 @@ TEST_P(PyramidRandomPlay, RandomTapsAndPressesNeverBreakTheTable) {
   const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
 
   TableInvariants invariants;
+  WasteWatch waste;
   int frames = 0, restarts = 0;
   std::string fault;
   const auto step = [&] {
+    waste.Before(table(), shuffles);
     game().Frame();
     ++frames;
     if (fault.empty()) fault = invariants.Check(table(), world(), shuffles);
+    if (fault.empty()) fault = waste.After(table(), shuffles);
   };
   const auto touch = [&](engine::Vec2 at) {
     world().PointerDown(at);
@@ -306,10 +310,13 @@ TEST_P(PyramidRandomPlay, RandomTapsAndPressesNeverBreakTheTable) {
       for (const char* path : {"MainCanvas/Deck/TurnButton", "MainCanvas/Deck/RestackButton"})
         if (engine::GameObject* b = world().Find(path); b && pick(2) == 0) b->GetComponent<engine::Button>()->Press();
     } else if (roll < 94) {
-      // Anywhere but the home button, which would end the game.
+      // Anywhere but a home button, which would end the game.
       const engine::Vec2 at{static_cast<float>(pick(screen.width)), static_cast<float>(pick(screen.height))};
       const auto hits = world().RaycastAll(at);
-      if (hits.empty() || hits.front().object->name() != "HomeLeftButton") touch(at);
+      bool home = false;
+      for (const engine::GameObject* o = hits.empty() ? nullptr : hits.front().object; o && !home; o = o->parent())
+        home = o->GetComponent<HomeButton>() != nullptr;
+      if (!home) touch(at);
     }
     // The buttons stay where they are: a tap at their middle lands on whatever is in front there.
     if (target) touch(world().WorldToScreen(target->position()));

@@ -3,6 +3,8 @@
 // table staying whole when presses and restarts come in the middle of its flows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 
@@ -256,6 +258,11 @@ TEST_F(PyramidTable, ASelectedWasteCardCoveredByTheNextOneStillPairs) {
   EXPECT_EQ(Card("S8"), nullptr);
   EXPECT_EQ(Card("H5"), nullptr);
   EXPECT_EQ(table().waste(), Names{"D2"});
+  // The next card onto the waste lies in front of D2, not level with it.
+  Turn();
+  ASSERT_EQ(table().waste(), (Names{"D3", "D2"}));
+  EXPECT_LT(Card("D3")->position().z, Card("D2")->position().z);
+  EXPECT_EQ(game().PointOn(*Card("D2")), std::nullopt);
 }
 
 
@@ -363,20 +370,40 @@ void ExpectWhole(Pyramid& table, engine::World& world) {
   for (const auto& [n, count] : objects) EXPECT_EQ(count, 1) << n;
 }
 
-TEST_F(PyramidTable, QuickTurnPressesLandEachCardBeforeTheNextTurns) {
+// Presses that keep coming while cards fly: a press lands the card in flight before it
+// turns the next, so with a press every other frame the 25th lands the 23rd card, which
+// turns the last one and hides the button. Slower presses let every flight end by itself,
+// and the 24th press is the last. Each press the button takes sounds its card turn first.
+struct QuickTurnCase {
+  int framesApart;
+  int pressesTaken;
+};
+
+class PyramidQuickTurns : public PyramidTable, public ::testing::WithParamInterface<QuickTurnCase> {};
+
+TEST_P(PyramidQuickTurns, QuickTurnPressesLandEachCardBeforeTheNextTurns) {
+  const QuickTurnCase c = GetParam();
   Open();
   engine::GameObject& button = Object("MainCanvas/Deck/TurnButton");
   const auto at = game().PointOn(button);
   ASSERT_TRUE(at);
-  // A press every other frame, well inside a flight of 0.1 s.
-  for (int presses = 0; button.activeSelf() && presses < 60; ++presses) {
+  int presses = 0;
+  for (; button.activeSelf() && presses < 60; ++presses) {
     world().PointerDown(*at);
     game().Frame();
     ExpectWhole(table(), world());
+    MarkSounds();
     world().PointerUp(*at);
     game().Frame();
     ExpectWhole(table(), world());
+    const Names sounds = SoundsSinceMark();
+    EXPECT_EQ(sounds.empty() ? std::string("no sound") : sounds.front(), "cardTurn") << "press " << presses + 1;
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "cardTurn"), 1) << "press " << presses + 1;
+    for (int wait = c.framesApart - 2; wait > 0; --wait) game().Frame();
   }
+  EXPECT_EQ(presses, c.pressesTaken);
+  const auto& all = game().platform.sounds;
+  EXPECT_EQ(std::count(all.begin(), all.end(), "cardTurn"), c.pressesTaken);
   game().Run(0.2);
   EXPECT_TRUE(table().stock().empty());
   EXPECT_EQ(table().beside().size(), 1u);
@@ -387,6 +414,56 @@ TEST_F(PyramidTable, QuickTurnPressesLandEachCardBeforeTheNextTurns) {
     EXPECT_NEAR(p.x, w.x, 1e-3);
     EXPECT_NEAR(p.z, w.z - 0.01f * static_cast<float>(23 - i), 1e-4) << table().waste()[i];
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cadences, PyramidQuickTurns,
+                         ::testing::Values(QuickTurnCase{2, 25}, QuickTurnCase{10, 24}));
+
+// A player who taps the waste while the next card is still flying there: easy, seed 2,
+// three cards turned and the waste tapped now and then, some of the taps mid-flight.
+TEST_F(PyramidTable, TapsAtTheWasteMidFlightReachOnlyItsTop) {
+  Open({.seed = 2u});  // the load and `wait 1`
+  const auto turnAt = game().PointOn(Object("MainCanvas/Deck/TurnButton"));
+  ASSERT_TRUE(turnAt);
+  const engine::Vec2 wasteAt = world().WorldToScreen(Object("MainCanvas/Trash").position());
+  EXPECT_NEAR(wasteAt.x, 92.8f, 0.05f);
+  EXPECT_NEAR(wasteAt.y, 1410.0f, 0.05f);
+
+  enum Kind { Press, TapWaste, Wait };
+  const std::vector<std::pair<Kind, double>> steps{
+      {Press, 0},    {Press, 0}, {Wait, 0.2}, {TapWaste, 0}, {Press, 0},   {Wait, 0.2},
+      {Press, 0},    {TapWaste, 0}, {Wait, 0.3}, {Press, 0}, {Wait, 0.3}, {TapWaste, 0}};
+  WasteWatch watch;
+  int frames = 0;
+  std::string fault;  // the first one, with its frame
+  const auto frame = [&] {
+    watch.Before(table());
+    game().Frame();
+    ++frames;
+    if (const std::string f = watch.After(table()); fault.empty() && !f.empty())
+      fault = "frame " + std::to_string(frames) + ": " + f;
+  };
+  for (const auto& [kind, seconds] : steps) {
+    if (kind == Wait) {
+      for (long i = std::lround(seconds * 60); i > 0; --i) frame();
+      continue;
+    }
+    const engine::Vec2 at = kind == Press ? *turnAt : wasteAt;
+    world().PointerDown(at);
+    frame();
+    world().PointerUp(at);
+    frame();
+  }
+  EXPECT_EQ(fault, "");
+  // The first tap chose CJ; the tap while D2 flew in met C2 under it and did nothing (the
+  // two make 13); the last one chose S3, which does not pair with CJ and takes over.
+  EXPECT_EQ(table().waste(), (Names{"S3", "D2", "C2", "CJ"}));
+  EXPECT_EQ(table().beside(), Names{"HJ"});
+  ExpectWhole(table(), world());
+  ASSERT_TRUE(table().firstSelectCard);
+  EXPECT_EQ(table().firstSelectCard->name(), "S3");
+  EXPECT_FALSE(Of("CJ").selected());
+  EXPECT_FALSE(Of("C2").selected());
 }
 
 TEST_F(PyramidTable, ARestartOvertakesTheDealAndATurnInFlight) {
