@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "ads/AdSettings.h"
 #include "ads/AdUnitIds.h"
 #include "platform/Platform.h"
 #include "platform/Registry.h"
@@ -16,7 +17,7 @@ void Log(const std::string& line) { engine::Application::Log(line); }
 }  // namespace
 
 AdMob::AdMob()
-    : isTest(ads::kTestMode),
+    : isTest(AdTestMode()),
       iosBannerId(ads::kIosBannerId),
       iosInterstitialId(ads::kIosInterstitialId),
       androidBannerId(ads::kAndroidBannerId),

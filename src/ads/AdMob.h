@@ -12,7 +12,9 @@ class AdMob : public engine::ComponentOf<AdMob> {
  public:
   static constexpr const char* kTypeName = "AdMob";
 
-  bool isTest;  // set in the scene (default: the build's test flag): use the network's sample unit ids
+  // Use the network's sample unit ids: the build's test flag (AdTestMode). The shipped scenes
+  // leave it alone; a scene may still set it, as test scenes do.
+  bool isTest;
   static inline engine::CompRef<AdMob> instance;
   std::string os;  // "windows", "ios", "android"; empty on any other platform
   std::string iosBannerId;

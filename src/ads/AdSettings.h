@@ -1,6 +1,8 @@
 #pragma once
-// Where the house-ad panel asks for its list. The build sets the default
-// (SOLITAIRE_HOUSE_AD_ENDPOINT); the command line may replace it before the first scene.
+// Settings of a build that the ad components read when they are made: where the house-ad
+// panel asks for its list, and the ad network's test flag. The build sets the defaults
+// (SOLITAIRE_HOUSE_AD_ENDPOINT, SOLITAIRE_AD_TEST_MODE); the command line or a test may
+// replace them before the first scene.
 #include <string>
 
 #ifndef SOLITAIRE_HOUSE_AD_ENDPOINT
@@ -10,3 +12,8 @@
 
 void SetHouseAdEndpoint(std::string url);
 const std::string& HouseAdEndpoint();
+
+// Whether the ad network's sample units stand in for the real ones on every platform. The
+// scenes carry no value of their own, so this alone decides what a build shows.
+void SetAdTestMode(bool on);
+bool AdTestMode();

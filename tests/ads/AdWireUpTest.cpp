@@ -1,5 +1,6 @@
 // The tables' restarts and the home button wait for the interstitial, and still lead on
-// when it fails, on the real table scenes.
+// when it fails, on the real table scenes; every shipped scene's ad controller takes the
+// build's test flag.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "ads/AdMob.h"
+#include "ads/AdSettings.h"
+#include "ads/AdUnitIds.h"
 #include "platform/AdSdk.h"
 #include "platform/headless/HeadlessGame.h"
 #include "shell/Global.h"
@@ -93,6 +96,39 @@ TEST(AdWireUp, WithoutAnAdNetworkTheButtonsStillLeadOn) {
     game.platform.SetRuntime(RuntimePlatform::WindowsDesktop);
     game.platform.SetAds(&none);
     PressAndExpectToLeadOn(game, c, [] {});
+  }
+}
+
+// The build's test flag, whichever way the build set it, and the other value as a build that
+// set it the other way would have it: the shipped scenes say nothing of their own, so the
+// units the network is asked for follow the flag on every scene.
+TEST(AdWireUp, EveryShippedSceneTakesTheBuildsTestFlag) {
+  struct Restore {
+    ~Restore() { SetAdTestMode(ads::kTestMode); }
+  } restore;
+  ASSERT_EQ(AdTestMode(), ads::kTestMode) << "the flag starts as the build set it";
+  const char* scenes[] = {"Scenes/Home", "Scenes/Klondike/Select", "Scenes/Klondike/Game", "Scenes/Pyramid/Select",
+                          "Scenes/Pyramid/Game"};
+  for (const bool testMode : {ads::kTestMode, !ads::kTestMode}) {
+    SetAdTestMode(testMode);
+    for (const char* scene : scenes) {
+      SCOPED_TRACE(std::string(scene) + (testMode ? " with the test flag" : " without the test flag"));
+      Global::Reset();
+      engine::ScriptedAdSdk sdk;
+      engine::HeadlessGame game({1080, 1920, 420});
+      game.platform.SetRuntime(RuntimePlatform::Android);
+      game.platform.SetAds(&sdk);
+      ASSERT_TRUE(game.Load(scene)) << game.world.lastError();
+      game.Frame();
+      ASSERT_TRUE(AdMob::instance);
+      EXPECT_EQ(AdMob::instance->isTest, testMode);
+      AdMob::instance->LoadBanner();
+      AdMob::instance->LoadInterstitial([] {});
+      ASSERT_EQ(sdk.banners.size(), 1u);
+      ASSERT_EQ(sdk.interstitials.size(), 1u);
+      EXPECT_EQ(sdk.banners[0]->unitId, testMode ? ads::kSampleBannerId : ads::kAndroidBannerId);
+      EXPECT_EQ(sdk.interstitials[0]->unitId, testMode ? ads::kSampleInterstitialId : ads::kAndroidInterstitialId);
+    }
   }
 }
 
