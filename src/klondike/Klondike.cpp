@@ -128,6 +128,7 @@ KlondikeCard* Klondike::CardOf(engine::GameObject* object) const {
 // --- shuffle and deal ---
 
 engine::Flow Klondike::PlayCards() {
+  won_ = false;
   GenerateDeck();
   co_await DealCard();
 }
@@ -239,14 +240,14 @@ void Klondike::DealFromPile() {
 
 void Klondike::OnPressPileButton() {
   // Once the game is won every card is on its way home; the stock has nothing to give.
-  if (!ready_ || isCleared) return;
+  if (!ready_ || won_) return;
   if (Audio* audio = Sound()) audio->playCardTurnSound();
   DealFromPile();
 }
 
 void Klondike::OnPressRestackButton() {
   // Turning the waste over while the stock still holds cards would lose them.
-  if (!ready_ || isCleared || !deckCardBack->empty()) return;
+  if (!ready_ || won_ || !deckCardBack->empty()) return;
   deckCardBack = std::make_shared<CardList>(deckCardFront);
   deckCardFront.clear();
   std::vector<engine::ObjectRef> doomed;
@@ -343,6 +344,7 @@ engine::Flow Klondike::MoveToSuit(engine::GameObject& selectObject) {
   const unsigned deal = generation_;
   const engine::ObjectRef select = selectObject.ref();
   isMoving = true;
+  FinishShakes();
   if (Audio* audio = Sound()) audio->playCardMoveSound();
   const std::string m = c->mark;
   engine::GameObject* slot = suit.count(m) ? suit[m].get() : nullptr;
@@ -375,6 +377,7 @@ engine::Flow Klondike::MoveToLine(engine::GameObject& selectObject, int n) {
   const engine::ObjectRef select = selectObject.ref();
   const auto k = static_cast<std::size_t>(n);
   isMoving = true;
+  FinishShakes();
   if (Audio* audio = Sound()) audio->playCardMoveSound();
   RefreshCard(selectObject, *lineCard[k], "line");
   engine::GameObject* slot = line[k].get();
@@ -398,6 +401,7 @@ engine::Flow Klondike::MoveToCard(engine::GameObject& selectObject, engine::Game
   const engine::ObjectRef select = selectObject.ref();
   const engine::ObjectRef target = targetObject.ref();
   isMoving = true;
+  FinishShakes();
 
   if (targetCard->place == "suit") {
     MoveToSuit(selectObject);
@@ -481,9 +485,10 @@ engine::Flow Klondike::AutoMove(engine::GameObject& selectObject) {
 
   // Nowhere to go: the card shakes its head.
   if (Audio* audio = Sound()) audio->playErrorSound();
-  // A second tap while it still shakes starts from where the card rests.
-  const float x = c->shaking() ? c->shakeHomeX : selectObject.position().x;
-  c->StopShake();
+  // A second tap while it still shakes starts from where the card rests, and so does a tap
+  // while a card under it shakes.
+  FinishShakes();
+  const float x = selectObject.position().x;
   engine::Tweens& tweens = world().tweens();
   engine::Tween shake = tweens.Sequence();
   shake.Append(tweens.MoveX(selectObject, x - shakeCardX, 0.02f));
@@ -497,6 +502,10 @@ engine::Flow Klondike::AutoMove(engine::GameObject& selectObject) {
   c->shakeTween = shake;
   c->shakeHomeX = x;
   co_await shake;
+}
+
+void Klondike::FinishShakes() {
+  for (KlondikeCard* c : world().FindObjectsOfType<KlondikeCard>()) c->StopShake();
 }
 
 // --- clear and restart ---
@@ -521,6 +530,7 @@ engine::Flow Klondike::CheckClear() {
     co_return;
   }
   isCleared = true;
+  won_ = true;
   const std::size_t left = deckCardBack->size();
   for (std::size_t i = 0; i < left; ++i) DealFromPile();
 

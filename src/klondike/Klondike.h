@@ -40,6 +40,11 @@ class Klondike : public engine::ComponentOf<Klondike> {
   engine::Flow MoveToCard(engine::GameObject& select, engine::GameObject& target);
   // Tap-to-move: the first place that fits, or a shake with the error sound.
   engine::Flow AutoMove(engine::GameObject& select);
+  // Brings every shaking card to rest at once. A shake moves its card along the world's x,
+  // so whatever moves cards (a move, a drag, another shake) ends the shakes first: otherwise
+  // a shaking card would stay behind while the card under it goes, or a card put onto it, or
+  // shaken over it, would come to rest askew.
+  void FinishShakes();
 
   void OnPressPileButton();
   void OnPressRestackButton();
@@ -100,4 +105,7 @@ class Klondike : public engine::ComponentOf<Klondike> {
   bool ready_ = false;
   // Counts deals: a flow that a restart overtook sees a newer one and ends untouched.
   unsigned generation_ = 0;
+  // This deal's game is won: the stock and the waste take no more presses. Unlike
+  // `isCleared`, which lasts until the next deal ends, it ends when the next deal begins.
+  bool won_ = false;
 };

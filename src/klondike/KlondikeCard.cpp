@@ -57,17 +57,19 @@ void KlondikeCard::StopShake() {
   gameObject().SetPosition(p);
 }
 
-void KlondikeCard::OnBeginDrag(const engine::PointerEvent&) {
+void KlondikeCard::OnBeginDrag(const engine::PointerEvent& e) {
   Klondike* k = table();
   if (!front || (place == "deck" && !last) || !k || k->isMoving || k->isCleared) return;
   const engine::Camera* camera = world().mainCamera();
   if (!camera) return;
-  StopShake();
+  // The card and the cards on it follow the finger from where they rest.
+  k->FinishShakes();
   isDragging = true;
   prevPosition = gameObject().position();
   point = camera->WorldToScreenPoint(prevPosition);
-  const engine::Vec2 pointer = world().pointerPosition();
-  offset = prevPosition - camera->ScreenToWorldPoint({pointer.x, pointer.y, point.z});
+  // The drag is reported once the finger has gone some way; the card is held by the point
+  // the finger pressed, so that point stays under the finger from the first move on.
+  offset = prevPosition - camera->ScreenToWorldPoint({e.pressPosition.x, e.pressPosition.y, point.z});
   moveCardName = gameObject().name();
 }
 

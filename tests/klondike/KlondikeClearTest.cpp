@@ -187,6 +187,47 @@ TEST(KlondikeClear, AWholeGameEndsInTheDialogAndItsRestart) {
   ExpectFreshDeal(t);
 }
 
+// The pile button turns a card while the new deal runs, whether the game before was won
+// ("Play again") or given up halfway (the bottom restart button).
+TEST(KlondikeClear, TheNewDealTakesPilePressesAfterAWinToo) {
+  for (const bool won : {true, false}) {
+    SCOPED_TRACE(won ? "after a won game" : "after a restart mid-game");
+    Table t(Global::eMode::EASY);
+    UseDeck(DeckFor(CascadeLines(), CascadeStock()));
+    t.Open();
+    Klondike& k = *t.table();
+    if (won) {
+      for (const auto& name : CascadeOrder()) {
+        if (k.isCleared) break;
+        ASSERT_TRUE(t.Tap(name)) << name;
+        t.Settle();
+      }
+      t.Settle(6.0);
+      ASSERT_TRUE(k.isCleared && !k.isMoving);
+      ASSERT_TRUE(k.stock().empty());
+      ASSERT_TRUE(t.Press("RestartModalButton"));
+    } else {
+      ASSERT_TRUE(t.Press("Deck/PileButton"));
+      ASSERT_EQ(k.stock().size(), 23u);
+      ASSERT_TRUE(t.Press("RestartBottomButton"));
+    }
+    // The first frames of the new deal: its stock is full, few of its cards are out.
+    for (int frame = 0; frame < 120 && k.stock().size() != 24; ++frame) t.game.Frame();
+    ASSERT_EQ(k.stock().size(), 24u);
+    ASSERT_TRUE(k.isMoving);
+    ASSERT_LT(CardObjects(t), 28);
+    const int turns = t.Count("cardTurn");
+    ASSERT_TRUE(t.Press("Deck/PileButton"));
+    EXPECT_EQ(t.Count("cardTurn"), turns + 1);
+    EXPECT_EQ(k.stock().size(), 23u);
+    EXPECT_EQ(k.waste().size(), 1u);
+    t.Settle(1.0);
+    EXPECT_FALSE(k.isMoving);
+    EXPECT_FALSE(k.isCleared);
+    EXPECT_EQ(CardObjects(t), 29);
+  }
+}
+
 // Without an ad controller a restart is only the button's sound.
 TEST(KlondikeClear, RestartWithoutAnAdControllerOnlySounds) {
   Table t(Global::eMode::EASY);

@@ -1,6 +1,7 @@
 // Moving cards with the pointer: drags onto foundation slots, empty lines and cards, drops
 // that nothing accepts, taps in both difficulties, and the shake of a card that cannot move.
 #include <fstream>
+#include <functional>
 
 #include "KlondikeTable.h"
 
@@ -117,6 +118,44 @@ TEST_P(KlondikeDrag, CardsGoWhereTheRulesLetThem) {
 
 INSTANTIATE_TEST_SUITE_P(BothModes, KlondikeDrag, ::testing::Values(Global::eMode::EASY, Global::eMode::HARD),
                          [](const auto& info) { return std::string(Global::ModeName(info.param)); });
+
+// The card is held by the point the finger pressed: however far the first move goes before
+// the drag is reported, that point stays under the finger, and a drop on bare felt still puts
+// the card back.
+TEST(KlondikeDrag, TheGrabbedPointStaysUnderTheFinger) {
+  for (const engine::Vec2 first : {engine::Vec2{30, 0}, engine::Vec2{60, 0}, engine::Vec2{0, -60},
+                                   engine::Vec2{-45, 180}}) {
+    SCOPED_TRACE(testing::Message() << "first move " << first.x << ", " << first.y);
+    Table t(Global::eMode::EASY);
+    UseDeck(DeckFor(DragLines()));
+    t.Open();
+    engine::World& world = t.game.world;
+    const engine::GameObject& h7 = *t.card("H7");
+    const engine::Vec3 rest = h7.position();
+    const auto press = t.game.PointOn(h7);
+    ASSERT_TRUE(press);
+    const auto held = [&](engine::Vec2 finger) {
+      const engine::Vec2 under = world.ScreenToWorld(finger);
+      return engine::Vec2{h7.position().x - under.x, h7.position().y - under.y};
+    };
+    const engine::Vec2 grip = held(*press);
+    world.PointerDown(*press);
+    t.game.Frame();
+    for (const engine::Vec2 finger : {*press + first, *press + first + engine::Vec2{15, -25}}) {
+      world.PointerMove(finger);
+      t.game.Frame();
+      ASSERT_TRUE(t.state("H7").isDragging);
+      EXPECT_NEAR(held(finger).x, grip.x, 1e-3);
+      EXPECT_NEAR(held(finger).y, grip.y, 1e-3);
+      EXPECT_NEAR(h7.position().z, rest.z - 1, 1e-5);
+    }
+    const engine::Vec2 felt = *press + engine::Vec2{0, 700};
+    world.PointerMove(felt);
+    world.PointerUp(felt);
+    t.game.Frame();
+    EXPECT_EQ(h7.position(), rest);
+  }
+}
 
 namespace {
 
@@ -350,6 +389,87 @@ TEST(KlondikeTap, AShakeInterruptedEndsWhereTheCardRests) {
   t.game.Drag(*from, *from + engine::Vec2{0, 600});  // onto bare felt
   t.Settle();
   EXPECT_EQ(t.card("DK")->position(), rest);
+}
+
+namespace {
+
+// A shake cut short by the player's next gesture: `first` are taps that set the table up,
+// `shaken` is tapped and shakes, and while it still shakes `gesture` moves cards around it.
+struct ShakeCase {
+  const char* what;
+  Lines lines;
+  Names first;
+  std::string shaken;
+  std::function<void(Table&)> gesture;
+  int line;    // the line that then ends with `tail`
+  Names tail;
+};
+
+void DragOnto(Table& t, const std::string& name, const std::string& target, double seconds) {
+  ASSERT_TRUE(t.game.DragTo(*t.card(name), *t.card(target), seconds)) << name << " onto " << target;
+}
+
+// Line 4 ends S5, line 5 ends S3, line 6 ends D4: S3 goes onto D4, where nothing more fits it.
+Lines ThreeOnFour() {
+  return Fill({{{"SQ"}, {"?", "DQ"}, {"?", "?", "CQ"}, {"?", "?", "?", "HQ"}, {"?", "?", "?", "?", "S5"},
+                {"?", "?", "?", "?", "?", "S3"}, {"?", "?", "?", "?", "?", "?", "D4"}}});
+}
+
+const std::vector<ShakeCase>& ShakeCases() {
+  static const std::vector<ShakeCase> cases{
+      {"the card under it is tapped onto another line", ThreeOnFour(), {"S3"}, "S3",
+       [](Table& t) { ASSERT_TRUE(t.Tap("D4")); }, 4, {"S5", "D4", "S3"}},
+      {"the card under it is dragged onto another line", ThreeOnFour(), {"S3"}, "S3",
+       [](Table& t) { DragOnto(t, "D4", "S5", 0.2); }, 4, {"S5", "D4", "S3"}},
+      {"the card under it is dragged and snaps back", ThreeOnFour(), {"S3"}, "S3",
+       [](Table& t) {
+         const auto from = t.game.PointOn(*t.card("D4"));
+         ASSERT_TRUE(from);
+         t.game.Drag(*from, *from + engine::Vec2{-300, 700});  // onto bare felt
+       },
+       6, {"D4", "S3"}},
+      {"a card on it is tapped and shakes too",
+       Fill({{{"SQ"}, {"?", "DQ"}, {"?", "?", "CQ"}, {"?", "?", "?", "HQ"}, {"?", "?", "?", "?", "SJ"},
+              {"?", "?", "?", "?", "?", "S3"}, {"?", "?", "?", "?", "?", "?", "D4"}}}),
+       {"S3"}, "D4", [](Table& t) { ASSERT_TRUE(t.Tap("S3")); }, 6, {"D4", "S3"}},
+      {"a card is tapped onto it",
+       Fill({{{"SQ"}, {"?", "DQ"}, {"?", "?", "H6"}, {"?", "?", "?", "CQ"}, {"?", "?", "?", "?", "HQ"},
+              {"?", "?", "?", "?", "?", "SJ"}, {"?", "?", "?", "?", "?", "?", "C5"}}}),
+       {}, "H6", [](Table& t) { ASSERT_TRUE(t.Tap("C5")); }, 2, {"H6", "C5"}},
+      {"the card under it is flung onto another line at once",
+       Fill({{{"S8"}, {"?", "SQ"}, {"?", "?", "H7"}, {"?", "?", "?", "DQ"}, {"?", "?", "?", "?", "CQ"},
+              {"?", "?", "?", "?", "?", "HQ"}, {"?", "?", "?", "?", "?", "C10", "S6"}}}),
+       {"S6"}, "S6", [](Table& t) { DragOnto(t, "H7", "S8", 0); }, 0, {"S8", "H7", "S6"}},
+  };
+  return cases;
+}
+
+}  // namespace
+
+// Whatever a shake was doing when the next gesture came, every card ends at its place: a
+// shaking card rides along with the card under it, and a card put onto a shaking card lies
+// exactly on it.
+TEST(KlondikeTap, AShakeCutShortLeavesEveryCardAtItsPlace) {
+  for (const ShakeCase& c : ShakeCases()) {
+    SCOPED_TRACE(c.what);
+    Table t(Global::eMode::EASY);
+    UseDeck(DeckFor(c.lines));
+    t.Open();
+    for (const auto& name : c.first) {
+      ASSERT_TRUE(t.Tap(name)) << name;
+      t.Settle(0.5);
+    }
+    ASSERT_EQ(Misplaced(t), "");
+    const int errors = t.Count("error");
+    ASSERT_TRUE(t.Tap(c.shaken));
+    ASSERT_EQ(t.Count("error"), errors + 1) << "nothing fits " << c.shaken;
+    ASSERT_TRUE(t.state(c.shaken).shaking());
+    c.gesture(t);
+    t.Settle(0.5);
+    EXPECT_EQ(Tail(t.table()->tableau(c.line), c.tail.size()), c.tail);
+    EXPECT_EQ(Misplaced(t), "");
+    EXPECT_FALSE(t.state(c.shaken).shaking());
+  }
 }
 
 // A stock turn while the waste's top card flies onto a line takes the flying card's flag; it

@@ -39,7 +39,7 @@ class RandomPlay {
     for (int i = 0; i < actions && !::testing::Test::HasFailure(); ++i) Act();
   }
 
-  int finishes = 0, moves = 0, restartsWhileBusy = 0, restartsInFinish = 0;
+  int finishes = 0, moves = 0, restartsWhileBusy = 0, restartsInFinish = 0, gesturesDuringShakes = 0;
 
  private:
   Klondike& k() const { return *klondike; }
@@ -186,6 +186,21 @@ class RandomPlay {
       Frame();
       t.game.world.PointerUp(AnyPoint());
       Frame();
+    } else if (roll < 90 && mode == Global::eMode::EASY) {
+      // A tap on a card that may have nowhere to go, and the next gesture at once, while it
+      // may still shake: a move or a drag of the card under it, or of a card onto it.
+      std::vector<engine::GameObject*> faceUp;
+      for (engine::GameObject* card : Cards())
+        if (card->GetComponent<KlondikeCard>()->front) faceUp.push_back(card);
+      engine::GameObject* card = Any(faceUp);
+      if (!card) return;
+      Press(Aim(*card));
+      if (!card->GetComponent<KlondikeCard>()->shaking()) return;
+      ++gesturesDuringShakes;
+      if (!SensibleMove()) {
+        engine::GameObject* other = Any(faceUp);
+        Drag(Aim(*other), rng() % 2 ? Aim(*Any(faceUp)) : AnyPoint());
+      }
     } else {
       const int wait = std::uniform_int_distribution<int>(0, 8)(rng);
       for (int i = 0; i < wait; ++i) Frame();
@@ -334,6 +349,13 @@ class RandomPlay {
         default: return Fail(o->name() + " has an object but is in no list");
       }
     }
+
+    // Once nothing flies, shakes or follows the finger, every card lies at its place.
+    if (table.isMoving) return;
+    for (const engine::GameObject* o : objects)
+      if (const KlondikeCard* c = o ? o->GetComponent<KlondikeCard>() : nullptr; c && (c->isDragging || c->shaking()))
+        return;
+    if (const std::string off = Misplaced(t); !off.empty()) Fail(off);
   }
 
   Table t;
@@ -352,11 +374,12 @@ class RandomPlay {
 
 TEST(KlondikeRandomPlay, TheTableHoldsTogetherInEasy) {
   RandomPlay play(Global::eMode::EASY, 77);
-  play.Run(1000);
+  play.Run(2000);
   EXPECT_GE(play.finishes, 1);
   EXPECT_GE(play.moves, 100);
   EXPECT_GE(play.restartsWhileBusy, 1) << "a restart during a deal or a flight";
   EXPECT_GE(play.restartsInFinish, 1);
+  EXPECT_GE(play.gesturesDuringShakes, 10) << "taps that shake, and gestures before the shake ends";
 }
 
 TEST(KlondikeRandomPlay, TheTableHoldsTogetherInHard) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,5 +139,51 @@ class Table {
 
   engine::HeadlessGame game;
 };
+
+// Whether every card object lies at its place in its pile: a line's card at depth d 45 × d
+// below the line's slot and in front of the card under it, a foundation's card on its slot, a
+// waste card in one of the waste's slots (the first only, in EASY) at the stock's height.
+// Empty when all are; otherwise the first card that is not, and where it is.
+inline std::string Misplaced(const Table& t) {
+  const Klondike& k = *t.table();
+  constexpr float kNear = 0.01f;
+  std::string found;
+  const auto check = [&](const std::string& name, engine::Vec2 at, const std::string& below, const char* pile) {
+    if (!found.empty()) return;
+    const engine::GameObject* o = t.card(name);
+    if (!o) return;
+    const engine::Vec3 p = o->position();
+    const engine::GameObject* under = below.empty() ? nullptr : t.card(below);
+    if (std::abs(p.x - at.x) > kNear || std::abs(p.y - at.y) > kNear || (under && p.z >= under->position().z))
+      found = name + " " + pile + " lies at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " +
+              std::to_string(p.z) + "), its place is (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")" +
+              (under ? " in front of " + below : "");
+  };
+  for (int line = 0; line < 7; ++line) {
+    const engine::Vec3 slot = t.obj("Line/Line" + std::to_string(line))->position();
+    const Names& list = k.tableau(line);
+    for (std::size_t d = 0; d < list.size(); ++d)
+      check(list[d], {slot.x, slot.y - 45.0f * static_cast<float>(d)}, d ? list[d - 1] : "", "on a line");
+  }
+  for (const char* m : {"S", "D", "C", "H"}) {
+    const engine::Vec3 slot = t.obj(std::string("Suit/Suit") + m)->position();
+    for (const auto& name : k.foundation(m)) check(name, {slot.x, slot.y}, "", "on a foundation");
+  }
+  const engine::Vec3 deck = t.obj("Deck")->position();
+  const Names& waste = k.waste();
+  const int slots = Global::Mode() == Global::eMode::HARD ? 3 : 1;
+  for (std::size_t i = 0; i < waste.size(); ++i) {
+    const engine::GameObject* o = t.card(waste[i]);
+    if (!o) continue;
+    // The slot nearest the card's x; a card between slots is off it.
+    float x = deck.x - 53;
+    for (int n = 1; n < slots; ++n) {
+      const float slotX = deck.x - 53 - 40.0f * static_cast<float>(n);
+      if (std::abs(o->position().x - slotX) < std::abs(o->position().x - x)) x = slotX;
+    }
+    check(waste[i], {x, deck.y}, "", "on the waste");
+  }
+  return found;
+}
 
 }  // namespace klondike_test
