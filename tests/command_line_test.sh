@@ -32,4 +32,75 @@ for f in mid.json end.json end.png; do
   [ -s "$work/$f" ] || { echo "FAIL: $f was not written"; fails=$((fails + 1)); }
 done
 grep -q '"scene": "Scenes/Gallery"' "$work/end.json" || { echo "FAIL: dump lacks the scene"; fails=$((fails + 1)); }
+grep -q '"openedUrls": \[\]' "$work/end.json" || { echo "FAIL: dump lacks the opened links"; fails=$((fails + 1)); }
+
+# Numbers that are not finite or out of range are usage errors naming the option.
+for arg in "--dpi nan" "--dpi -nan" "--dpi inf" "--dpi 1e400" "--seconds nan" "--seconds -inf" "--seconds 1e99"; do
+  read -r option value <<<"$arg"
+  expect 2 "$option must be a number from 0 to" -- "$bin" --headless --scene Scenes/Gallery "$option" "$value"
+done
+
+# Script times past an hour of game time, each naming its line.
+while IFS='|' read -r line message; do
+  printf 'wait 0.1\n%s\n' "$line" > "$work/long.txt"
+  expect 2 "script line 2: $message" -- "$bin" --headless --scene Scenes/Gallery --script "$work/long.txt"
+done <<'CASES'
+wait 1e9|'1e9' is more than 3600 seconds
+wait 1e20|'1e20' is more than 3600 seconds
+drag 10 10 500 500 1e9|'1e9' is more than 3600 seconds
+wait nan|'nan' is not a number
+wait -5|'-5' must not be negative
+CASES
+
+# Scripts that are not a readable file of at most 1 MiB.
+head -c 1048577 /dev/zero | tr '\0' '#' > "$work/huge.txt"
+expect 2 "cannot read script '$work': is a directory" -- "$bin" --headless --script "$work"
+expect 2 "cannot read script '/dev/zero': larger than 1 MiB" -- "$bin" --headless --script /dev/zero
+expect 2 "cannot read script '$work/huge.txt': larger than 1 MiB" -- "$bin" --headless --script "$work/huge.txt"
+expect 2 "cannot read script '$work/none.txt': No such file or directory" -- "$bin" --headless --script "$work/none.txt"
+
+# A dump or screenshot that cannot be written says what and why, and fails the run.
+if [ -c /dev/full ]; then
+  full="No space left on device"
+  printf 'wait 0.1\ndump /dev/full\n' > "$work/dumpfull.txt"
+  printf 'wait 0.1\nscreenshot /dev/full\n' > "$work/shotfull.txt"
+  expect 1 "solitaire: cannot write dump to /dev/full: $full" -- "$bin" --headless --scene Scenes/Gallery --dump /dev/full
+  expect 1 "solitaire: cannot write screenshot to /dev/full: $full" -- "$bin" --headless --scene Scenes/Gallery --screenshot /dev/full
+  expect 1 "script line 2: cannot write dump to /dev/full: $full" -- "$bin" --headless --scene Scenes/Gallery --script "$work/dumpfull.txt"
+  expect 1 "script line 2: cannot write screenshot to /dev/full: $full" -- "$bin" --headless --scene Scenes/Gallery --script "$work/shotfull.txt"
+fi
+expect 1 "cannot write dump to $work/no/end.json: No such file or directory" -- "$bin" --headless --scene Scenes/Gallery --dump "$work/no/end.json"
+
+# A scene nested far too deep is refused by name before it can exhaust the stack.
+scenes=$(cd "$(dirname "$0")/../scenes" && pwd)
+deep="Scenes/$(realpath --relative-to="$scenes" "$work")"
+for depth in 1000 20000; do
+  {
+    printf '{"objects": ['
+    printf '{"name": "L", "children": [%.0s' $(seq $((depth - 1)))
+    printf '{"name": "L"}'
+    printf ']}%.0s' $(seq $((depth - 1)))
+    printf ']}'
+  } > "$work/deep$depth.json"
+  expect 1 "deep$depth.json: object 'L/L/" -- "$bin" --headless --scene "$deep/deep$depth"
+  expect 1 "objects nested more than 64 deep" -- "$bin" --headless --scene "$deep/deep$depth"
+done
+
+# A house-ad banner pressed on the home screen: the dump names the link it opened.
+server=$(dirname "$bin")/../../tools/housead_server/housead_server
+if [ -x "$server" ]; then
+  "$server" --port 0 > "$work/server.txt" 2>&1 &
+  server_pid=$!
+  for _ in $(seq 100); do
+    grep -q '^serving' "$work/server.txt" && break
+    sleep 0.1
+  done
+  endpoint=$(sed -n 's/^serving .* at //p' "$work/server.txt")
+  printf 'wait 3\npress HouseAdBanner1\nwait 0.1\n' > "$work/ad.txt"
+  expect 0 "" -- "$bin" --headless --house-ads "$endpoint" --script "$work/ad.txt" --dump "$work/ad.json"
+  kill "$server_pid"
+  wait "$server_pid" 2>/dev/null
+  grep -A1 '"openedUrls"' "$work/ad.json" | grep -q '"https://example.com/games/' ||
+    { echo "FAIL: the dump does not list the house ad's link"; fails=$((fails + 1)); }
+fi
 exit $fails

@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
@@ -13,10 +14,11 @@ bool ParseNumber(std::string_view text, T& out) {
   return ec == std::errc() && ptr == end;
 }
 
-bool ParseDouble(const std::string& text, double& out) {
+// A finite number from `min` to `max`; NaN and the infinities are never in range.
+bool ParseDouble(const std::string& text, double min, double max, double& out) {
   char* end = nullptr;
   out = std::strtod(text.c_str(), &end);
-  return !text.empty() && end == text.c_str() + text.size();
+  return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out) && out >= min && out <= max;
 }
 
 }  // namespace
@@ -97,7 +99,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     } else if (arg == "--dpi") {
       double d = 0;
       if (!value(v)) return false;
-      if (!ParseDouble(v, d) || d < 0 || d > 2000) {
+      if (!ParseDouble(v, 0, 2000, d)) {
         error = "--dpi must be a number from 0 to 2000, not '" + v + "'";
         return false;
       }
@@ -105,7 +107,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     } else if (arg == "--seconds") {
       double s = 0;
       if (!value(v)) return false;
-      if (!ParseDouble(v, s) || s < 0 || s > 86400) {
+      if (!ParseDouble(v, 0, 86400, s)) {
         error = "--seconds must be a number from 0 to 86400, not '" + v + "'";
         return false;
       }

@@ -31,7 +31,8 @@ bool ScriptRunner::Parse(const std::string& text, std::string& error) {
     Command c{line, {}, {}};
     if (!(words >> c.verb)) continue;
     for (std::string w; words >> w;) c.args.push_back(w);
-    auto numbers = [&](std::size_t from, std::size_t to) {
+    // Arguments from..to-1 are numbers of `unit`, from 0 to `max`.
+    auto numbers = [&](std::size_t from, std::size_t to, double max, const char* unit) {
       for (std::size_t i = from; i < to && i < c.args.size(); ++i) {
         double d;
         if (!Number(c.args[i], d)) {
@@ -42,9 +43,15 @@ bool ScriptRunner::Parse(const std::string& text, std::string& error) {
           error = At(line) + "'" + c.args[i] + "' must not be negative";
           return false;
         }
+        if (d > max) {
+          error = At(line) + "'" + c.args[i] + "' is more than " + std::to_string(std::lround(max)) + " " + unit;
+          return false;
+        }
       }
       return true;
     };
+    auto seconds = [&](std::size_t at) { return numbers(at, at + 1, kMaxSeconds, "seconds"); };
+    auto points = [&](std::size_t from, std::size_t to) { return numbers(from, to, kMaxPixels, "pixels"); };
     auto count = [&](std::size_t min, std::size_t max, const char* usage) {
       if (c.args.size() < min || c.args.size() > max) {
         error = At(line) + "usage: " + usage;
@@ -53,11 +60,11 @@ bool ScriptRunner::Parse(const std::string& text, std::string& error) {
       return true;
     };
     bool ok = false;
-    if (c.verb == "wait") ok = count(1, 1, "wait S") && numbers(0, 1);
-    else if (c.verb == "tap") ok = count(2, 2, "tap X Y") && numbers(0, 2);
-    else if (c.verb == "drag") ok = count(4, 5, "drag X1 Y1 X2 Y2 [S]") && numbers(0, 5);
+    if (c.verb == "wait") ok = count(1, 1, "wait S") && seconds(0);
+    else if (c.verb == "tap") ok = count(2, 2, "tap X Y") && points(0, 2);
+    else if (c.verb == "drag") ok = count(4, 5, "drag X1 Y1 X2 Y2 [S]") && points(0, 4) && seconds(4);
     else if (c.verb == "tap-on") ok = count(1, 1, "tap-on TARGET");
-    else if (c.verb == "drag-to") ok = count(2, 3, "drag-to TARGET TARGET [S]") && numbers(2, 3);
+    else if (c.verb == "drag-to") ok = count(2, 3, "drag-to TARGET TARGET [S]") && seconds(2);
     else if (c.verb == "press") ok = count(1, 1, "press TARGET");
     else if (c.verb == "dump") ok = count(1, 1, "dump FILE");
     else if (c.verb == "screenshot") ok = count(1, 1, "screenshot FILE");
@@ -90,8 +97,9 @@ bool ScriptRunner::Gesture(engine::World& world, const Hooks& hooks, engine::Vec
   world.PointerDown(from);
   if (!Frames(hooks, kFrame)) return false;
   if (drag) {
-    const int steps = std::max(2, static_cast<int>(std::lround(seconds / kFrame)));
-    for (int i = 1; i <= steps; ++i) {
+    // Parsing bounds the seconds, so the count fits.
+    const long steps = std::max(2L, std::lround(seconds / kFrame));
+    for (long i = 1; i <= steps; ++i) {
       world.PointerMove(from + (to - from) * (static_cast<float>(i) / steps));
       if (!Frames(hooks, kFrame)) return false;
     }
@@ -137,7 +145,10 @@ bool ScriptRunner::Run(engine::World& world, const Hooks& hooks, std::string& er
     } else if (c.verb == "dump" || c.verb == "screenshot") {
       std::string why;
       const bool ok = c.verb == "dump" ? hooks.dump(c.args[0], why) : hooks.screenshot(c.args[0], why);
-      if (!ok) return fail(why);
+      if (!ok) {
+        writeFailed_ = true;
+        return fail(why);
+      }
     }
   }
   return true;

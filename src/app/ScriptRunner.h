@@ -1,7 +1,7 @@
 #pragma once
-// Replays an input script: one command a line, game-time seconds, screen pixels from the top
-// left. Every command becomes real pointer events at screen points, so it goes through the
-// same raycasts and drag threshold as a finger.
+// Replays an input script: one command a line, game-time seconds (at most an hour a step),
+// screen pixels from the top left. Every command becomes real pointer events at screen
+// points, so it goes through the same raycasts and drag threshold as a finger.
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +20,12 @@ class ScriptRunner {
   bool Parse(const std::string& text, std::string& error);
   bool Run(engine::World& world, const Hooks& hooks, std::string& error);
   double Duration() const;  // game time the script takes, without its taps and drags
+  // After Run failed: whether a dump or screenshot could not be written (not a script error).
+  bool writeFailed() const { return writeFailed_; }
+
+  // The longest a single step may take, and the farthest a point may lie.
+  static constexpr double kMaxSeconds = 3600;
+  static constexpr double kMaxPixels = 100000;
 
  private:
   struct Command {
@@ -32,4 +38,5 @@ class ScriptRunner {
 
   std::vector<Command> commands_;
   bool stopped_ = false;
+  bool writeFailed_ = false;
 };

@@ -32,7 +32,7 @@ json Vec(engine::Vec3 v) { return json::array({v.x, v.y, v.z}); }
 }  // namespace
 
 json DumpState(const engine::World& world, const std::vector<std::string>& sounds,
-               const std::vector<std::string>& log) {
+               const std::vector<std::string>& log, const std::vector<std::string>& openedUrls) {
   json root;
   root["scene"] = world.scenePath();
   root["time"] = world.time();
@@ -43,6 +43,7 @@ json DumpState(const engine::World& world, const std::vector<std::string>& sound
                     {"PaddingTop", Global::PaddingTop()}};
   root["sounds"] = sounds;
   root["log"] = log;
+  root["openedUrls"] = openedUrls;
   json objects = json::object();
   std::map<std::string, int> seen;
   world.ForEachObject([&](engine::GameObject& o) {
@@ -67,3 +68,7 @@ json DumpState(const engine::World& world, const std::vector<std::string>& sound
   });
   return root;
 }
+
+// Texts from outside (a server's bytes in a log line) may not be UTF-8; the dump replaces
+// what is not, rather than fail.
+std::string DumpText(const json& state) { return state.dump(2, ' ', false, json::error_handler_t::replace) + "\n"; }

@@ -2,11 +2,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 
+#include "app/Files.h"
 #include "app/Options.h"
 #include "app/ScriptRunner.h"
 #include "app/StateDumper.h"
@@ -42,14 +41,15 @@ std::size_t HashOf(const engine::DrawList& list) {
   return h;
 }
 
-bool WriteFile(const std::string& path, const std::string& text, std::string& error) {
-  std::ofstream out(path);
-  if (!out) {
-    error = "cannot write '" + path + "'";
-    return false;
-  }
-  out << text;
-  return static_cast<bool>(out);
+// Scripts are small; a bound keeps a wrong path (a device, a pipe) from reading for ever.
+constexpr std::size_t kMaxScriptBytes = 1024 * 1024;
+
+// Writes what a run produces: a dump or a screenshot, naming what failed and why.
+bool WriteOutput(const char* what, const std::string& path, std::string_view bytes, std::string& error) {
+  std::string why;
+  if (WriteWholeFile(path, bytes, why)) return true;
+  error = std::string("cannot write ") + what + " to " + path + ": " + why;
+  return false;
 }
 
 engine::RuntimePlatform PlatformNamed(const std::string& name) {
@@ -78,14 +78,12 @@ int main(int argc, char** argv) {
   }
   ScriptRunner script;
   if (!options.script.empty()) {
-    std::ifstream in(options.script);
-    if (!in) {
-      std::fprintf(stderr, "solitaire: cannot read script '%s'\n", options.script.c_str());
+    std::string text, why;
+    if (!ReadFileUpTo(options.script, kMaxScriptBytes, text, why)) {
+      std::fprintf(stderr, "solitaire: cannot read script '%s': %s\n", options.script.c_str(), why.c_str());
       return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!script.Parse(text.str(), error)) {
+    if (!script.Parse(text, error)) {
       std::fprintf(stderr, "solitaire: %s: %s\n", options.script.c_str(), error.c_str());
       return 2;
     }
@@ -105,6 +103,8 @@ int main(int argc, char** argv) {
   engine::Platform* platform = nullptr;
   std::vector<std::string>* sounds = nullptr;
   std::vector<std::string>* log = nullptr;
+  const std::vector<std::string> noUrls;
+  const std::vector<std::string>* openedUrls = &noUrls;  // the window hands links to the browser unrecorded
   if (options.headless) {
     engine::ScreenMetrics screen{options.width ? options.width : 1080, options.height ? options.height : 1920,
                                  options.dpi.value_or(420)};
@@ -117,6 +117,7 @@ int main(int argc, char** argv) {
     platform = headless.get();
     sounds = &headless->sounds;
     log = &headless->log;
+    openedUrls = &headless->openedUrls;
   } else {
     desktop = std::make_unique<engine::sdl::SdlPlatform>();
     engine::sdl::WindowOptions window{options.width, options.height, options.dpi.value_or(-1)};
@@ -147,10 +148,15 @@ int main(int argc, char** argv) {
 
   auto screenshot = [&](const std::string& file, std::string& why) {
     const auto s = platform->screen();
-    return engine::sdl::SaveScreenshot(world.BuildDrawList(), s.width, s.height, file, why);
+    std::string png;
+    if (!engine::sdl::ScreenshotPng(world.BuildDrawList(), s.width, s.height, png, why)) {
+      why = "cannot make screenshot: " + why;
+      return false;
+    }
+    return WriteOutput("screenshot", file, png, why);
   };
   auto dump = [&](const std::string& file, std::string& why) {
-    return WriteFile(file, DumpState(world, *sounds, *log).dump(2) + "\n", why);
+    return WriteOutput("dump", file, DumpText(DumpState(world, *sounds, *log, *openedUrls)), why);
   };
 
   // One frame: headless steps exactly; the window also reads input and draws.
@@ -184,7 +190,7 @@ int main(int argc, char** argv) {
   if (!options.script.empty()) {
     if (!script.Run(world, {frame, dump, screenshot}, error)) {
       std::fprintf(stderr, "solitaire: %s: %s\n", options.script.c_str(), error.c_str());
-      status = 2;
+      status = script.writeFailed() ? 1 : 2;
     }
   } else if (headless) {
     while (frame()) {
@@ -219,13 +225,14 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Both outputs are tried; either failing fails the run.
   if (!options.dump.empty() && !dump(options.dump, error)) {
     std::fprintf(stderr, "solitaire: %s\n", error.c_str());
-    return 1;
+    status = status ? status : 1;
   }
   if (!options.screenshot.empty() && !screenshot(options.screenshot, error)) {
-    std::fprintf(stderr, "solitaire: screenshot: %s\n", error.c_str());
-    return 1;
+    std::fprintf(stderr, "solitaire: %s\n", error.c_str());
+    status = status ? status : 1;
   }
   return status;
 }

@@ -51,7 +51,10 @@ void CheckBinding(const std::string& binding, const std::string& file, const std
 
 }  // namespace
 
-GameObject* SceneBuilder::BuildObject(const json& spec, GameObject* parent, const std::string& parentPath) {
+GameObject* SceneBuilder::BuildObject(const json& spec, GameObject* parent, const std::string& parentPath,
+                                      int depth) {
+  if (depth > kMaxDepth)
+    throw SceneError(file_, parentPath, "objects nested more than " + std::to_string(kMaxDepth) + " deep");
   if (!spec.is_object()) throw SceneError(file_, parentPath, "an object must be a JSON object");
   if (!spec.contains("name") || !spec["name"].is_string())
     throw SceneError(file_, parentPath, "an object needs a \"name\"");
@@ -109,7 +112,7 @@ GameObject* SceneBuilder::BuildObject(const json& spec, GameObject* parent, cons
   }
   if (spec.contains("children")) {
     if (!spec["children"].is_array()) throw SceneError(file_, path, "'children' must be a list");
-    for (const json& child : spec["children"]) BuildObject(child, &o, path);
+    for (const json& child : spec["children"]) BuildObject(child, &o, path, depth + 1);
   }
   return &o;
 }
@@ -143,7 +146,7 @@ std::vector<GameObject*> SceneBuilder::BuildScene(const json& doc, std::vector<C
     throw SceneError(file_, "", "a scene needs an \"objects\" list");
   std::vector<GameObject*> roots;
   try {
-    for (const json& spec : doc["objects"]) roots.push_back(BuildObject(spec, nullptr, ""));
+    for (const json& spec : doc["objects"]) roots.push_back(BuildObject(spec, nullptr, "", 1));
     ApplyFields(roots);
   } catch (const SceneError&) {
     Fail();
@@ -163,7 +166,7 @@ GameObject* SceneBuilder::BuildTemplate(const json& doc) {
   std::vector<GameObject*> roots;
   try {
     // Templates stand outside the scene: not a root, not found, not drawn.
-    GameObject* t = BuildObject(doc["object"], nullptr, "");
+    GameObject* t = BuildObject(doc["object"], nullptr, "", 1);
     world_.roots_.erase(std::remove(world_.roots_.begin(), world_.roots_.end(), t), world_.roots_.end());
     roots.push_back(t);
     ApplyFields(roots);

@@ -121,6 +121,18 @@ TEST(ScriptRunner, ErrorsNameTheLine) {
       {"tap-on Under\n", "script line 1: 'Under' cannot be reached"},
       {"press Left\n", "script line 1: 'Left' is not a button"},
       {"drag-to Left Canvas/Missing\n", "script line 1: no active object at 'Canvas/Missing'"},
+      // Times past an hour of game time, and points far off any screen.
+      {"wait 1e9\n", "script line 1: '1e9' is more than 3600 seconds"},
+      {"wait 1e20\n", "script line 1: '1e20' is more than 3600 seconds"},
+      {"wait 3600.5\n", "script line 1: '3600.5' is more than 3600 seconds"},
+      {"wait 1\ndrag 1 1 5 5 1e9\n", "script line 2: '1e9' is more than 3600 seconds"},
+      {"drag-to Left Right 1e300\n", "script line 1: '1e300' is more than 3600 seconds"},
+      {"wait nan\n", "script line 1: 'nan' is not a number"},
+      {"wait inf\n", "script line 1: 'inf' is not a number"},
+      {"wait -nan\n", "script line 1: '-nan' is not a number"},
+      {"drag 1 1 5 5 -0.1\n", "script line 1: '-0.1' must not be negative"},
+      {"tap 1e300 5\n", "script line 1: '1e300' is more than 100000 pixels"},
+      {"drag 1 1 5 1e6\n", "script line 1: '1e6' is more than 100000 pixels"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -128,6 +140,61 @@ TEST(ScriptRunner, ErrorsNameTheLine) {
     EXPECT_FALSE(run.Go(c.script));
     EXPECT_EQ(run.error.rfind(c.expected, 0), 0u) << run.error;
   }
+}
+
+// Seconds become whole 1/60 s frames, up to the longest step a script may take.
+TEST(ScriptRunner, TimesBecomeFrames) {
+  struct Case {
+    const char* script;
+    long frames;
+  };
+  const Case cases[] = {
+      {"wait 1\n", 60},
+      {"wait 0.01\n", 1},
+      {"wait 3600\n", 216000},
+      {"tap 5 5\n", 2},                    // press, one frame, release, one frame
+      {"drag 5 5 400 400 3600\n", 216002},  // a frame per step, and one after the press and the release
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    engine::HeadlessGame game{{768, 1024, 160}};
+    ScriptRunner runner;
+    std::string error;
+    ASSERT_TRUE(runner.Parse(c.script, error)) << error;
+    long frames = 0;
+    ScriptRunner::Hooks hooks{[&] {
+      ++frames;
+      return true;
+    }, nullptr, nullptr};
+    ASSERT_TRUE(runner.Run(game.world, hooks, error)) << error;
+    EXPECT_EQ(frames, c.frames);
+  }
+}
+
+// A dump or screenshot that cannot be written stops the script, and is told apart from a
+// mistake in the script.
+TEST(ScriptRunner, WriteFailureStopsTheScript) {
+  ScriptRun run;
+  ASSERT_TRUE(run.runner.Parse("wait 0.5\ndump out.json\ntap-on Left\n", run.error)) << run.error;
+  long frames = 0;
+  ScriptRunner::Hooks hooks{[&] {
+      ++frames;
+      return true;
+    },
+                            [](const std::string& file, std::string& why) {
+                              why = "cannot write dump to " + file + ": No space left on device";
+                              return false;
+                            },
+                            nullptr};
+  EXPECT_FALSE(run.runner.Run(run.game.world, hooks, run.error));
+  EXPECT_EQ(run.error, "script line 2: cannot write dump to out.json: No space left on device");
+  EXPECT_TRUE(run.runner.writeFailed());
+  EXPECT_EQ(frames, 30);
+  EXPECT_EQ(run.Box("Left").clicks, 0);
+
+  ScriptRun mistaken;
+  EXPECT_FALSE(mistaken.Go("tap-on Nobody\n"));
+  EXPECT_FALSE(mistaken.runner.writeFailed());
 }
 
 TEST(StateDump, ListsSceneObjectsSoundsAndLog) {
@@ -141,4 +208,22 @@ TEST(StateDump, ListsSceneObjectsSoundsAndLog) {
   EXPECT_EQ(dump["objects"]["Right"]["position"], nlohmann::json::array({150.0, 0.0, 0.0}));
   EXPECT_TRUE(dump["objects"].contains("Twin#2"));
   EXPECT_TRUE(dump["global"].contains("Ratio"));
+}
+
+TEST(StateDump, ListsTheLinksTheGameOpened) {
+  ScriptRun run;
+  EXPECT_TRUE(engine::Application::OpenURL("https://example.com/games/spider"));
+  EXPECT_FALSE(engine::Application::OpenURL("file:///etc/passwd"));
+  const auto dump = DumpState(run.game.world, {}, run.game.platform.log, run.game.platform.openedUrls);
+  EXPECT_EQ(dump["openedUrls"], nlohmann::json::array({"https://example.com/games/spider"}));
+}
+
+// Whatever bytes reach a dumped text, the dump is still written.
+TEST(StateDump, TextReplacesInvalidUtf8) {
+  ScriptRun run;
+  const std::vector<std::string> log = {"picture 'http://ads.example/\xFF\xFE.png' failed"};
+  std::string text;
+  ASSERT_NO_THROW(text = DumpText(DumpState(run.game.world, {"\xC3"}, log, {"https://ads.example/\xFF"})));
+  EXPECT_NE(text.find("picture 'http://ads.example/\xEF\xBF\xBD\xEF\xBF\xBD.png' failed"), std::string::npos);
+  EXPECT_EQ(nlohmann::json::parse(text)["scene"], "Scenes/ScriptTest");
 }

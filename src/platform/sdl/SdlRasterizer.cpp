@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine::sdl {
 namespace {
@@ -13,6 +14,44 @@ constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-B
 constexpr std::size_t kTextCacheSize = 256;
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+// A write-only stream into a growing string, for encoding a PNG in memory.
+struct MemorySink {
+  std::string* bytes;
+  std::size_t at = 0;
+};
+
+MemorySink& SinkOf(SDL_RWops* rw) { return *static_cast<MemorySink*>(rw->hidden.unknown.data1); }
+
+SDL_RWops* OpenSink(MemorySink& sink) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return nullptr;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = &sink;
+  rw->size = [](SDL_RWops* r) { return static_cast<Sint64>(SinkOf(r).bytes->size()); };
+  rw->seek = [](SDL_RWops* r, Sint64 offset, int whence) -> Sint64 {
+    MemorySink& s = SinkOf(r);
+    const Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? static_cast<Sint64>(s.at)
+                                                                          : static_cast<Sint64>(s.bytes->size());
+    if (base + offset < 0) return SDL_SetError("seek before the start");
+    s.at = static_cast<std::size_t>(base + offset);
+    return static_cast<Sint64>(s.at);
+  };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* r, const void* data, size_t size, size_t count) -> size_t {
+    MemorySink& s = SinkOf(r);
+    const std::size_t n = size * count;
+    if (s.bytes->size() < s.at + n) s.bytes->resize(s.at + n);
+    std::memcpy(s.bytes->data() + s.at, data, n);
+    s.at += n;
+    return count;
+  };
+  rw->close = [](SDL_RWops* r) {
+    SDL_FreeRW(r);
+    return 0;
+  };
+  return rw;
+}
 
 }  // namespace
 
@@ -159,7 +198,7 @@ void SdlRasterizer::Draw(const DrawList& list, int width, int height) {
   }
 }
 
-bool SaveScreenshot(const DrawList& list, int width, int height, const std::string& path, std::string& error) {
+bool ScreenshotPng(const DrawList& list, int width, int height, std::string& png, std::string& error) {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) {
     error = SDL_GetError();
@@ -173,7 +212,10 @@ bool SaveScreenshot(const DrawList& list, int width, int height, const std::stri
       rasterizer.Draw(list, width, height);
       SDL_RenderPresent(renderer);
     }
-    ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    png.clear();
+    MemorySink sink{&png};
+    SDL_RWops* out = OpenSink(sink);
+    ok = out && IMG_SavePNG_RW(surface, out, 1) == 0;
     if (!ok) error = IMG_GetError();
     SDL_DestroyRenderer(renderer);
   } else {

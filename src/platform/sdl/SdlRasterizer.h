@@ -41,7 +41,8 @@ class SdlRasterizer {
   std::list<TextKey> textAges_;
 };
 
-// Renders one frame offscreen into a PNG, with no display and no GPU.
-bool SaveScreenshot(const DrawList& list, int width, int height, const std::string& path, std::string& error);
+// Renders one frame offscreen into the bytes of a PNG, with no display and no GPU; the caller
+// writes them, so a failed write can say why.
+bool ScreenshotPng(const DrawList& list, int width, int height, std::string& png, std::string& error);
 
 }  // namespace engine::sdl
