@@ -20,6 +20,10 @@ struct ScreenMetrics {
   int width = 768;
   int height = 1024;
   float dpi = 0;  // 0 when the platform cannot tell
+  // Screen pixels per density-independent pixel where the platform knows that but not the
+  // density (a browser's device pixel ratio); 0 elsewhere. The pointer's drag threshold
+  // uses it when the density is unknown.
+  float pixelScale = 0;
 };
 
 // A uniform draw of an integer k with 0 <= k < n.

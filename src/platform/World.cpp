@@ -366,9 +366,12 @@ void World::PointerDown(Vec2 screen) { pointerQueue_.push_back({PointerQueued::D
 void World::PointerMove(Vec2 screen) { pointerQueue_.push_back({PointerQueued::Move, screen}); }
 void World::PointerUp(Vec2 screen) { pointerQueue_.push_back({PointerQueued::Up, screen}); }
 
+// Ten density-independent pixels, and never fewer than ten pixels: by the density when the
+// screen tells it, else by its pixel scale (a browser page's device pixel ratio).
 float World::dragThreshold() const {
-  const float dpi = platform_.screen().dpi;
-  return 10.0f * std::max(1.0f, dpi / 160.0f);
+  const ScreenMetrics screen = platform_.screen();
+  const float scale = screen.dpi > 0 ? screen.dpi / 160.0f : screen.pixelScale;
+  return 10.0f * std::max(1.0f, scale);
 }
 
 void World::HandlePointer(const PointerQueued& e) {

@@ -1,5 +1,6 @@
 // What the browser backend does beyond the game's own rules: HTTP through fetch, the box the
-// game is drawn in on any window, sound after the first touch, and a scene that cannot load.
+// game is drawn in on any window, a screen whose density the page cannot know, sound after
+// the first touch, and a scene that cannot load.
 'use strict';
 const {test, before, after} = require('node:test');
 const assert = require('node:assert/strict');
@@ -103,6 +104,51 @@ test('a landscape window shows the game upright in the middle, sharp, and keeps 
     d = await h.until(page, 'the Klondike difficulty screen', (x) => x.scene === 'Scenes/Klondike/Select');
     assert.equal(d.global.Ratio, 1, 'worked out once');
     await h.shot(page, 'desktop', 'resized-select');
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+// How far below the top of the screen an object's top edge is drawn, in world units: the
+// camera sees 512 / Ratio units above and below its centre.
+function gapAbove(dump, path, halfHeight) {
+  return 512 / dump.global.Ratio - (dump.objects[path].position[1] + halfHeight);
+}
+
+// A page cannot learn a screen's physical density: the game is told it is unknown, so no
+// room is kept at the top for a banner the page never shows, while a finger's jitter on a
+// dense phone screen still counts as a tap, not a drag.
+test('a phone page keeps no band at the top and takes a jittery tap as a tap', async () => {
+  const {context, page, finger, problems} = await started(PHONE, '?seed=3&game=Klondike&scene=Scenes/Klondike/Select');
+  try {
+    let d = await h.until(page, 'the difficulty screen', (x) => x.scene === 'Scenes/Klondike/Select');
+    assert.equal(d.global.PaddingTop, 0);
+    // The design puts the home button's top 18 units and the top row's 12 units below the edge.
+    assert.ok(Math.abs(gapAbove(d, 'MainCanvas/HomeLeftButton', 38) - 18) < 0.5, `home button ${gapAbove(d, 'MainCanvas/HomeLeftButton', 38)} units down`);
+    await finger.tapOn('EasyButton');
+    // Dealt to the end: every line's top card turned up.
+    const settled = (x) => x.scene === 'Scenes/Klondike/Game' && x.klondike && !x.klondike.isMoving && x.cards &&
+      x.klondike.lineCard.every((l, i) => l.length === i + 1 && x.cards[l[i]] && x.cards[l[i]].front);
+    d = await h.until(page, 'the dealt Klondike table', settled);
+    const slot = 'MainCanvas/Wrapper/Suit/SuitS';
+    assert.ok(Math.abs(gapAbove(d, slot, 70) - 12) < 0.5, `the top row ${gapAbove(d, slot, 70)} units down`);
+    await h.shot(page, 'phone', 'klondike-table-top');
+
+    // A tap whose finger wanders 7 page pixels (21 device pixels) on the way: easy mode
+    // moves the card or shakes it, each with its sound; a drag would drop it back silently.
+    const card = d.klondike.lineCard[6][6];
+    const at = await h.pointOf(page, card);
+    const sounds = d.sounds.length;
+    await finger.touch('touchStart', [at]);
+    await page.waitForTimeout(20);
+    await finger.touch('touchMove', [{x: at.x + 6, y: at.y + 4}]);
+    await page.waitForTimeout(20);
+    await finger.touch('touchMove', [{x: at.x + 3, y: at.y - 2}]);
+    await page.waitForTimeout(20);
+    await finger.touch('touchEnd', []);
+    d = await h.until(page, `the tap on ${card} to be answered`, (x) => x.sounds.length > sounds && !x.klondike.isMoving, 60);
+    assert.ok(['cardMove', 'error'].includes(d.sounds[sounds]), `a tap's sound, not ${d.sounds[sounds]}`);
     assert.deepEqual(problems, []);
   } finally {
     await context.close();

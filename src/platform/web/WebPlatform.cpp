@@ -22,8 +22,11 @@ ScreenMetrics WebPlatform::screen() const {
   ScreenMetrics s;
   s.width = solweb_canvas_width();
   s.height = solweb_canvas_height();
+  // A browser knows how many device pixels make a page pixel, not how large either is: the
+  // density stays unknown (0), and the pixel ratio scales the pointer's drag threshold.
   const double ratio = solweb_device_pixel_ratio();
-  s.dpi = std::isfinite(ratio) && ratio > 0 ? static_cast<float>(ratio * 160.0) : 0.0f;
+  s.dpi = 0;
+  s.pixelScale = std::isfinite(ratio) && ratio > 0 ? static_cast<float>(ratio) : 0.0f;
   return s;
 }
 

@@ -19,7 +19,7 @@ class WebPlatform : public Platform {
 
   RuntimePlatform runtime() const override { return RuntimePlatform::Other; }
   std::string identifier() const override { return identifier_; }
-  // The canvas in device pixels; the density is the device pixel ratio × 160.
+  // The canvas in device pixels; the density unknown, the device pixel ratio as the pixel scale.
   ScreenMetrics screen() const override;
   void PlayOneShot(const AudioClip& clip) override;
   void Log(std::string_view line) override;
