@@ -60,13 +60,31 @@ std::string StripUrl(const std::string& url) {
   return url.substr(a, b - a);
 }
 
+// Bytes beyond ASCII percent-coded, as a browser sends a link with such letters: what the
+// system browser is handed (and the game records) is plain ASCII.
+std::string PercentCoded(const std::string& url) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out;
+  for (char c : url) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xf];
+    }
+  }
+  return out;
+}
+
 void OpenLink(const std::string& link) {
   const std::string url = StripUrl(link);
   if (!engine::IsWebUrl(url)) {
-    Log("House ad link ignored: '" + link + "' is not an http or https URL");
+    Log("House ad link ignored: '" + link + "' is not an http or https URL");  // the log shows it escaped
     return;
   }
-  engine::Application::OpenURL(url);
+  engine::Application::OpenURL(PercentCoded(url));
 }
 
 }  // namespace

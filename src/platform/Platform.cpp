@@ -6,6 +6,8 @@
 #include <optional>
 #include <random>
 
+#include "platform/SafeText.h"
+
 namespace engine {
 namespace {
 
@@ -32,6 +34,8 @@ std::mt19937_64& GuidEngine() {
 }
 
 }  // namespace
+
+void Platform::Log(std::string_view line) { WriteLog(SafeText(line)); }
 
 void Application::SetCurrent(Platform* platform) { g_current = platform; }
 bool Application::HasCurrent() { return g_current != nullptr; }

@@ -45,11 +45,18 @@ class Platform {
   virtual std::string identifier() const = 0;
   virtual ScreenMetrics screen() const = 0;
   virtual void PlayOneShot(const AudioClip& clip) = 0;
-  virtual void Log(std::string_view line) = 0;
+  // A line for the debug log. Lines often quote what came from outside (a server's list, a
+  // URL, a library's error), so each is made valid UTF-8 with its control characters shown
+  // escaped (`SafeText`) before the backend keeps, prints or hands it on.
+  void Log(std::string_view line);
   // Opens an http or https URL in the system browser; anything else is refused.
   virtual bool OpenURL(std::string_view url) = 0;
   virtual HttpClient* http() { return nullptr; }
   virtual AdSdk* ads() { return nullptr; }
+
+ protected:
+  // Where a backend puts a log line; the line is clean text already.
+  virtual void WriteLog(std::string_view line) = 0;
 };
 
 // The static face of the platform for game code, in the spirit of a game engine's

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HouseAdTestSupport.h"
+#include "TestPictures.h"
 #include "ads/AdSettings.h"
 #include "ads/BrivaneAd.h"
 #include "platform/Components.h"
@@ -427,6 +428,123 @@ TEST(HouseAdWithoutHttp, StaysHiddenAndSaysWhy) {
   game.Run(0.5);
   EXPECT_EQ(game.world.Find("MainCanvas/HouseAd")->GetComponent<engine::CanvasGroup>()->alpha, 0);
   EXPECT_EQ(game.platform.log, std::vector<std::string>{"House ads: no HTTP client on this platform; the panel stays hidden"});
+}
+
+// Banner pictures in each format the game shows; pictures that would take gigabytes, or
+// come in a format a banner does not use, leave their slot as the scene has it.
+TEST_F(HouseAdTest, EveryBannerFormatShowsAndHostilePicturesAreRefused) {
+  using namespace testing_support;
+  dir.Write("a.png", Encoded("png", 64, 10));
+  dir.Write("b.jpg", Encoded("jpg", 80, 10));
+  dir.Write("c.gif", Gif(96, 10, {{96, 10}}));
+  List("{base}/a.png,https://a.example/\n{base}/b.jpg,https://b.example/\n{base}/c.gif,https://c.example/\n");
+  {
+    PanelGame g(RuntimePlatform::IPhone);
+    g.Play();
+    std::set<int> widths;
+    for (const char* name : {"Banner1", "Banner2", "Banner3"}) {
+      const int width = g.pictureWidth(name);
+      widths.insert(width);
+      ASSERT_TRUE(linkOfWidth.count(width)) << name << " shows a picture " << width << " wide";
+      EXPECT_EQ(g.Press(name), std::vector<std::string>{linkOfWidth.at(width)});
+    }
+    EXPECT_EQ(widths.size(), 3u);
+    EXPECT_TRUE(g.log().empty()) << g.log().front();
+  }
+
+  struct Case {
+    const char* file;
+    std::string bytes;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"bomb.gif", Gif(16384, 16384, {{16384, 16384, false}}), "16384 x 16384"},
+      {"bomb.bmp", BmpBomb(), "a BMP picture"},
+      {"bomb.svg", Svg(20000, 20000), "an SVG picture"},
+      {"bomb.qoi", Qoi(20000, 20000), "a QOI picture"},
+  };
+  const auto& scenePicture = engine::Resources::Get().FindSprite("ui/housead");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    dir.Write(c.file, c.bytes);
+    List(std::string("{base}/") + c.file + ",https://a.example/\n");
+    PanelGame g(RuntimePlatform::IPhone);
+    g.Play();
+    EXPECT_EQ(g.alpha(), 1);
+    EXPECT_EQ(g.slot("Banner1").GetComponent<engine::Image>()->sprite, scenePicture);
+    EXPECT_TRUE(g.Press("Banner1").empty()) << "no link without its picture";
+    ASSERT_EQ(g.log().size(), 1u);
+    EXPECT_NE(g.log()[0].find(c.error), std::string::npos) << g.log()[0];
+    EXPECT_NE(g.log()[0].find(c.file), std::string::npos) << g.log()[0];
+  }
+}
+
+// What a state dump and a terminal need from a log line: valid UTF-8 and no control byte.
+::testing::AssertionResult IsCleanText(const std::string& line) {
+  try {
+    (void)nlohmann::json(line).dump();
+  } catch (const nlohmann::json::exception& e) {
+    return ::testing::AssertionFailure() << "not UTF-8 (" << e.what() << "): " << nlohmann::json(line).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+  }
+  for (unsigned char c : line)
+    if (c < 0x20 || c == 0x7f)
+      return ::testing::AssertionFailure() << "holds the control byte " << static_cast<int>(c) << ": "
+                                           << nlohmann::json(line).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(HouseAdTest, BytesFromTheServerReachTheLogAsCleanText) {
+  // The same bytes a hostile list or a broken server would send.
+  std::string garbage;
+  std::uint32_t x = 12345;
+  for (int i = 0; i < 4096; ++i) {
+    x = x * 1103515245u + 12345u;
+    const auto byte = static_cast<char>((x >> 16) & 0xff);
+    garbage += i % 61 == 0 ? '\n' : i % 17 == 0 ? ',' : byte;
+  }
+  struct Case {
+    const char* name;
+    std::string list;
+    bool pressLinks;
+    std::string visible;  // a piece of the log that shows what the server sent
+  };
+  const Case cases[] = {
+      {"a picture URL with an escape sequence and a byte 0xFF", "{base}/a\xff\x1b[2J\x1b]0;owned\x07.png,https://a.example/\n",
+       false, "\\x1b[2J\\x1b]0;owned\\x07"},
+      {"a picture URL with a byte 0xFF, which is sent", "{base}/a\xff.png,https://a.example/\n", false,
+       "/a\xef\xbf\xbd.png"},
+      {"a refused link with escape sequences", "{base}/a.png,\x1b[31mjavascript:alert(1)\x9b\xc0\x80\n", true,
+       "\\x1b[31mjavascript:alert(1)"},
+      {"garbage as the whole list", garbage, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    List(c.list);
+    PanelGame g(RuntimePlatform::IPhone);
+    g.Play();
+    if (c.pressLinks) {
+      for (const char* name : {"Banner1", "Banner2", "Banner3"}) {
+        if (g.slot(name).activeSelf()) {
+          EXPECT_TRUE(g.Press(name).empty());
+        }
+      }
+    }
+    ASSERT_FALSE(g.log().empty());
+    std::string all;
+    for (const std::string& line : g.log()) {
+      EXPECT_TRUE(IsCleanText(line));
+      all += line + "\n";
+    }
+    EXPECT_NE(all.find(c.visible), std::string::npos) << all;
+  }
+}
+
+// A link with letters beyond ASCII opens as a browser would send it: those bytes percent-coded.
+TEST_F(HouseAdTest, ALinkBeyondAsciiOpensPercentCoded) {
+  List("{base}/a.png,https://a.example/caf\xc3\xa9?q=\xff\n");
+  PanelGame g(RuntimePlatform::IPhone);
+  g.Play();
+  EXPECT_EQ(g.Press("Banner1"), std::vector<std::string>{"https://a.example/caf%C3%A9?q=%FF"});
 }
 
 }  // namespace

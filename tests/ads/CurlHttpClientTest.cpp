@@ -1,10 +1,13 @@
 // The libcurl client against a real server on loopback.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "HouseAdTestSupport.h"
+#include "TestPictures.h"
 #include "platform/curl/CurlHttpClient.h"
 
 namespace {
@@ -47,14 +50,29 @@ class CurlHttpClientTest : public ::testing::Test {
     server.server().Get("/text.png", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("this is not a picture", "image/png");
     });
+    server.server().Get(R"(/served/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(servedMutex);
+      res.set_content(served[req.matches[1]], "application/octet-stream");
+    });
+    server.server().Get(R"(/redirect/(.+))", [](const httplib::Request& req, httplib::Response& res) {
+      res.status = 302;
+      res.set_header("Location", std::string(req.matches[1]));
+    });
     server.Start();
     dir.WritePicture("p.png", 3, 2, 10, 20, 30);
     std::ifstream in(dir.path() + "/p.png", std::ios::binary);
     picture.assign(std::istreambuf_iterator<char>(in), {});
   }
 
+  void Serve(const std::string& name, std::string bytes) {
+    std::lock_guard lock(servedMutex);
+    served[name] = std::move(bytes);
+  }
+
   ScratchDir dir;
   std::string picture;
+  std::mutex servedMutex;
+  std::map<std::string, std::string> served;
   LoopbackServer server;
   engine::CurlHttpClient http;
 };
@@ -159,6 +177,119 @@ TEST_F(CurlHttpClientTest, UnsafeRequestsAreRefusedButStillCompleteInPoll) {
     EXPECT_TRUE(request->isNetworkError);
     EXPECT_EQ(request->error.substr(0, c.error.size()), c.error) << request->error;
   }
+}
+
+// The banner's formats decode; a picture whose header claims more pixels than the limit, or
+// a format the game does not show, is refused before anything is decoded.
+TEST_F(CurlHttpClientTest, OnlyBannerFormatsWithinTheLimitAreDecoded) {
+  using namespace testing_support;
+  const std::string gifBomb = Gif(16384, 16384, {{16384, 16384, false}});
+  ASSERT_EQ(gifBomb.size(), 35u);
+  ASSERT_EQ(BmpBomb().size(), 1080u);
+  const bool webp = (IMG_Init(IMG_INIT_WEBP) & IMG_INIT_WEBP) != 0;  // SDL2_image may lack it
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int width = 0, height = 0;  // a picture of this size, or
+    std::string error;          // refused with this
+  };
+  const Case cases[] = {
+      {"png", Encoded("png", 3, 2), 3, 2, ""},
+      {"jpeg", Encoded("jpg", 5, 4), 5, 4, ""},
+      {"gif", Gif(4, 3, {{4, 3}}), 4, 3, ""},
+      {"animated gif", Gif(6, 5, {{6, 5}, {2, 2}}), 6, 5, ""},
+      {"webp", Webp3x2(), webp ? 3 : 0, webp ? 2 : 0, webp ? "" : "this build does not show"},
+      {"gif bomb", gifBomb, 0, 0, "16384 x 16384"},
+      {"gif small screen, huge first frame", Gif(4, 4, {{16384, 16384, false}}), 0, 0, "16384 x 16384"},
+      {"gif huge screen, small frame", Gif(16384, 16384, {{4, 4}}), 0, 0, "16384 x 16384"},
+      {"gif huge later frame", Gif(4, 4, {{4, 4}, {16384, 16384, false}}), 0, 0, "16384 x 16384"},
+      {"gif cut short", Gif(4, 3, {{4, 3}}).substr(0, 24), 0, 0, "damaged"},
+      {"png bomb", PngHeader(16384, 16384), 0, 0, "16384 x 16384"},
+      {"jpeg bomb", JpegHeader(20000, 20000), 0, 0, "20000 x 20000"},
+      {"webp bomb", WebpHeader(16384, 16384), 0, 0, webp ? "16384 x 16384" : "this build does not show"},
+      {"bmp", BmpBomb(), 0, 0, "a BMP picture"},
+      {"svg", Svg(20000, 20000), 0, 0, "an SVG picture"},
+      {"svg with an xml declaration", "<?xml version=\"1.0\"?>\n" + Svg(20000, 20000), 0, 0, "an SVG picture"},
+      {"qoi", Qoi(20000, 20000), 0, 0, "a QOI picture"},
+      {"tga", Tga(), 0, 0, "not a picture"},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = std::to_string(++number);
+    Serve(name, c.bytes);
+    auto request = Get(server.Url("/served/" + name), engine::WebRequest::Kind::Texture);
+    auto op = http.Send(request);
+    Settle(http, *op);
+    if (c.error.empty()) {
+      if (!request->texture) {
+        ADD_FAILURE() << request->error;
+        continue;
+      }
+      EXPECT_FALSE(request->isNetworkError);
+      EXPECT_EQ(request->texture->width, c.width);
+      EXPECT_EQ(request->texture->height, c.height);
+      if (request->texture->rgba.size() != static_cast<std::size_t>(c.width * c.height * 4)) {
+        ADD_FAILURE() << "the pixels do not fill the picture";
+        continue;
+      }
+      // Every format's first pixel is the colour it was made with (JPEG within its loss).
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(request->texture->rgba[static_cast<std::size_t>(i)], 10 * (i + 1), 3);
+      EXPECT_EQ(request->texture->rgba[3], 255);
+    } else {
+      EXPECT_TRUE(request->isNetworkError);
+      EXPECT_FALSE(request->texture);
+      EXPECT_NE(request->error.find(c.error), std::string::npos) << request->error;
+      EXPECT_NE(request->error.find("/served/"), std::string::npos) << request->error;
+    }
+  }
+}
+
+TEST_F(CurlHttpClientTest, ARedirectToAnotherSchemeSaysWhichWasRefused) {
+  struct Case {
+    std::string location;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"file:///etc/passwd", "Redirect to a file: URL refused"},
+      {"FTP://127.0.0.1/x", "Redirect to a ftp: URL refused"},
+      {"gopher://127.0.0.1/", "Redirect to a gopher: URL refused"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.location);
+    auto request = Get(server.Url("/redirect/" + c.location));
+    auto op = http.Send(request);
+    Settle(http, *op);
+    EXPECT_TRUE(request->isNetworkError);
+    EXPECT_EQ(request->error.rfind(c.error, 0), 0u) << request->error;
+    EXPECT_NE(request->error.find("/redirect/"), std::string::npos) << request->error;
+  }
+  // A redirect that stays on the web is followed.
+  auto followed = Get(server.Url("/redirect/" + server.Url("/status/200")));
+  auto op = http.Send(followed);
+  Settle(http, *op);
+  EXPECT_FALSE(followed->isNetworkError) << followed->error;
+  EXPECT_EQ(followed->text, "body of 200");
+}
+
+// The client goes while a picture is still being decoded: nothing completes afterwards,
+// and the decoder is not left running over freed memory.
+TEST_F(CurlHttpClientTest, AClientDestroyedWhileDecodingCompletesNothing) {
+  Serve("big", testing_support::Gif(1024, 1024, {{1024, 1024}}));
+  int completions = 0;
+  std::shared_ptr<engine::WebRequestOperation> op;
+  {
+    engine::CurlHttpClient client;
+    op = client.Send(Get(server.Url("/served/big"), engine::WebRequest::Kind::Texture));
+    op->AddCompletedHandler([&](engine::WebRequestOperation&) { ++completions; });
+    // Until the download is in and the picture with the decoder (or, on a quick machine, done).
+    for (int i = 0; i < 4000 && !op->isDone(); ++i) {
+      client.Wait(1);
+      client.Poll();
+      if (op->request().responseCode != 0) break;
+    }
+  }
+  EXPECT_EQ(completions, op->isDone() ? 1 : 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "HouseAdServer.h"
+#include "platform/SafeText.h"
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
@@ -49,7 +50,9 @@ int main(int argc, char** argv) {
   }
   HouseAdServer server(options);
   server.SetListObserver([](const std::string& referer, const std::string& agent) {
-    std::printf("list request: referer '%s', user-agent '%s'\n", referer.c_str(), agent.c_str());
+    // What a client sends may be any bytes: shown escaped, never acted on by the terminal.
+    std::printf("list request: referer '%s', user-agent '%s'\n", engine::SafeText(referer).c_str(),
+                engine::SafeText(agent).c_str());
     std::fflush(stdout);
   });
   std::string error;

@@ -5,13 +5,23 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
+#include "platform/PictureHeader.h"
 #include "platform/Platform.h"
+#include "platform/SafeText.h"
 
 namespace engine {
 namespace {
@@ -89,17 +99,35 @@ std::string TrimLine(std::string s) {
   return s;
 }
 
-std::string Describe(const std::string& what, const std::string& url) { return what + " (GET " + url + ")"; }
+// An error names the request's URL. Both come from outside (the URL from a server's list,
+// libcurl's text may quote the server), so the whole text is made safe to log and print.
+std::string Describe(const std::string& what, const std::string& url) { return SafeText(what + " (GET " + url + ")"); }
 
-// A PNG tells its size in its first chunk: refuse a huge one before decoding it.
-bool PngTooLarge(const std::string& bytes, std::size_t maxPixels) {
-  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (bytes.size() < 24 || std::memcmp(bytes.data(), kSignature, 8) != 0) return false;
-  auto be32 = [&](std::size_t at) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-    return (std::uint64_t{p[0]} << 24) | (std::uint64_t{p[1]} << 16) | (std::uint64_t{p[2]} << 8) | p[3];
-  };
-  return be32(16) * be32(20) > maxPixels;
+bool StartsWithNoCase(const std::string& s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+  return true;
+}
+
+// The scheme of an absolute URL, in lower case; empty for a relative one (which stays on
+// the scheme it came from).
+std::string SchemeOf(const std::string& url) {
+  std::string scheme;
+  for (char c : url) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == ':') return scheme.empty() || scheme.size() > 32 ? std::string() : scheme;
+    const bool letter = std::isalpha(u) != 0;
+    if (!letter && (scheme.empty() || !(std::isdigit(u) || c == '+' || c == '-' || c == '.'))) return {};
+    scheme += static_cast<char>(std::tolower(u));
+  }
+  return {};
+}
+
+// Whether SDL2_image can decode WebP here; asked once.
+bool DecoderHasWebp() {
+  static const bool has = (IMG_Init(IMG_INIT_WEBP) & IMG_INIT_WEBP) != 0;
+  return has;
 }
 
 }  // namespace
@@ -110,6 +138,7 @@ struct CurlHttpClient::Transfer {
   curl_slist* headers = nullptr;
   std::string body;
   std::string statusLine;
+  std::string location;  // where the last response redirected to, if it did
   std::size_t maxBody = 0;
   bool tooLarge = false;
   char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -134,9 +163,97 @@ struct CurlHttpClient::Transfer {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t n = size * count;
     std::string line(data, n);
-    if (line.starts_with("HTTP/")) t->statusLine = TrimLine(std::move(line));  // the last response's
+    if (line.starts_with("HTTP/")) {  // a new response: keep only the last one's
+      t->statusLine = TrimLine(std::move(line));
+      t->location.clear();
+    } else if (StartsWithNoCase(line, "location:")) {
+      std::string value = TrimLine(line.substr(9));
+      value.erase(0, value.find_first_not_of(" \t"));
+      t->location = std::move(value);
+    }
     return n;
   }
+};
+
+// Decodes pictures one after another on a thread of its own: the main thread hands it the
+// downloaded bytes and picks up the outcomes in its next poll. Only bytes and pixels cross
+// between the threads; the requests and their operations stay on the main thread.
+class CurlHttpClient::Decoder {
+ public:
+  struct Outcome {
+    std::uint64_t number;
+    std::shared_ptr<Texture> texture;
+    std::string error;
+  };
+
+  explicit Decoder(std::size_t maxPixels) : maxPixels_(maxPixels), thread_([this] { Run(); }) {}
+  ~Decoder() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();  // a picture being decoded is finished first; the waiting ones are dropped
+  }
+
+  void Add(std::uint64_t number, std::string bytes) {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back({number, std::move(bytes)});
+    }
+    wake_.notify_all();
+  }
+
+  std::vector<Outcome> Take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(outcomes_, {});
+  }
+
+  // Until an outcome is ready or `milliseconds` pass.
+  void Wait(int milliseconds) {
+    std::unique_lock lock(mutex_);
+    done_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return !outcomes_.empty(); });
+  }
+
+  bool Ready() {
+    std::lock_guard lock(mutex_);
+    return !outcomes_.empty();
+  }
+
+ private:
+  struct Job {
+    std::uint64_t number;
+    std::string bytes;
+  };
+
+  void Run() {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+        if (stop_) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      Outcome outcome{job.number, nullptr, {}};
+      outcome.texture = DecodePicture(job.bytes, maxPixels_, outcome.error);
+      job.bytes = std::string();  // the download goes before the next one is decoded
+      {
+        std::lock_guard lock(mutex_);
+        outcomes_.push_back(std::move(outcome));
+      }
+      done_.notify_all();
+    }
+  }
+
+  const std::size_t maxPixels_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::deque<Job> jobs_;
+  std::vector<Outcome> outcomes_;
+  bool stop_ = false;
+  std::thread thread_;  // last: it starts once everything it uses is made
 };
 
 // libcurl and the transfer set are made with the first request (see CurlApi).
@@ -145,6 +262,8 @@ CurlHttpClient::CurlHttpClient(CurlSettings settings) : settings_(std::move(sett
 CurlHttpClient::~CurlHttpClient() {
   // Operations still in flight are dropped without completing: nothing may resume a flow
   // while the game is being torn down.
+  decoder_.reset();
+  decoding_.clear();
   if (!multi_) return;
   for (auto& [easy, transfer] : transfers_) Curl().multi_remove_handle(static_cast<CURLM*>(multi_), easy);
   transfers_.clear();
@@ -228,15 +347,28 @@ void CurlHttpClient::Poll() {
       std::unique_ptr<Transfer> transfer = std::move(it->second);
       transfers_.erase(it);
       curl.multi_remove_handle(multi, transfer->easy);
-      Finish(*transfer, msg->data.result);
-      done.push_back(transfer->operation);
+      if (Finish(*transfer, msg->data.result)) done.push_back(transfer->operation);
+    }
+  }
+  if (decoder_ && !decoding_.empty()) {
+    for (Decoder::Outcome& outcome : decoder_->Take()) {
+      auto it = decoding_.find(outcome.number);
+      if (it == decoding_.end()) continue;
+      WebRequest& r = it->second->request();
+      r.texture = std::move(outcome.texture);
+      if (!r.texture) {
+        r.isNetworkError = true;  // no usable answer
+        r.error = Describe(outcome.error, r.url);
+      }
+      done.push_back(std::move(it->second));
+      decoding_.erase(it);
     }
   }
   // Outcomes first, handlers after: a handler may send the next request.
   for (auto& operation : done) operation->Complete();
 }
 
-void CurlHttpClient::Finish(Transfer& t, int code) {
+bool CurlHttpClient::Finish(Transfer& t, int code) {
   WebRequest& r = t.operation->request();
   long status = 0;
   Curl().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
@@ -244,56 +376,85 @@ void CurlHttpClient::Finish(Transfer& t, int code) {
   const auto result = static_cast<CURLcode>(code);
   if (result != CURLE_OK) {
     r.isNetworkError = true;
+    const std::string scheme = SchemeOf(t.location);
     if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
       r.error = Describe("The response is larger than the limit of " + std::to_string(settings_.maxBodyBytes) + " bytes", r.url);
+    else if (result == CURLE_UNSUPPORTED_PROTOCOL && !scheme.empty() && scheme != "http" && scheme != "https")
+      r.error = Describe("Redirect to a " + scheme + ": URL refused; only http and https redirects are followed", r.url);
     else
       r.error = Describe(t.errorBuffer[0] ? TrimLine(t.errorBuffer) : Curl().easy_strerror(result), r.url);
-    return;
+    return true;
   }
   if (status >= 400) {
     r.isHttpError = true;
     r.error = Describe(t.statusLine.empty() ? "HTTP error " + std::to_string(status) : t.statusLine, r.url);
     r.text = std::move(t.body);
-    return;
+    return true;
   }
   if (r.kind == WebRequest::Kind::Texture) {
+    // The header is read here, so a refused picture is never handed to a decoder.
     std::string why;
-    r.texture = DecodePicture(t.body, settings_.maxImagePixels, why);
-    if (!r.texture) {
+    if (!ReadPictureHeader(t.body, settings_.maxImagePixels, DecoderHasWebp(), why)) {
       r.isNetworkError = true;  // no usable answer
       r.error = Describe(why, r.url);
+      return true;
     }
-    return;
+    if (!decoder_) decoder_ = std::make_unique<Decoder>(settings_.maxImagePixels);
+    const std::uint64_t number = nextPicture_++;
+    decoding_.emplace(number, t.operation);
+    decoder_->Add(number, std::move(t.body));
+    return false;
   }
   r.text = std::move(t.body);
+  return true;
 }
 
 void CurlHttpClient::Wait(int milliseconds) {
-  if (transfers_.empty() || !failed_.empty()) return;  // nothing to wait for, or a result is ready
-  Curl().multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, milliseconds, nullptr);
+  if (!failed_.empty()) return;  // a result is ready for the next poll
+  const bool decoding = !decoding_.empty();
+  if (decoding && decoder_->Ready()) return;
+  if (transfers_.empty()) {
+    if (decoding) decoder_->Wait(milliseconds);
+    return;
+  }
+  // libcurl's poll does not hear the decoder: look in on it every few milliseconds.
+  Curl().multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, decoding ? std::min(milliseconds, 2) : milliseconds,
+                    nullptr);
 }
 
 std::shared_ptr<Texture> DecodePicture(const std::string& bytes, std::size_t maxPixels, std::string& error) {
-  if (bytes.empty()) {
-    error = "The picture is empty";
-    return nullptr;
-  }
-  if (PngTooLarge(bytes, maxPixels)) {
-    error = "The picture is larger than " + std::to_string(maxPixels) + " pixels";
-    return nullptr;
-  }
+  const std::optional<PictureHeader> header = ReadPictureHeader(bytes, maxPixels, DecoderHasWebp(), error);
+  if (!header) return nullptr;
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
     error = "The picture is too large";
     return nullptr;
   }
+  // The decoder of the format the header names, never SDL2_image's guess among all it knows.
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  SDL_Surface* loaded = nullptr;
+  if (rw) {
+    switch (header->format) {
+      case PictureFormat::Png: loaded = IMG_LoadPNG_RW(rw); break;
+      case PictureFormat::Jpeg: loaded = IMG_LoadJPG_RW(rw); break;
+      case PictureFormat::Gif: loaded = IMG_LoadGIF_RW(rw); break;
+      case PictureFormat::WebP: loaded = IMG_LoadWEBP_RW(rw); break;
+    }
+    SDL_RWclose(rw);
+  }
   if (!loaded) {
-    error = std::string("The answer is not a picture: ") + IMG_GetError();
+    error = std::string("The picture cannot be decoded: ") + IMG_GetError();
     return nullptr;
   }
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
+  if (static_cast<std::size_t>(loaded->w) * static_cast<std::size_t>(loaded->h) > maxPixels) {
+    SDL_FreeSurface(loaded);
+    error = "The picture is larger than the limit of " + std::to_string(maxPixels) + " pixels";
+    return nullptr;
+  }
+  SDL_Surface* rgba = loaded;
+  if (loaded->format->format != SDL_PIXELFORMAT_RGBA32) {
+    rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+  }
   if (!rgba) {
     error = std::string("Cannot convert the picture: ") + SDL_GetError();
     return nullptr;
@@ -301,11 +462,6 @@ std::shared_ptr<Texture> DecodePicture(const std::string& bytes, std::size_t max
   auto texture = std::make_shared<Texture>();
   texture->width = rgba->w;
   texture->height = rgba->h;
-  if (static_cast<std::size_t>(rgba->w) * static_cast<std::size_t>(rgba->h) > maxPixels) {
-    SDL_FreeSurface(rgba);
-    error = "The picture is larger than " + std::to_string(maxPixels) + " pixels";
-    return nullptr;
-  }
   const std::size_t row = static_cast<std::size_t>(rgba->w) * 4;
   texture->rgba.resize(row * static_cast<std::size_t>(rgba->h));
   SDL_LockSurface(rgba);

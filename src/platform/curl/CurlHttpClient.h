@@ -1,8 +1,11 @@
 #pragma once
 // The engine's HTTP client on libcurl: transfers run inside libcurl's multi interface and
 // advance only in `Poll`, once per frame, so nothing ever blocks the frame loop. Every
-// operation completes in `Poll`, on the main thread, also when it failed at once.
+// operation completes in `Poll`, on the main thread, also when it failed at once. Pictures
+// decode one after another on a thread of the client's own, so that no picture, however
+// its decoder fares, holds a frame; their requests complete in a later `Poll` as usual.
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,7 +19,10 @@ struct CurlSettings {
   long connectTimeoutMs = 10000;  // to have a connection
   long totalTimeoutMs = 30000;    // for the whole transfer
   std::size_t maxBodyBytes = 8u << 20;
-  std::size_t maxImagePixels = 4096u * 4096u;  // decoded width × height
+  // Decoded width × height. A banner is 640 × 100; a picture at the limit takes 4 MiB as
+  // rgba, so a list of hostile pictures cannot take a phone's memory. Larger ones are
+  // refused from their header, before anything is decoded.
+  std::size_t maxImagePixels = 1024u * 1024u;
   long maxRedirects = 5;
   // Certificates are always verified; a test may point at its own authority.
   std::string caFile;
@@ -31,26 +37,33 @@ class CurlHttpClient : public HttpClient {
 
   std::shared_ptr<WebRequestOperation> Send(std::shared_ptr<WebRequest> request) override;
   void Poll() override;
-  bool Busy() const override { return !transfers_.empty() || !failed_.empty(); }
+  bool Busy() const override { return !transfers_.empty() || !failed_.empty() || !decoding_.empty(); }
 
   // Sleeps until a transfer has something to do or `milliseconds` pass, for a loop with
   // nothing else to do meanwhile (an idle window, a test waiting for a server). Returns at
-  // once when nothing is in flight or an outcome is ready for the next `Poll`.
+  // once when nothing is in flight or an outcome is ready for the next `Poll`; a picture
+  // being decoded counts as in flight.
   void Wait(int milliseconds);
   const CurlSettings& settings() const { return settings_; }
 
  private:
   struct Transfer;
-  void Finish(Transfer& transfer, int code);
+  class Decoder;
+  // Fills in the request's outcome; false when its picture went to the decoder.
+  bool Finish(Transfer& transfer, int code);
 
   CurlSettings settings_;
   void* multi_ = nullptr;  // CURLM*
   std::map<void*, std::unique_ptr<Transfer>> transfers_;
   std::vector<std::shared_ptr<WebRequestOperation>> failed_;  // refused before they started
+  std::unique_ptr<Decoder> decoder_;  // made with the first picture
+  std::map<std::uint64_t, std::shared_ptr<WebRequestOperation>> decoding_;  // by picture number
+  std::uint64_t nextPicture_ = 0;
 };
 
-// Decodes a picture (any format SDL2_image reads) into rgba pixels; null with `error` set
-// when the bytes are not a picture or it is larger than `maxPixels`.
+// Decodes a banner picture (PNG, JPEG, GIF, and WebP when SDL2_image has it) into rgba
+// pixels; null with `error` set when the bytes are another format, damaged, or larger than
+// `maxPixels`, which is read from the header before anything is decoded.
 std::shared_ptr<Texture> DecodePicture(const std::string& bytes, std::size_t maxPixels, std::string& error);
 
 }  // namespace engine

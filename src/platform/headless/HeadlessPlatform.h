@@ -17,7 +17,6 @@ class HeadlessPlatform : public Platform {
   std::string identifier() const override { return identifier_; }
   ScreenMetrics screen() const override { return screen_; }
   void PlayOneShot(const AudioClip& clip) override { sounds.push_back(clip ? clip->name : ""); }
-  void Log(std::string_view line) override { log.emplace_back(line); }
   bool OpenURL(std::string_view url) override;
   HttpClient* http() override { return http_; }
   AdSdk* ads() override { return ads_; }
@@ -31,6 +30,9 @@ class HeadlessPlatform : public Platform {
   std::vector<std::string> sounds;
   std::vector<std::string> log;
   std::vector<std::string> openedUrls;
+
+ protected:
+  void WriteLog(std::string_view line) override { log.emplace_back(line); }
 
  private:
   ScreenMetrics screen_;

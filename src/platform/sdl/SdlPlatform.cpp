@@ -165,7 +165,7 @@ void SdlPlatform::PlayOneShot(const AudioClip& clip) {
   SDL_UnlockAudioDevice(audio_);
 }
 
-void SdlPlatform::Log(std::string_view line) {
+void SdlPlatform::WriteLog(std::string_view line) {
   log.emplace_back(line);
   std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }

@@ -31,7 +31,7 @@ class SdlPlatform : public Platform {
   std::string identifier() const override { return identifier_; }
   ScreenMetrics screen() const override { return screen_; }
   void PlayOneShot(const AudioClip& clip) override;
-  void Log(std::string_view line) override;
+  void WriteLog(std::string_view line) override;
   bool OpenURL(std::string_view url) override;
   HttpClient* http() override { return http_; }
   AdSdk* ads() override { return ads_; }

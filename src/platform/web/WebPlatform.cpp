@@ -36,7 +36,7 @@ void WebPlatform::PlayOneShot(const AudioClip& clip) {
   solweb_audio_play(clip->path.c_str());
 }
 
-void WebPlatform::Log(std::string_view line) {
+void WebPlatform::WriteLog(std::string_view line) {
   std::string text(line);
   solweb_log(text.c_str());
   Keep(log, std::move(text));

@@ -22,7 +22,7 @@ class WebPlatform : public Platform {
   // The canvas in device pixels; the density unknown, the device pixel ratio as the pixel scale.
   ScreenMetrics screen() const override;
   void PlayOneShot(const AudioClip& clip) override;
-  void Log(std::string_view line) override;
+  void WriteLog(std::string_view line) override;
   bool OpenURL(std::string_view url) override;
   HttpClient* http() override { return &http_; }
   AdSdk* ads() override { return &ads_; }
