@@ -16,12 +16,29 @@ std::function<std::unique_ptr<RandomSource>()> g_factory;
 std::optional<std::uint64_t> g_seed;
 std::uint64_t g_draws = 0;
 
+// The 64-bit Mersenne Twister is fixed to the bit by the C++ standard, but its distributions
+// are not: each standard library scales the draws its own way, so a seed would deal one game
+// on the desktop and another in the page. The bounded draw is therefore our own: Lemire's
+// unbiased multiply-and-reject, which is also what the desktop's library did, so every seed
+// keeps the deal it always had.
+__extension__ typedef unsigned __int128 Wide;  // both compilers have it; -Wpedantic wants it named
+
 class MersenneSource final : public RandomSource {
  public:
   explicit MersenneSource(std::uint64_t seed) : engine_(seed) {}
   int Range(int n) override {
     if (n <= 1) return 0;
-    return std::uniform_int_distribution<int>(0, n - 1)(engine_);
+    const auto range = static_cast<std::uint64_t>(n);
+    Wide product = static_cast<Wide>(engine_()) * range;
+    auto low = static_cast<std::uint64_t>(product);
+    if (low < range) {
+      const std::uint64_t threshold = (0 - range) % range;
+      while (low < threshold) {
+        product = static_cast<Wide>(engine_()) * range;
+        low = static_cast<std::uint64_t>(product);
+      }
+    }
+    return static_cast<int>(product >> 64);
   }
 
  private:
