@@ -1,0 +1,520 @@
+#include "klondike/model/KlondikeSolver.h"
+
+#include <algorithm>
+#include <array>
+
+namespace klondike::model {
+
+namespace {
+
+constexpr int kKing = 13;
+
+// Search order of the ways on.
+enum Rank : std::uint8_t {
+  kHomeTurning = 0,   // a line's top card home, turning the card under it
+  kTurning = 1,       // a run moved off the card it hides
+  kFromStock = 2,     // a stock card onto a line or home
+  kHome = 3,          // a line's top card home
+  kEmptying = 4,      // a line's whole run moved off, for a king to come
+  kSplitting = 5,     // part of a run moved, to bare the card under it
+  kFromSuit = 6,      // a foundation card back onto a line
+};
+
+struct TalonCard {
+  Card card;
+  std::uint8_t turnsBefore, turnsAfter;
+  bool restack;
+};
+
+// The stock and the waste as one sequence in the order the cards come up: the waste from its
+// bottom to its top, then the stock from its next card on. The waste's size is how far it has
+// been turned.
+Card TalonAt(const State& s, int i) {
+  const int w = s.waste().size();
+  return i < w ? s.waste()[w - 1 - i] : s.stock()[s.stock().size() - 1 - (i - w)];
+}
+
+// The cards the stock and the waste can bring to the waste's top, with the turns it takes.
+int ReachableTalon(const State& s, std::array<TalonCard, kTalonCapacity>& out) {
+  const int len = s.stock().size() + s.waste().size();
+  const int p = s.waste().size();
+  int n = 0;
+  if (len == 0) return 0;
+  if (s.mode() == Mode::Easy) {
+    for (int i = 0; i < len; ++i) {
+      if (i == p - 1) out[static_cast<std::size_t>(n++)] = {TalonAt(s, i), 0, 0, false};
+      else if (i >= p) out[static_cast<std::size_t>(n++)] = {TalonAt(s, i), static_cast<std::uint8_t>(i - p + 1), 0, false};
+      else out[static_cast<std::size_t>(n++)] = {TalonAt(s, i), static_cast<std::uint8_t>(len - p), static_cast<std::uint8_t>(i + 1), true};
+    }
+    return n;
+  }
+  // Three a turn: from here to the end of the stock, then from a restack until a position
+  // comes round again.
+  std::array<bool, kTalonCapacity + 1> visited{};
+  int pos = p;
+  std::uint8_t turns = 0;
+  visited[static_cast<std::size_t>(pos)] = true;
+  if (pos > 0) out[static_cast<std::size_t>(n++)] = {TalonAt(s, pos - 1), 0, 0, false};
+  while (pos < len) {
+    pos = std::min(pos + 3, len);
+    ++turns;
+    visited[static_cast<std::size_t>(pos)] = true;
+    out[static_cast<std::size_t>(n++)] = {TalonAt(s, pos - 1), turns, 0, false};
+  }
+  pos = 0;
+  std::uint8_t after = 0;
+  while (pos < len) {
+    pos = std::min(pos + 3, len);
+    ++after;
+    if (visited[static_cast<std::size_t>(pos)]) break;
+    visited[static_cast<std::size_t>(pos)] = true;
+    out[static_cast<std::size_t>(n++)] = {TalonAt(s, pos - 1), turns, after, true};
+  }
+  return n;
+}
+
+int FaceDown(const State& s, const Line& l) {
+  int d = 0;
+  while (d < l.size() && !s.front(l[d])) ++d;
+  return d;
+}
+
+// A card that can go home with no loss: every card that could ever lie on it, or on those,
+// is home already (aces always).
+bool SafeHome(const State& s, Card c) {
+  const int r = c.Rank();
+  if (s.foundation(c.Suit()).size() != r - 1) return false;
+  if (r == 1) return true;
+  const int other = c.Suit() ^ 2;  // the other suit of its colour
+  const int oppositeA = c.IsRed() ? 0 : 1, oppositeB = oppositeA + 2;
+  return s.foundation(oppositeA).size() >= r - 1 && s.foundation(oppositeB).size() >= r - 1 &&
+         s.foundation(other).size() >= r - 2;
+}
+
+bool CanGoHome(const State& s, Card c) { return s.foundation(c.Suit()).size() == c.Rank() - 1; }
+
+Move HomeMove(const State& s, Card c) {
+  const Foundation& f = s.foundation(c.Suit());
+  return f.empty() ? Move::ToSuit(c) : Move::ToCard(c, f.back());
+}
+
+bool Stacks(Card c, Card onto) { return c.IsRed() != onto.IsRed() && c.Rank() + 1 == onto.Rank(); }
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  h ^= h >> 31;
+  h *= 0xBF58476D1CE4E5B9ull;
+  return h;
+}
+
+// Whether every face-down card might still be bared, by a relaxed reckoning that grants every
+// move the rules could ever allow and ignores what moves take from each other: a card may
+// leave its place if it can go home once the lower cards of its suit have left theirs, or go
+// onto a card of the other colour one higher that is (or could come) free, or, a king, to a
+// line that could empty; a face-down card only once all cards on it have left; a face-up card
+// also by riding on one under it. False proves the state lost.
+bool MayClear(const State& s) {
+  const auto bit = [](Card c) { return std::uint64_t{1} << c.Code(); };
+  std::uint64_t free = 0;  // cards that can leave (or have left) their place
+  std::uint64_t home = 0;
+  for (const Card c : s.stock().cards()) free |= bit(c);
+  for (const Card c : s.waste().cards()) free |= bit(c);
+  for (int m = 0; m < kSuits; ++m)
+    for (const Card c : s.foundation(m).cards()) home |= bit(c);
+  free |= home;
+  std::array<std::uint64_t, 52> above{};   // the cards on a line card
+  std::array<std::uint64_t, kLines> lineCards{};
+  std::array<int, kLines> down{};
+  bool anyDown = false;
+  for (int k = 0; k < kLines; ++k) {
+    const Line& l = s.line(k);
+    down[static_cast<std::size_t>(k)] = FaceDown(s, l);
+    anyDown = anyDown || down[static_cast<std::size_t>(k)] > 0;
+    std::uint64_t on = 0;
+    for (int i = l.size() - 1; i >= 0; --i) {
+      above[static_cast<std::size_t>(l[i].Code())] = on;
+      on |= bit(l[i]);
+    }
+    lineCards[static_cast<std::size_t>(k)] = on;
+  }
+  const bool hard = s.mode() == Mode::Hard;
+  if (!anyDown && !hard) return true;
+  const auto holderFree = [&](Card h) {
+    return (free & bit(h)) != 0 || (above[static_cast<std::size_t>(h.Code())] & ~free) == 0;
+  };
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int k = 0; k < kLines; ++k) {
+      const Line& l = s.line(k);
+      const int f = down[static_cast<std::size_t>(k)];
+      std::uint64_t runBelow = 0;  // face-up cards under this one
+      for (int i = 0; i < l.size(); ++i) {
+        const Card x = l[i];
+        const bool up = i >= f;
+        const bool bare = (above[static_cast<std::size_t>(x.Code())] & ~free) == 0;
+        if ((free & bit(x)) == 0) {
+          bool can = up && (free & runBelow) != 0;
+          if (!can && (up || bare)) {
+            if (x.Rank() < 13) {
+              const int a = x.IsRed() ? 0 : 1;
+              can = holderFree(Card(a, x.Rank() + 1)) || holderFree(Card(a + 2, x.Rank() + 1));
+            } else {
+              for (int m = 0; m < kLines && !can; ++m)
+                can = m != k && (lineCards[static_cast<std::size_t>(m)] & ~free) == 0;
+            }
+            if (!can && bare) {
+              can = true;
+              for (int r = 1; r < x.Rank() && can; ++r) can = (free & bit(Card(x.Suit(), r))) != 0;
+            }
+          }
+          if (can) {
+            free |= bit(x);
+            changed = true;
+          }
+        }
+        if (up) runBelow |= bit(x);
+      }
+    }
+  }
+  for (int k = 0; k < kLines; ++k)
+    if (down[static_cast<std::size_t>(k)] > 0 && (free & bit(s.line(k)[1])) == 0) return false;
+  if (!hard) return true;
+  // Three a turn, all but one of the stock's cards must leave it: home, onto a card that is
+  // or could come free (a stock card that can leave first, too), or a king to a line.
+  std::uint64_t talon = 0, leaves = 0;
+  for (const Card c : s.stock().cards()) talon |= bit(c);
+  for (const Card c : s.waste().cards()) talon |= bit(c);
+  bool anyEmptying = false;
+  for (int m = 0; m < kLines; ++m) anyEmptying = anyEmptying || (lineCards[static_cast<std::size_t>(m)] & ~free) == 0;
+  int stuck = 0;
+  for (int r = 13; r >= 1; --r)
+    for (int m = 0; m < kSuits; ++m) {
+      const Card x(m, r);
+      if ((talon & bit(x)) == 0) continue;
+      bool can = r == 13 && anyEmptying;
+      if (!can && r < 13) {
+        const int a = x.IsRed() ? 0 : 1;
+        for (const Card h : {Card(a, r + 1), Card(a + 2, r + 1)})
+          can = can || ((talon & bit(h)) ? (leaves & bit(h)) != 0 : holderFree(h));
+      }
+      if (!can) {
+        can = true;
+        for (int lower = 1; lower < r && can; ++lower) can = (free & bit(Card(m, lower))) != 0;
+      }
+      if (can) leaves |= bit(x);
+      else ++stuck;
+    }
+  return stuck < 2;
+}
+
+}  // namespace
+
+const char* VerdictName(Verdict v) {
+  switch (v) {
+    case Verdict::Running: return "running";
+    case Verdict::Winnable: return "winnable";
+    case Verdict::NotWinnable: return "not winnable";
+    case Verdict::Unknown: return "unknown";
+  }
+  return "?";
+}
+
+std::uint64_t Solver::CanonicalKey(const State& s) {
+  std::array<std::uint64_t, kLines> lineKeys{};
+  for (int k = 0; k < kLines; ++k) {
+    const Line& l = s.line(k);
+    std::uint64_t h = static_cast<std::uint64_t>(FaceDown(s, l)) * 0x100000001B3ull + 0x51ED27u;
+    for (const Card c : l.cards()) h = (h ^ static_cast<std::uint64_t>(c.Code() + 1)) * 0x100000001B3ull;
+    lineKeys[static_cast<std::size_t>(k)] = Mix(h, static_cast<std::uint64_t>(l.size()));
+  }
+  std::sort(lineKeys.begin(), lineKeys.end());
+  std::uint64_t h = static_cast<std::uint64_t>(s.mode()) + 1;
+  for (const std::uint64_t k : lineKeys) h = Mix(h, k);
+  std::uint64_t heights = 0;
+  for (int m = 0; m < kSuits; ++m) heights = heights << 4 | static_cast<std::uint64_t>(s.foundation(m).size());
+  h = Mix(h, heights);
+  const int len = s.stock().size() + s.waste().size();
+  std::uint64_t talon = static_cast<std::uint64_t>(len);
+  for (int i = 0; i < len; ++i) talon = (talon ^ static_cast<std::uint64_t>(TalonAt(s, i).Code() + 1)) * 0x100000001B3ull;
+  h = Mix(h, talon);
+  // One a turn, every position of the stock leads to every other. Three a turn, the positions
+  // a restack reaches lead to each other; any other one is a state of its own.
+  int p = s.waste().size();
+  if (s.mode() == Mode::Easy || p % 3 == 0 || p == len) p = 0;
+  h = Mix(h, static_cast<std::uint64_t>(p) + 1);
+  return h == 0 ? 1 : h;
+}
+
+// Most moves only prepare a later one, and can wait until just before it: a run split off a
+// card is worth it only when the bared card goes home next or the other card of the run's
+// colour and rank comes onto it; a card back from a foundation, or (one a turn, when every
+// stock card is always at hand) a stock card onto a line, only when a card can come onto it;
+// a stock card home only when the next of its suit can follow. The search makes such a move
+// only when that use is at hand now.
+void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
+  const std::size_t first = out.size();
+  const bool easy = s.mode() == Mode::Easy;
+  std::array<int, kLines> down{};
+  int firstEmpty = -1;
+  bool kingWaits = false;  // a king that an empty line would help
+  std::uint64_t atHand = 0;  // cards that can be picked up now or brought up from the stock
+  const auto bit = [](Card c) { return std::uint64_t{1} << c.Code(); };
+  for (int k = 0; k < kLines; ++k) {
+    const Line& l = s.line(k);
+    down[static_cast<std::size_t>(k)] = FaceDown(s, l);
+    if (l.empty() && firstEmpty < 0) firstEmpty = k;
+    for (int d = 0; d < l.size(); ++d) {
+      if (d > 0 && l[d].Rank() == kKing) kingWaits = true;
+      if (d >= down[static_cast<std::size_t>(k)]) atHand |= bit(l[d]);
+    }
+  }
+  std::array<TalonCard, kTalonCapacity> talon{};
+  const int talonCount = ReachableTalon(s, talon);
+  for (int i = 0; i < talonCount; ++i) {
+    const Card c = talon[static_cast<std::size_t>(i)].card;
+    atHand |= bit(c);
+    if (c.Rank() == kKing) kingWaits = true;
+  }
+  for (int m = 0; m < kSuits; ++m)
+    if (s.foundation(m).size() == kKing) kingWaits = true;
+  std::uint64_t suitTops = 0, home = 0;
+  for (int m = 0; m < kSuits; ++m) {
+    const Foundation& f = s.foundation(m);
+    if (!f.empty()) suitTops |= bit(f.back());
+    for (const Card c : f.cards()) home |= bit(c);
+  }
+  // A foundation card is worth bringing back when a card can come onto it: one at hand, or
+  // another foundation card worth bringing back; or when the card under it is.
+  std::array<std::int8_t, 52> worth{};
+  const auto worthReturning = [&](auto& self, Card f) -> bool {
+    std::int8_t& w = worth[static_cast<std::size_t>(f.Code())];
+    if (w != 0) return w > 0;
+    w = -1;
+    if (f.Rank() > 1) {
+      const int a = f.IsRed() ? 0 : 1;
+      for (const Card g : {Card(a, f.Rank() - 1), Card(a + 2, f.Rank() - 1)})
+        if ((atHand & bit(g)) != 0 || ((home & bit(g)) != 0 && self(self, g))) w = 1;
+      if (w < 0 && f.Rank() > 2 && self(self, Card(f.Suit(), f.Rank() - 1))) w = 1;
+    }
+    return w > 0;
+  };
+
+  // Cards that could go home next: the lines' tops and what the stock can bring up.
+  std::uint64_t tops = 0, stockCards = 0;
+  for (int k = 0; k < kLines; ++k)
+    if (!s.line(k).empty()) tops |= bit(s.line(k).back());
+  for (int i = 0; i < talonCount; ++i) stockCards |= bit(talon[static_cast<std::size_t>(i)].card);
+  tops |= stockCards;
+  // One a turn, a stock card is worth putting on a line only to hold a card: a face-up one
+  // from the lines, one back from a foundation, or another stock card worth putting there.
+  std::uint64_t stockWorth = 0;
+  if (easy)
+    for (int r = 2; r <= kKing; ++r)
+      for (int m = 0; m < kSuits; ++m) {
+        const Card x(m, r);
+        if ((stockCards & bit(x)) == 0) continue;
+        const int a = x.IsRed() ? 0 : 1;
+        for (const Card g : {Card(a, r - 1), Card(a + 2, r - 1)})
+          if (((atHand & ~stockCards) | suitTops | stockWorth) & bit(g)) stockWorth |= bit(x);
+      }
+
+  // A card that can go home with no loss goes alone.
+  for (int k = 0; k < kLines; ++k) {
+    const Line& l = s.line(k);
+    if (!l.empty() && SafeHome(s, l.back())) {
+      out.push_back({HomeMove(s, l.back())});
+      return;
+    }
+  }
+  if (easy)
+    for (int i = 0; i < talonCount; ++i) {
+      const TalonCard& t = talon[static_cast<std::size_t>(i)];
+      if (SafeHome(s, t.card)) {
+        out.push_back({HomeMove(s, t.card), t.turnsBefore, t.turnsAfter, t.restack});
+        return;
+      }
+    }
+
+  for (int a = 0; a < kLines; ++a) {
+    const Line& l = s.line(a);
+    if (l.empty()) continue;
+    const int f = down[static_cast<std::size_t>(a)];
+    if (CanGoHome(s, l.back())) {
+      const Card c = l.back();
+      const bool turning = f == l.size() - 1 && f > 0;
+      // Home without turning a card: worth it for the next of its suit, for the card it bares,
+      // or for the line it empties.
+      bool worth = turning;
+      if (!worth && c.Rank() < kKing) worth = (tops & bit(Card(c.Suit(), c.Rank() + 1))) != 0;
+      if (!worth && l.size() > 1)
+        worth = CanGoHome(s, l[l.size() - 2]) || ((atHand | suitTops) & bit(Card(c.Suit() ^ 2, c.Rank()))) != 0;
+      if (!worth && l.size() == 1) worth = kingWaits;
+      if (worth) out.push_back({HomeMove(s, c), 0, 0, false, turning ? kHomeTurning : kHome, static_cast<std::uint8_t>(32 - f)});
+    }
+    for (int j = f; j < l.size(); ++j) {
+      const Card c = l[j];
+      const std::uint8_t rank = j == f && f > 0 ? kTurning : j == 0 ? kEmptying : kSplitting;
+      if (rank == kEmptying && !kingWaits) continue;
+      if (rank == kSplitting) {
+        const Card bared = l[j - 1];
+        const Card twin(c.Suit() ^ 2, c.Rank());
+        if (!CanGoHome(s, bared) && ((atHand | suitTops) & bit(twin)) == 0) continue;
+      }
+      if (c.Rank() == kKing) {
+        if (j > 0 && firstEmpty >= 0) out.push_back({Move::ToLine(c, firstEmpty), 0, 0, false, rank, static_cast<std::uint8_t>(32 - f)});
+        continue;
+      }
+      for (int b = 0; b < kLines; ++b) {
+        const Line& onto = s.line(b);
+        if (b != a && !onto.empty() && Stacks(c, onto.back()))
+          out.push_back({Move::ToCard(c, onto.back()), 0, 0, false, rank, static_cast<std::uint8_t>(32 - f)});
+      }
+    }
+  }
+
+  for (int i = 0; i < talonCount; ++i) {
+    const TalonCard& t = talon[static_cast<std::size_t>(i)];
+    const Card c = t.card;
+    if (CanGoHome(s, c) && (!easy || (c.Rank() < kKing && (tops & bit(Card(c.Suit(), c.Rank() + 1))) != 0)))
+      out.push_back({HomeMove(s, c), t.turnsBefore, t.turnsAfter, t.restack, kFromStock, static_cast<std::uint8_t>(t.turnsBefore + t.turnsAfter)});
+    if (easy && (stockWorth & bit(c)) == 0) continue;
+    if (c.Rank() == kKing) {
+      if (firstEmpty >= 0) out.push_back({Move::ToLine(c, firstEmpty), t.turnsBefore, t.turnsAfter, t.restack, kFromStock, static_cast<std::uint8_t>(t.turnsBefore + t.turnsAfter)});
+      continue;
+    }
+    for (int b = 0; b < kLines; ++b) {
+      const Line& onto = s.line(b);
+      if (!onto.empty() && Stacks(c, onto.back()))
+        out.push_back({Move::ToCard(c, onto.back()), t.turnsBefore, t.turnsAfter, t.restack, kFromStock, static_cast<std::uint8_t>(t.turnsBefore + t.turnsAfter)});
+    }
+  }
+
+  for (int m = 0; m < kSuits; ++m) {
+    const Foundation& f = s.foundation(m);
+    if (f.size() < 2) continue;  // an ace on a line holds nothing
+    const Card c = f.back();
+    if (!worthReturning(worthReturning, c)) continue;
+    if (c.Rank() == kKing) {
+      if (firstEmpty >= 0) out.push_back({Move::ToLine(c, firstEmpty), 0, 0, false, kFromSuit});
+      continue;
+    }
+    for (int b = 0; b < kLines; ++b) {
+      const Line& onto = s.line(b);
+      if (!onto.empty() && Stacks(c, onto.back())) out.push_back({Move::ToCard(c, onto.back()), 0, 0, false, kFromSuit});
+    }
+  }
+  std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                   [](const Candidate& x, const Candidate& y) { return x.rank != y.rank ? x.rank < y.rank : x.weight < y.weight; });
+}
+
+Solver::Solver(const State& start, std::uint64_t nodeBudget) : start_(start), state_(start), budget_(nodeBudget) {
+  seen_.assign(std::size_t{1} << 12, 0);
+  if (state_.CheckClear()) {
+    verdict_ = Verdict::Winnable;
+    return;
+  }
+  Seen(CanonicalKey(state_));
+  if (!MayClear(state_)) {
+    verdict_ = Verdict::NotWinnable;
+    return;
+  }
+  Enter();
+}
+
+bool Solver::Seen(std::uint64_t key) {
+  if ((seenCount_ + 1) * 2 > seen_.size()) Grow();
+  const std::size_t mask = seen_.size() - 1;
+  for (std::size_t i = static_cast<std::size_t>(key) & mask;; i = (i + 1) & mask) {
+    if (seen_[i] == key) return true;
+    if (seen_[i] == 0) {
+      seen_[i] = key;
+      ++seenCount_;
+      return false;
+    }
+  }
+}
+
+void Solver::Grow() {
+  std::vector<std::uint64_t> old(seen_.size() * 2, 0);
+  old.swap(seen_);
+  const std::size_t mask = seen_.size() - 1;
+  for (const std::uint64_t key : old) {
+    if (key == 0) continue;
+    std::size_t i = static_cast<std::size_t>(key) & mask;
+    while (seen_[i] != 0) i = (i + 1) & mask;
+    seen_[i] = key;
+  }
+}
+
+void Solver::Enter() {
+  const auto begin = static_cast<std::uint32_t>(pool_.size());
+  Candidates(state_, pool_);
+  frames_.push_back({begin, static_cast<std::uint32_t>(pool_.size()), begin, static_cast<std::uint32_t>(undo_.size())});
+}
+
+void Solver::RevertTo(std::size_t undoSize) {
+  while (undo_.size() > undoSize) {
+    state_.Revert(undo_.back());
+    undo_.pop_back();
+  }
+}
+
+Verdict Solver::Step(std::uint64_t nodes) {
+  for (std::uint64_t spent = 0; verdict_ == Verdict::Running && spent < nodes;) {
+    if (frames_.empty()) {
+      verdict_ = Verdict::NotWinnable;
+      break;
+    }
+    Frame& f = frames_.back();
+    if (f.next == f.end) {
+      pool_.resize(f.begin);
+      RevertTo(f.undoBegin);
+      frames_.pop_back();
+      continue;
+    }
+    if (nodes_ >= budget_) {
+      verdict_ = Verdict::Unknown;
+      break;
+    }
+    const Candidate c = pool_[f.next++];
+    const std::size_t undoBegin = undo_.size();
+    for (int i = 0; i < c.turnsBefore; ++i) undo_.push_back(state_.Apply(Move::Turn()));
+    if (c.restack) undo_.push_back(state_.Apply(Move::Restack()));
+    for (int i = 0; i < c.turnsAfter; ++i) undo_.push_back(state_.Apply(Move::Turn()));
+    undo_.push_back(state_.Apply(c.play));
+    ++nodes_;
+    ++spent;
+    if (state_.CheckClear()) {
+      verdict_ = Verdict::Winnable;
+      for (const Undo& u : undo_) solution_.push_back(u.move);
+      break;
+    }
+    if (Seen(CanonicalKey(state_))) {
+      RevertTo(undoBegin);
+      continue;
+    }
+    if (!MayClear(state_)) {
+      RevertTo(undoBegin);
+      continue;
+    }
+    Enter();
+    frames_.back().undoBegin = static_cast<std::uint32_t>(undoBegin);
+  }
+  if (verdict_ != Verdict::Running) {
+    // The answer is in; the search's memory goes.
+    frames_ = {};
+    pool_ = {};
+    undo_ = {};
+    seen_ = {};
+    state_ = start_;
+  }
+  return verdict_;
+}
+
+Verdict Solver::Run() {
+  while (Step(std::uint64_t{1} << 16) == Verdict::Running) {
+  }
+  return verdict_;
+}
+
+}  // namespace klondike::model

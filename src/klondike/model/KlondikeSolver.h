@@ -1,0 +1,76 @@
+#pragma once
+// Searches a Klondike table for a win by the table's own clear: every tableau card face up, and
+// in the hard game at most one card left in stock and waste. Depth first over the model, with a
+// table of the states already seen (lines in any order count as one state), the moves that
+// cannot hurt played alone, and the stock's cards reached directly: a play from the stock
+// carries the turns and the restack that bring its card up.
+//
+// The search runs in slices: Step(nodes) goes on where the last slice stopped, so a frame can
+// give it a few milliseconds at a time. Within its node budget it answers Winnable (with the
+// moves from the given state), NotWinnable (every reachable state was seen) or Unknown.
+#include <cstdint>
+#include <vector>
+
+#include "klondike/model/KlondikeModel.h"
+
+namespace klondike::model {
+
+enum class Verdict : std::uint8_t { Running, Winnable, NotWinnable, Unknown };
+const char* VerdictName(Verdict v);
+
+class Solver {
+ public:
+  // `nodeBudget`: how many states the search may enter before it answers Unknown.
+  Solver(const State& start, std::uint64_t nodeBudget);
+
+  // Goes on for at most `nodes` more states; Running while there is more to do.
+  Verdict Step(std::uint64_t nodes);
+  // Runs to an answer.
+  Verdict Run();
+
+  Verdict verdict() const { return verdict_; }
+  // The moves from the given state to a won one, when Winnable.
+  const std::vector<Move>& solution() const { return solution_; }
+  std::uint64_t nodes() const { return nodes_; }
+  std::uint64_t budget() const { return budget_; }
+
+  // One way on from a state: a move, after the turns (and the restack) that bring a stock
+  // card to the top of the waste.
+  struct Candidate {
+    Move play;
+    std::uint8_t turnsBefore = 0;  // turns before the restack (or all of them without one)
+    std::uint8_t turnsAfter = 0;   // turns after the restack
+    bool restack = false;
+    std::uint8_t rank = 0;         // search order: lower first
+    std::uint8_t weight = 0;       // and within a rank, lower first
+  };
+  // The ways on that the search tries from `s`, best first (for tests and hints).
+  static void Candidates(const State& s, std::vector<Candidate>& out);
+  // The key of the search's seen-table: equal for states that differ only in the order of the
+  // lines or in how far the stock has been turned where that changes no later choice.
+  static std::uint64_t CanonicalKey(const State& s);
+
+ private:
+  struct Frame {
+    std::uint32_t begin, end, next;
+    std::uint32_t undoBegin;  // the undo records of the candidate that led here
+  };
+  bool Seen(std::uint64_t key);  // records the key; true if it was there already
+  void Grow();
+  void Enter();                  // generates the current state's candidates as a new frame
+  void RevertTo(std::size_t undoSize);
+
+  State start_;
+  State state_;
+  std::uint64_t budget_;
+  std::uint64_t nodes_ = 0;
+  Verdict verdict_ = Verdict::Running;
+  std::vector<Move> solution_;
+  std::vector<Frame> frames_;
+  std::vector<Candidate> pool_;
+  std::vector<Undo> undo_;
+  std::vector<std::uint64_t> seen_;
+  std::size_t seenCount_ = 0;
+};
+
+}  // namespace klondike::model
