@@ -4,19 +4,15 @@
 
 #include "ads/AdMob.h"
 #include "async/TweenAwaiter.h"
+#include "cards/Deck.h"
 #include "klondike/KlondikeCard.h"
 #include "platform/Registry.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
 #include "shell/Audio.h"
-#include "shell/CardDeck.h"
 #include "shell/Global.h"
 
 namespace {
-
-bool Holds(const Klondike::CardList& list, const std::string& name) {
-  return std::find(list.begin(), list.end(), name) != list.end();
-}
 
 bool IsBlack(const std::string& m) { return m == "S" || m == "C"; }
 bool IsRed(const std::string& m) { return m == "D" || m == "H"; }
@@ -134,12 +130,8 @@ engine::Flow Klondike::PlayCards() {
 }
 
 void Klondike::GenerateDeck() {
-  deckCard = std::make_shared<CardList>();
-  for (const std::string& m : mark)
-    for (const std::string& r : number) deckCard->push_back(m + r);
-  CardList& deckList = *deckCard;
-  const std::unique_ptr<engine::RandomSource> random = engine::Application::NewRandom();
-  ShuffleFromEnd(deckList, random.get(), [this](const std::string& line) { world().platform().Log("Klondike: " + line); });
+  deckCard = std::make_shared<CardList>(
+      cards::ShuffledDeck(mark, number, [this](const std::string& line) { world().platform().Log("Klondike: " + line); }));
 }
 
 engine::Task<> Klondike::DealCard() {
@@ -412,7 +404,7 @@ engine::Flow Klondike::MoveToCard(engine::GameObject& selectObject, engine::Game
   bool moved = false;
   if (targetCard->place == "line") {
     for (CardList* lc : lineCard) {
-      if (!Holds(*lc, targetObject.name())) continue;
+      if (!cards::Holds(*lc, targetObject.name())) continue;
       if (Audio* audio = Sound()) audio->playCardMoveSound();
       const engine::Vec3 p = targetObject.position();
       const float z = selectObject.position().z;

@@ -2,16 +2,16 @@
 
 #include <charconv>
 
+#include "cards/Deck.h"
 #include "klondike/Klondike.h"
 #include "platform/Registry.h"
 #include "platform/World.h"
-#include "shell/CardDeck.h"
 #include "shell/Global.h"
 
 void KlondikeCard::Identify() {
   const std::string& name = gameObject().name();
   mark = name.substr(0, 1);
-  number = WithoutAll(name, mark);
+  number = cards::WithoutAll(name, mark);
 }
 
 void KlondikeCard::Start() {
@@ -96,9 +96,9 @@ void KlondikeCard::OnEndDrag(const engine::PointerEvent& e) {
   engine::GameObject* target = nullptr;
   for (const engine::RaycastHit& hit : world().RaycastAll(e.position)) {
     if (hit.tag == "Suit") {
-      if (number == "A" && mark == WithoutAll(hit.name, "Suit")) suitFound = true;
+      if (number == "A" && mark == cards::WithoutAll(hit.name, "Suit")) suitFound = true;
     } else if (hit.tag == "Line") {
-      const std::string digits = WithoutAll(hit.name, "Line");
+      const std::string digits = cards::WithoutAll(hit.name, "Line");
       int n = -1;
       const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
       if (error != std::errc() || end != digits.data() + digits.size() || n < 0 || n > 6) {

@@ -6,19 +6,15 @@
 
 #include "ads/AdMob.h"
 #include "async/TweenAwaiter.h"
+#include "cards/Deck.h"
 #include "platform/Components.h"
 #include "platform/Registry.h"
 #include "platform/World.h"
 #include "pyramid/PyramidCard.h"
 #include "shell/Audio.h"
-#include "shell/CardDeck.h"
 #include "shell/Global.h"
 
 namespace {
-
-bool Holds(const Pyramid::CardList& list, const std::string& name) {
-  return std::find(list.begin(), list.end(), name) != list.end();
-}
 
 bool Erase(Pyramid::CardList& list, const std::string& name) {
   const auto at = std::find(list.begin(), list.end(), name);
@@ -136,12 +132,7 @@ engine::Flow Pyramid::PlayCards() {
 }
 
 void Pyramid::GenerateDeck() {
-  deckCard = std::make_shared<CardList>();
-  for (const std::string& m : mark)
-    for (const std::string& r : number) deckCard->push_back(m + r);
-  CardList& deckList = *deckCard;
-  const std::unique_ptr<engine::RandomSource> random = engine::Application::NewRandom();
-  ShuffleFromEnd(deckList, random.get(), [this](const std::string& line) { Log(line); });
+  deckCard = std::make_shared<CardList>(cards::ShuffledDeck(mark, number, [this](const std::string& line) { Log(line); }));
 }
 
 engine::Task<> Pyramid::DealCard() {
@@ -180,7 +171,7 @@ engine::Task<> Pyramid::DealCard() {
         dealing_ = false;
         co_return;
       }
-      if (Holds(*pyramidCard[static_cast<std::size_t>(k)], pc))
+      if (cards::Holds(*pyramidCard[static_cast<std::size_t>(k)], pc))
         if (PyramidCard* c = MakeCard(pc, {positionX, positionY, positionZ}, *area)) {
           c->place = "pyramid";
           c->front = k == count - 1;

@@ -1,16 +1,16 @@
 #include "pyramid/PyramidCard.h"
 
+#include "cards/Deck.h"
 #include "platform/Registry.h"
 #include "platform/World.h"
 #include "pyramid/Pyramid.h"
-#include "shell/CardDeck.h"
 
 void PyramidCard::Bind() {
   if (bound_) return;
   bound_ = true;
   const std::string& name = gameObject().name();
   mark = name.substr(0, 1);
-  number = WithoutAll(name, mark);
+  number = cards::WithoutAll(name, mark);
 
   engine::GameObject* picture = gameObject().FindChild("Image");
   image = engine::CompRef<engine::Image>(picture ? picture->GetComponent<engine::Image>() : nullptr);

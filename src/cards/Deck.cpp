@@ -1,6 +1,9 @@
-#include "shell/CardDeck.h"
+#include "cards/Deck.h"
 
+#include <memory>
 #include <utility>
+
+namespace cards {
 
 std::string WithoutAll(std::string text, const std::string& part) {
   if (part.empty()) return text;
@@ -8,8 +11,7 @@ std::string WithoutAll(std::string text, const std::string& part) {
   return text;
 }
 
-void ShuffleFromEnd(std::vector<std::string>& deck, engine::RandomSource* random,
-                    const std::function<void(const std::string&)>& log) {
+void ShuffleFromEnd(CardList& deck, engine::RandomSource* random, const std::function<void(const std::string&)>& log) {
   if (!random) {
     log("no random generator; the deck is dealt unshuffled");
     return;
@@ -23,3 +25,15 @@ void ShuffleFromEnd(std::vector<std::string>& deck, engine::RandomSource* random
     std::swap(deck[static_cast<std::size_t>(k)], deck[static_cast<std::size_t>(n - 1)]);
   }
 }
+
+CardList ShuffledDeck(const std::array<std::string, 4>& mark, const std::array<std::string, 13>& number,
+                      const std::function<void(const std::string&)>& log) {
+  CardList deck;
+  for (const std::string& m : mark)
+    for (const std::string& r : number) deck.push_back(m + r);
+  const std::unique_ptr<engine::RandomSource> random = engine::Application::NewRandom();
+  ShuffleFromEnd(deck, random.get(), log);
+  return deck;
+}
+
+}  // namespace cards
