@@ -4,13 +4,18 @@
 
 #include "ads/AdMob.h"
 #include "async/TweenAwaiter.h"
+#include "cards/CameraFit.h"
 #include "cards/Deck.h"
+#include "cards/Table.h"
 #include "klondike/KlondikeCard.h"
 #include "platform/Registry.h"
-#include "platform/Resources.h"
 #include "platform/World.h"
 #include "shell/Audio.h"
 #include "shell/Global.h"
+
+using cards::Log;
+using cards::Require;
+using cards::RequireObject;
 
 namespace {
 
@@ -21,76 +26,61 @@ bool IsRed(const std::string& m) { return m == "D" || m == "H"; }
 
 // --- set-up ---
 
-engine::GameObject* Klondike::Require(engine::GameObject* found, const std::string& what) {
-  if (!found) world().platform().Log("Klondike: the scene has no " + what + "; the table is not set up");
-  return found;
-}
-
 void Klondike::Start() {
   suitCard = {{"S", &suitCardS}, {"D", &suitCardD}, {"C", &suitCardC}, {"H", &suitCardH}};
   lineCard = {&lineCard0, &lineCard1, &lineCard2, &lineCard3, &lineCard4, &lineCard5, &lineCard6};
 
-  engine::Camera* camera = world().mainCamera();
-  if (!Require(camera ? &camera->gameObject() : nullptr, "camera")) return;
-  if (const float ratio = Global::Ratio(); ratio > 0) camera->orthographicSize /= ratio;
+  engine::Camera* camera = Require(*this, world().mainCamera(), "camera");
+  if (!camera) return;
+  cards::FitCamera(*camera, Global::Ratio());
 
-  engine::GameObject* wrapper = Require(world().Find("Wrapper"), "UI element 'Wrapper'");
+  engine::GameObject* wrapper = Require(*this, world().Find("Wrapper"), "UI element 'Wrapper'");
   if (!wrapper) return;
   if (engine::RectTransform* r = wrapper->rect()) {
     const engine::Vec2 top = r->offsetMax();
     r->SetOffsetMax({top.x, top.y - Global::PaddingTop()});
   } else {
-    world().platform().Log("Klondike: 'Wrapper' is not a UI element; the table keeps no room for the banner");
+    Log(*this, "'Wrapper' is not a UI element; the table keeps no room for the banner");
   }
 
-  engine::GameObject* tmpl = Require(world().LoadTemplate("KlondikeCard"), "card template 'KlondikeCard'");
+  engine::GameObject* tmpl = Require(*this, world().LoadTemplate("KlondikeCard"), "card template 'KlondikeCard'");
   if (!tmpl) return;
   auto* tmplRenderer = tmpl->GetComponent<engine::SpriteRenderer>();
   if (!tmplRenderer || !tmpl->GetComponent<KlondikeCard>()) {
-    Require(nullptr, "card template with a SpriteRenderer and a KlondikeCard");
+    Require(*this, nullptr, "card template with a SpriteRenderer and a KlondikeCard");
     return;
   }
   card = tmpl;
 
-  engine::GameObject* deckObject = Require(world().Find("Deck"), "object 'Deck'");
-  engine::GameObject* pile = Require(world().Find("Deck/PileButton"), "object 'Deck/PileButton'");
+  engine::GameObject* deckObject = RequireObject(*this, "Deck");
+  engine::GameObject* pile = RequireObject(*this, "Deck/PileButton");
   if (!deckObject || !pile) return;
   deck = deckObject;
   pileButton = pile;
 
   suit.clear();
   for (const std::string& m : mark) {
-    engine::GameObject* slot = Require(world().Find("Suit/Suit" + m), "object 'Suit/Suit" + m + "'");
+    engine::GameObject* slot = RequireObject(*this, "Suit/Suit" + m);
     if (!slot) return;
     suit[m] = slot;
   }
   for (std::size_t k = 0; k < line.size(); ++k) {
-    const std::string path = "Line/Line" + std::to_string(k);
-    engine::GameObject* slot = Require(world().Find(path), "object '" + path + "'");
+    engine::GameObject* slot = RequireObject(*this, "Line/Line" + std::to_string(k));
     if (!slot) return;
     line[k] = slot;
   }
 
-  engine::GameObject* alert = Require(world().Find("AlertCanvas"), "object 'AlertCanvas'");
-  if (!alert) return;
-  engine::GameObject* dialog = Require(alert->FindChild("Modal"), "object 'AlertCanvas/Modal'");
-  if (!dialog || !Require(dialog->FindChild("Panel"), "object 'AlertCanvas/Modal/Panel'")) return;
+  engine::GameObject* dialog = cards::RequireClearDialog(*this);
+  if (!dialog) return;
   modal = dialog;
 
-  cardback = GetSprite("cardback", Global::Mode() == Global::eMode::HARD ? "hard" : "easy");
+  cardback = cards::GetSprite(*this, "cardback", Global::Mode() == Global::eMode::HARD ? "hard" : "easy");
   tmplRenderer->sprite = cardback;
   if (auto* image = pile->GetComponent<engine::Image>()) image->sprite = cardback;
-  else world().platform().Log("Klondike: 'Deck/PileButton' has no Image; the stock shows no card back");
+  else Log(*this, "'Deck/PileButton' has no Image; the stock shows no card back");
 
   ready_ = true;
   PlayCards();
-}
-
-engine::Sprite Klondike::GetSprite(const std::string& fileName, const std::string& spriteName) const {
-  for (const engine::Sprite& sprite : engine::Resources::Get().LoadAll(fileName))
-    if (sprite && sprite->name == spriteName) return sprite;
-  world().platform().Log("Klondike: no sprite '" + spriteName + "' in the set '" + fileName + "'; that image stays empty");
-  return nullptr;
 }
 
 // --- lookups ---
@@ -108,16 +98,12 @@ const Klondike::CardList& Klondike::tableau(int k) const {
 }
 
 engine::GameObject* Klondike::FindCard(const std::string& name) const {
-  engine::GameObject* found = nullptr;
-  world().ForEachActive([&](engine::GameObject& o) {
-    if (!found && o.name() == name && o.GetComponent<KlondikeCard>()) found = &o;
-  });
-  return found;
+  return cards::FindCard<KlondikeCard>(world(), name);
 }
 
 KlondikeCard* Klondike::CardOf(engine::GameObject* object) const {
   KlondikeCard* c = object ? object->GetComponent<KlondikeCard>() : nullptr;
-  if (!c && object) world().platform().Log("Klondike: '" + object->name() + "' is not a card");
+  if (!c && object) Log(*this, "'" + object->name() + "' is not a card");
   return c;
 }
 
@@ -130,8 +116,7 @@ engine::Flow Klondike::PlayCards() {
 }
 
 void Klondike::GenerateDeck() {
-  deckCard = std::make_shared<CardList>(
-      cards::ShuffledDeck(mark, number, [this](const std::string& line) { world().platform().Log("Klondike: " + line); }));
+  deckCard = std::make_shared<CardList>(cards::ShuffledDeck(mark, number, [this](const std::string& line) { Log(*this, line); }));
 }
 
 engine::Task<> Klondike::DealCard() {
@@ -155,20 +140,15 @@ engine::Task<> Klondike::DealCard() {
       if (deal != generation_) co_return;
       const CardList& names = *lineCard[static_cast<std::size_t>(k)];
       engine::GameObject* slot = line[static_cast<std::size_t>(k)].get();
-      engine::GameObject* tmpl = card.get();
-      if (!slot || !tmpl) {
-        world().platform().Log("Klondike: a line slot or the card template went missing; the deal stops");
+      if (!slot) {
+        Log(*this, "a line slot went missing; the deal stops");
         co_return;
       }
       const std::string lc = names[d];
       const engine::Vec3 p = slot->position();
-      engine::GameObject* made = world().Instantiate(*tmpl, {p.x, p.y - offsetY, p.z - offsetZ}, slot);
-      const engine::Sprite face = GetSprite("cardfront", lc);
-      made->SetName(lc);
-      auto* c = made->GetComponent<KlondikeCard>();
+      auto* c = cards::MakeCard<KlondikeCard>(*this, card, lc, {p.x, p.y - offsetY, p.z - offsetZ}, *slot, cardback);
+      if (!c) co_return;
       c->Identify();
-      c->cardback = cardback;
-      c->cardfront = face;
       c->place = "line";
       if (lc == names.back()) {
         if (Audio* audio = Sound()) audio->playCardMoveSound();
@@ -190,8 +170,7 @@ void Klondike::DealFromPile() {
   const std::size_t count = stockList.size();
   if (count == 0) return;
   engine::GameObject* deckObject = deck.get();
-  engine::GameObject* tmpl = card.get();
-  if (!deckObject || !tmpl) return;
+  if (!deckObject || !card) return;
   const bool hard = Global::Mode() == Global::eMode::HARD;
   const engine::Vec3 p = deckObject->position();
   const float slot2 = p.x - deckCardX - 2 * deckCardOffsetX;
@@ -216,13 +195,10 @@ void Klondike::DealFromPile() {
     stockList.pop_back();
     const engine::Vec3 at{p.x - deckCardX - deckCardOffsetX * static_cast<float>(n), p.y,
                           p.z - cardZ * static_cast<float>(deckCardFront.size())};
-    engine::GameObject* made = world().Instantiate(*tmpl, at, deckObject);
-    made->SetName(name);
-    auto* c = made->GetComponent<KlondikeCard>();
+    auto* c = cards::MakeCard<KlondikeCard>(*this, card, name, at, *deckObject, cardback);
+    if (!c) continue;
     c->Identify();
     c->place = "deck";
-    c->cardback = cardback;
-    c->cardfront = GetSprite("cardfront", name);
     c->front = true;
     c->last = n == 0;
   }
@@ -242,10 +218,7 @@ void Klondike::OnPressRestackButton() {
   if (!ready_ || won_ || !deckCardBack->empty()) return;
   deckCardBack = std::make_shared<CardList>(deckCardFront);
   deckCardFront.clear();
-  std::vector<engine::ObjectRef> doomed;
-  for (KlondikeCard* c : world().FindObjectsOfType<KlondikeCard>())
-    if (c->place == "deck") doomed.push_back(c->ref());
-  for (const engine::ObjectRef& o : doomed) world().Destroy(o.get());
+  cards::DestroyCards<KlondikeCard>(world(), [](const KlondikeCard& c) { return c.place == "deck"; });
   if (!deckCardBack->empty()) {
     if (Audio* audio = Sound()) audio->playCardTurnSound();
     if (engine::GameObject* pile = pileButton.get()) pile->SetActive(true);
@@ -341,7 +314,7 @@ engine::Flow Klondike::MoveToSuit(engine::GameObject& selectObject) {
   const std::string m = c->mark;
   engine::GameObject* slot = suit.count(m) ? suit[m].get() : nullptr;
   if (!slot) {
-    world().platform().Log("Klondike: no foundation for '" + selectObject.name() + "'");
+    Log(*this, "no foundation for '" + selectObject.name() + "'");
     EndMove();
     co_return;
   }
@@ -362,7 +335,7 @@ engine::Flow Klondike::MoveToSuit(engine::GameObject& selectObject) {
 engine::Flow Klondike::MoveToLine(engine::GameObject& selectObject, int n) {
   if (!ready_ || !CardOf(&selectObject)) co_return;
   if (n < 0 || n >= static_cast<int>(line.size())) {
-    world().platform().Log("Klondike: there is no line " + std::to_string(n));
+    Log(*this, "there is no line " + std::to_string(n));
     co_return;
   }
   const unsigned deal = generation_;
@@ -531,7 +504,7 @@ engine::Flow Klondike::CheckClear() {
       const std::string name = m + r;
       engine::GameObject* flying = FindCard(name);
       if (!flying) {
-        world().platform().Log("Klondike: the finish found no card " + name);
+        Log(*this, "the finish found no card " + name);
         continue;
       }
       if (flying->GetComponent<KlondikeCard>()->place == "suit") continue;
@@ -556,12 +529,8 @@ engine::Flow Klondike::CheckClear() {
     }
 
   if (Audio* audio = Sound()) audio->playGameClearSound();
-  engine::GameObject* dialog = modal.get();
-  engine::GameObject* panel = dialog ? dialog->FindChild("Panel") : nullptr;
-  if (dialog && panel) {
-    dialog->SetActive(true);
-    panel->SetLocalScale({0, 0, 0});
-    co_await world().tweens().Scale(*panel, {1, 1, 1}, 0.2f);
+  if (const auto popUp = cards::PopUpClearDialog(*this, modal)) {
+    co_await *popUp;
     if (deal != generation_) co_return;
   }
   isMoving = false;
@@ -596,9 +565,7 @@ void Klondike::Restart() {
   deckCardFront.clear();
   for (auto& [m, list] : suitCard) list->clear();
   for (CardList* l : lineCard) l->clear();
-  std::vector<engine::ObjectRef> doomed;
-  for (KlondikeCard* c : world().FindObjectsOfType<KlondikeCard>()) doomed.push_back(c->ref());
-  for (const engine::ObjectRef& o : doomed) world().Destroy(o.get());
+  cards::DestroyCards<KlondikeCard>(world());
   if (engine::GameObject* pile = pileButton.get()) pile->SetActive(true);
   PlayCards();
 }

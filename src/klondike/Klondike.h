@@ -67,11 +67,8 @@ class Klondike : public engine::ComponentOf<Klondike> {
   void DealFromPile();
   void RefreshCard(engine::GameObject& select, CardList& list, const std::string& place);
   engine::Flow CheckClear();
+  // What the ad controller runs once the restart's interstitial is over.
   void Restart();
-  engine::Sprite GetSprite(const std::string& fileName, const std::string& spriteName) const;
-
-  // A scene object the table cannot do without; logs and yields null when it is missing.
-  engine::GameObject* Require(engine::GameObject* found, const std::string& what);
   // The card component of an object, or null with a logged error.
   KlondikeCard* CardOf(engine::GameObject* object) const;
   // Ends a move: the clear check releases the table or runs the finish.

@@ -6,13 +6,19 @@
 
 #include "ads/AdMob.h"
 #include "async/TweenAwaiter.h"
+#include "cards/CameraFit.h"
 #include "cards/Deck.h"
+#include "cards/Table.h"
 #include "platform/Components.h"
 #include "platform/Registry.h"
 #include "platform/World.h"
 #include "pyramid/PyramidCard.h"
 #include "shell/Audio.h"
 #include "shell/Global.h"
+
+using cards::Log;
+using cards::Require;
+using cards::RequireObject;
 
 namespace {
 
@@ -29,13 +35,6 @@ constexpr std::size_t kOverlapSlots = 6;
 
 }  // namespace
 
-void Pyramid::Log(const std::string& line) const { world().platform().Log("Pyramid: " + line); }
-
-engine::GameObject* Pyramid::Require(engine::GameObject* found, const std::string& what) {
-  if (!found) Log("the scene has no " + what + "; the table is not set up");
-  return found;
-}
-
 // --- set-up ---
 
 Pyramid::Pyramid()
@@ -43,37 +42,34 @@ Pyramid::Pyramid()
                   &pyramidCard4, &pyramidCard5, &pyramidCard6} {}
 
 void Pyramid::Start() {
-  engine::Camera* camera = world().mainCamera();
-  if (!Require(camera ? &camera->gameObject() : nullptr, "camera")) return;
-  if (const float ratio = Global::Ratio(); ratio > 0) camera->orthographicSize /= ratio;
+  engine::Camera* camera = Require(*this, world().mainCamera(), "camera");
+  if (!camera) return;
+  cards::FitCamera(*camera, Global::Ratio());
 
   const bool hard = Global::Mode() == Global::eMode::HARD;
   roundTimes = hard ? 3 : 0;
-  cardback = GetSprite("cardback", hard ? "hard" : "easy");
+  cardback = cards::GetSprite(*this, "cardback", hard ? "hard" : "easy");
 
-  engine::GameObject* tmpl = Require(world().LoadTemplate("PyramidCard"), "card template 'PyramidCard'");
+  engine::GameObject* tmpl = Require(*this, world().LoadTemplate("PyramidCard"), "card template 'PyramidCard'");
   if (!tmpl) return;
   engine::GameObject* tmplImage = tmpl->FindChild("Image");
   if (!tmpl->GetComponent<PyramidCard>() || !tmpl->GetComponent<engine::BoxCollider>() || !tmpl->rect() ||
       !tmplImage || !tmplImage->GetComponent<engine::Image>()) {
-    Require(nullptr, "card template with a UI rect, a BoxCollider, a PyramidCard and an 'Image' child");
+    Require(*this, nullptr, "card template with a UI rect, a BoxCollider, a PyramidCard and an 'Image' child");
     return;
   }
   tmplImage->GetComponent<engine::Image>()->sprite = cardback;
   card = tmpl;
 
-  engine::GameObject* area = Require(world().Find("MainCanvas/Pyramid"), "object 'MainCanvas/Pyramid'");
-  engine::GameObject* stockArea = Require(world().Find("MainCanvas/Deck"), "object 'MainCanvas/Deck'");
-  engine::GameObject* wasteArea = Require(world().Find("MainCanvas/Trash"), "object 'MainCanvas/Trash'");
-  engine::GameObject* turn = Require(world().Find("MainCanvas/Deck/TurnButton"), "object 'MainCanvas/Deck/TurnButton'");
-  engine::GameObject* restack =
-      Require(world().Find("MainCanvas/Deck/RestackButton"), "object 'MainCanvas/Deck/RestackButton'");
-  engine::GameObject* alert = Require(world().Find("AlertCanvas"), "object 'AlertCanvas'");
-  engine::GameObject* dialog = alert ? Require(alert->FindChild("Modal"), "object 'AlertCanvas/Modal'") : nullptr;
+  engine::GameObject* area = RequireObject(*this, "MainCanvas/Pyramid");
+  engine::GameObject* stockArea = RequireObject(*this, "MainCanvas/Deck");
+  engine::GameObject* wasteArea = RequireObject(*this, "MainCanvas/Trash");
+  engine::GameObject* turn = RequireObject(*this, "MainCanvas/Deck/TurnButton");
+  engine::GameObject* restack = RequireObject(*this, "MainCanvas/Deck/RestackButton");
+  engine::GameObject* dialog = cards::RequireClearDialog(*this);
   if (!area || !stockArea || !wasteArea || !turn || !restack || !dialog) return;
-  if (!Require(dialog->FindChild("Panel"), "object 'AlertCanvas/Modal/Panel'")) return;
   if (!area->rect()) {
-    Require(nullptr, "UI rect on 'MainCanvas/Pyramid'");
+    Require(*this, nullptr, "UI rect on 'MainCanvas/Pyramid'");
     return;
   }
   pyramid = area;
@@ -83,40 +79,14 @@ void Pyramid::Start() {
   restackButton = restack;
   modal = dialog;
   if (auto* image = turn->GetComponent<engine::Image>()) image->sprite = cardback;
-  else Log("'MainCanvas/Deck/TurnButton' has no Image; the stock shows no card back");
+  else Log(*this, "'MainCanvas/Deck/TurnButton' has no Image; the stock shows no card back");
 
   ready_ = true;
   PlayCards();
 }
 
-engine::Sprite Pyramid::GetSprite(const std::string& fileName, const std::string& spriteName) const {
-  for (const engine::Sprite& sprite : engine::Resources::Get().LoadAll(fileName))
-    if (sprite && sprite->name == spriteName) return sprite;
-  Log("no sprite '" + spriteName + "' in the set '" + fileName + "'; that image stays empty");
-  return nullptr;
-}
-
 engine::GameObject* Pyramid::FindCard(const std::string& name) const {
-  engine::GameObject* found = nullptr;
-  world().ForEachActive([&](engine::GameObject& o) {
-    if (!found && o.name() == name && o.GetComponent<PyramidCard>()) found = &o;
-  });
-  return found;
-}
-
-PyramidCard* Pyramid::MakeCard(const std::string& name, engine::Vec3 at, engine::GameObject& parent) {
-  engine::GameObject* tmpl = card.get();
-  if (!tmpl) {
-    Log("the card template is gone; no card " + name);
-    return nullptr;
-  }
-  engine::GameObject* made = world().Instantiate(*tmpl, at, &parent);
-  const engine::Sprite face = GetSprite("cardfront", name);
-  made->SetName(name);
-  auto* c = made->GetComponent<PyramidCard>();
-  c->cardback = cardback;
-  c->cardfront = face;
-  return c;
+  return cards::FindCard<PyramidCard>(world(), name);
 }
 
 // --- shuffle and deal ---
@@ -132,7 +102,7 @@ engine::Flow Pyramid::PlayCards() {
 }
 
 void Pyramid::GenerateDeck() {
-  deckCard = std::make_shared<CardList>(cards::ShuffledDeck(mark, number, [this](const std::string& line) { Log(line); }));
+  deckCard = std::make_shared<CardList>(cards::ShuffledDeck(mark, number, [this](const std::string& line) { Log(*this, line); }));
 }
 
 engine::Task<> Pyramid::DealCard() {
@@ -148,7 +118,7 @@ engine::Task<> Pyramid::DealCard() {
   engine::GameObject* area = pyramid.get();
   engine::GameObject* tmpl = card.get();
   if (!area || !tmpl) {
-    Log("the pyramid area or the card template is gone; nothing is dealt");
+    Log(*this, "the pyramid area or the card template is gone; nothing is dealt");
     co_return;
   }
   dealing_ = true;
@@ -167,12 +137,12 @@ engine::Task<> Pyramid::DealCard() {
       if (deal != generation_) co_return;
       area = pyramid.get();
       if (!area) {
-        Log("the pyramid area is gone; the deal stops");
+        Log(*this, "the pyramid area is gone; the deal stops");
         dealing_ = false;
         co_return;
       }
       if (cards::Holds(*pyramidCard[static_cast<std::size_t>(k)], pc))
-        if (PyramidCard* c = MakeCard(pc, {positionX, positionY, positionZ}, *area)) {
+        if (auto* c = cards::MakeCard<PyramidCard>(*this, card, pc, {positionX, positionY, positionZ}, *area, cardback)) {
           c->place = "pyramid";
           c->front = k == count - 1;
           c->Bind();
@@ -233,7 +203,7 @@ engine::Flow Pyramid::TurnDeckCard() {
     engine::GameObject* wasteArea = trash.get();
     engine::GameObject* flying = FindCard(f);
     if (flying) flying->GetComponent<PyramidCard>()->place = "trash";
-    else Log("the card beside the stock, " + f + ", has no object");
+    else Log(*this, "the card beside the stock, " + f + ", has no object");
     if (flying && wasteArea) {
       const engine::Vec3 w = wasteArea->position();
       const engine::Vec3 target{w.x, w.y, w.z - cardZ * static_cast<float>(trashCard.size())};
@@ -256,7 +226,7 @@ engine::Flow Pyramid::TurnDeckCard() {
     deckCardFront.insert(deckCardFront.begin(), s);
     deckCardBack->pop_back();
     const engine::Vec3 p = stockArea->position();
-    if (PyramidCard* c = MakeCard(s, {p.x - deckCardX, p.y, p.z - cardZ}, *stockArea)) {
+    if (auto* c = cards::MakeCard<PyramidCard>(*this, card, s, {p.x - deckCardX, p.y, p.z - cardZ}, *stockArea, cardback)) {
       c->place = "deck";
       c->front = true;
       c->Bind();
@@ -273,10 +243,7 @@ void Pyramid::OnPressRestackButton() {
   trashCard.clear();
   deckCardBack->insert(deckCardBack->begin(), deckCardFront.begin(), deckCardFront.end());
   deckCardFront.clear();
-  std::vector<engine::ObjectRef> doomed;
-  for (PyramidCard* c : world().FindObjectsOfType<PyramidCard>())
-    if (c->place == "deck" || c->place == "trash") doomed.push_back(c->ref());
-  for (const engine::ObjectRef& o : doomed) world().Destroy(o.get());
+  cards::DestroyCards<PyramidCard>(world(), [](const PyramidCard& c) { return c.place == "deck" || c.place == "trash"; });
   if (!deckCardBack->empty()) {
     if (Audio* audio = Sound()) audio->playCardTurnSound();
     if (engine::GameObject* turn = turnButton.get()) turn->SetActive(true);
@@ -296,7 +263,7 @@ int Pyramid::ConvertToInt(const std::string& str) const {
   int value = 0;
   const auto [end, error] = std::from_chars(str.data(), str.data() + str.size(), value);
   if (error != std::errc() || end != str.data() + str.size()) {
-    Log("'" + str + "' is no rank; it counts as 0");
+    Log(*this, "'" + str + "' is no rank; it counts as 0");
     return 0;
   }
   return value;
@@ -308,7 +275,7 @@ void Pyramid::CheckTotal() {
   PyramidCard* a = first ? first->GetComponent<PyramidCard>() : nullptr;
   PyramidCard* b = second ? second->GetComponent<PyramidCard>() : nullptr;
   if (!a || !b) {
-    Log("a pair needs two selected cards");
+    Log(*this, "a pair needs two selected cards");
     secondSelectCard = nullptr;
     return;
   }
@@ -357,7 +324,7 @@ void Pyramid::UncoverCards() {
       if (c->front || !coverDealt) continue;
       const auto* box = o->GetComponent<engine::BoxCollider>();
       if (!box) {
-        Log("the card " + name + " has no BoxCollider; it cannot tell what covers it");
+        Log(*this, "the card " + name + " has no BoxCollider; it cannot tell what covers it");
         continue;
       }
       std::vector<engine::BoxCollider*> hits = world().OverlapCollider(*box);
@@ -378,15 +345,7 @@ engine::Flow Pyramid::CheckClear() {
   for (const CardList* r : pyramidCard)
     if (!r->empty()) co_return;
   if (Audio* audio = Sound()) audio->playGameClearSound();
-  engine::GameObject* dialog = modal.get();
-  engine::GameObject* panel = dialog ? dialog->FindChild("Panel") : nullptr;
-  if (!dialog || !panel) {
-    Log("the clear dialog is gone; the cleared table shows nothing");
-    co_return;
-  }
-  dialog->SetActive(true);
-  panel->SetLocalScale({0, 0, 0});
-  co_await world().tweens().Scale(*panel, {1, 1, 1}, 0.2f);
+  if (const auto popUp = cards::PopUpClearDialog(*this, modal)) co_await *popUp;
 }
 
 void Pyramid::OnPressRestartButton() {
@@ -426,9 +385,7 @@ void Pyramid::Restart() {
   deckCardBack->clear();
   deckCardFront.clear();
   trashCard.clear();
-  std::vector<engine::ObjectRef> doomed;
-  for (PyramidCard* c : world().FindObjectsOfType<PyramidCard>()) doomed.push_back(c->ref());
-  for (const engine::ObjectRef& o : doomed) world().Destroy(o.get());
+  cards::DestroyCards<PyramidCard>(world());
   roundCount = 1;
   if (engine::GameObject* restack = restackButton.get()) restack->SetActive(true);
   if (engine::GameObject* turn = turnButton.get()) turn->SetActive(true);

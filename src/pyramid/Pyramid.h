@@ -72,18 +72,12 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
   engine::Task<> DealCard();
   engine::Flow TurnDeckCard();
   int ConvertToInt(const std::string& str) const;
-  engine::Sprite GetSprite(const std::string& fileName, const std::string& spriteName) const;
   // Sets the waste cards' depths by their order: the top in front, one step per card.
   void LayWaste();
   // Every face-down pyramid card that no card of the next row rests on any more turns up.
   void UncoverCards();
-  // What the ad network runs once the restart's interstitial is over.
+  // What the ad controller runs once the restart's interstitial is over.
   void Restart();
-  // A card object made from the template, named and placed; null when it cannot be made.
-  PyramidCard* MakeCard(const std::string& name, engine::Vec3 at, engine::GameObject& parent);
-  // Logs what the scene lacks and yields null.
-  engine::GameObject* Require(engine::GameObject* found, const std::string& what);
-  void Log(const std::string& line) const;
 
   std::array<std::string, 4> mark{"S", "D", "C", "H"};
   std::array<std::string, 13> number{"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"};

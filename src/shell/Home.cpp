@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ads/AdMob.h"
+#include "cards/CameraFit.h"
 #include "platform/Registry.h"
 #include "platform/World.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
@@ -52,7 +53,7 @@ void Home::Start() {
   engine::Platform& platform = world().platform();
   auto complain = [&](const std::string& what) { platform.Log("Home: " + what); };
 
-  if (engine::Camera* camera = world().mainCamera()) camera->orthographicSize /= Global::Ratio();
+  if (engine::Camera* camera = world().mainCamera()) cards::FitCamera(*camera, Global::Ratio());
   isPress = false;
   isScroll = false;
 

@@ -1,5 +1,6 @@
 #include "shell/Select.h"
 
+#include "cards/CameraFit.h"
 #include "platform/Registry.h"
 #include "platform/World.h"
 #include "shell/Audio.h"
@@ -10,7 +11,7 @@ void Select::Start() {
   engine::Platform& platform = world().platform();
   auto complain = [&](const std::string& what) { platform.Log("Select: " + what); };
 
-  if (engine::Camera* camera = world().mainCamera()) camera->orthographicSize /= Global::Ratio();
+  if (engine::Camera* camera = world().mainCamera()) cards::FitCamera(*camera, Global::Ratio());
   isPress = false;
 
   // Room at the top for the ad banner.

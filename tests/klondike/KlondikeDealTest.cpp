@@ -8,6 +8,7 @@
 #include "KlondikeTable.h"
 #include "platform/Components.h"
 #include "platform/Resources.h"
+#include "support/SceneFile.h"
 
 using namespace klondike_test;
 
@@ -168,23 +169,6 @@ TEST(KlondikeDeal, LeavingTheSceneEndsTheDeal) {
 
 namespace {
 
-// Removes the object of that name, wherever it hangs in the scene.
-bool Remove(nlohmann::json& objects, const std::string& name) {
-  for (auto it = objects.begin(); it != objects.end(); ++it) {
-    if ((*it)["name"] == name) {
-      objects.erase(it);
-      return true;
-    }
-    if (it->contains("children") && Remove((*it)["children"], name)) return true;
-  }
-  return false;
-}
-
-nlohmann::json ShippedScene() {
-  std::ifstream in(std::string(SOLITAIRE_SCENE_DIR) + "/Klondike/Game.json");
-  return nlohmann::json::parse(in);
-}
-
 // A scratch folder of this process, gone with the test however it ends.
 struct ScratchDir {
   explicit ScratchDir(const std::string& name)
@@ -216,8 +200,8 @@ TEST(KlondikeDeal, AMissingSceneObjectIsLoggedAndTheTableStaysStill) {
   for (const auto& [object, message] : cases) {
     SCOPED_TRACE(object);
     Table t(Global::eMode::EASY);
-    nlohmann::json scene = ShippedScene();
-    ASSERT_TRUE(Remove(scene["objects"], object));
+    nlohmann::json scene = scene_file::Shipped("Klondike/Game");
+    ASSERT_TRUE(scene_file::RemoveNamed(scene["objects"], object));
     t.game.scenes.AddScene("Scenes/Klondike/Game", scene);
     ASSERT_TRUE(t.game.Load("Scenes/Klondike/Game"));
     t.game.Run(1.0);

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 
 #include "ads/AdMob.h"
 #include "platform/AdSdk.h"
 #include "pyramid/PyramidFixture.h"
+#include "support/SceneFile.h"
 
 namespace pyramid_test {
 namespace {
@@ -568,15 +568,8 @@ TEST_F(PyramidTable, ARestackWhileTheStockHoldsCardsLosesNothing) {
 
 // --- a scene that lacks something ---
 
-nlohmann::json ShippedScene() {
-  std::ifstream in(std::string(SOLITAIRE_SCENE_DIR) + "/Pyramid/Game.json");
-  return nlohmann::json::parse(in);
-}
-
-nlohmann::json ShippedTemplate() {
-  std::ifstream in(std::string(SOLITAIRE_SCENE_DIR) + "/Templates/PyramidCard.json");
-  return nlohmann::json::parse(in);
-}
+nlohmann::json ShippedScene() { return scene_file::Shipped("Pyramid/Game"); }
+nlohmann::json ShippedTemplate() { return scene_file::Shipped("Templates/PyramidCard"); }
 
 // Takes the object at `path` ("MainCanvas/Deck/TurnButton") out of a list of objects.
 bool RemoveObject(nlohmann::json& objects, const std::string& path) {
