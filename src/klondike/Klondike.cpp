@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "ads/AdMob.h"
 #include "async/TweenAwaiter.h"
 #include "cards/CameraFit.h"
+#include "cards/Continuation.h"
 #include "cards/Deck.h"
 #include "cards/Table.h"
 #include "klondike/KlondikeCard.h"
@@ -538,16 +538,7 @@ engine::Flow Klondike::CheckClear() {
 
 void Klondike::OnPressRestartBottomButton() {
   if (Audio* audio = Sound()) audio->playButtonSound();
-  // The ad controller may run this later, or more than once; each run is a whole restart,
-  // and one that finds the table gone does nothing.
-  const engine::CompRef<Klondike> self(this);
-  auto continuation = [self] {
-    if (Klondike* table = self.get()) table->Restart();
-  };
-  if (AdMob* ads = AdMob::instance.get()) {
-    ads->DestroyBanner();
-    ads->LoadInterstitial(continuation);
-  }
+  cards::RestartAfterInterstitial(*this, [this] { Restart(); });
 }
 
 void Klondike::OnPressRestartModalButton() {
@@ -556,7 +547,6 @@ void Klondike::OnPressRestartModalButton() {
 }
 
 void Klondike::Restart() {
-  if (AdMob* ads = AdMob::instance.get()) ads->LoadBanner();
   if (!ready_) return;
   // Every flow of the old game ends at its next step without touching the new one.
   ++generation_;

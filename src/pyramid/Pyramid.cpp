@@ -4,9 +4,9 @@
 #include <charconv>
 #include <memory>
 
-#include "ads/AdMob.h"
 #include "async/TweenAwaiter.h"
 #include "cards/CameraFit.h"
+#include "cards/Continuation.h"
 #include "cards/Deck.h"
 #include "cards/Table.h"
 #include "platform/Components.h"
@@ -350,23 +350,7 @@ engine::Flow Pyramid::CheckClear() {
 
 void Pyramid::OnPressRestartButton() {
   if (Audio* audio = Sound()) audio->playButtonSound();
-  // The ad network may run this later, or more than once. One press restarts once, and a
-  // press that a later one has overtaken is spent when the later one runs.
-  const unsigned press = ++restartPresses_;
-  const engine::CompRef<Pyramid> self(this);
-  auto continuation = [self, press] {
-    Pyramid* table = self.get();
-    if (!table || press <= table->restartsRun_) return;
-    table->restartsRun_ = press;
-    table->Restart();
-  };
-  if (AdMob* ads = AdMob::instance.get()) {
-    ads->DestroyBanner();
-    ads->LoadInterstitial(continuation);
-  } else {
-    // No ad controller: nothing would ever run the continuation, so restart now.
-    continuation();
-  }
+  cards::RestartAfterInterstitial(*this, [this] { Restart(); });
 }
 
 void Pyramid::OnPressRestartModalButton() {
@@ -375,7 +359,6 @@ void Pyramid::OnPressRestartModalButton() {
 }
 
 void Pyramid::Restart() {
-  if (AdMob* ads = AdMob::instance.get()) ads->LoadBanner();
   if (!ready_) return;
   // Every flow of the old game ends at its next step without touching the new one.
   ++generation_;

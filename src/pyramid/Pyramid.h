@@ -107,9 +107,6 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
   bool dealing_ = false;
   // Counts deals: a flow that a restart overtook sees a newer one and ends untouched.
   unsigned generation_ = 0;
-  // Counts restart presses; a continuation older than one that already ran is spent.
-  unsigned restartPresses_ = 0;
-  unsigned restartsRun_ = 0;
   // The card now flying from beside the stock to the waste.
   engine::Tween turnFlight_;
 };

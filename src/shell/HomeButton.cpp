@@ -1,8 +1,7 @@
 #include "shell/HomeButton.h"
 
-#include <memory>
-
 #include "ads/AdMob.h"
+#include "cards/Continuation.h"
 #include "platform/Components.h"
 #include "platform/Registry.h"
 #include "platform/World.h"
@@ -33,12 +32,10 @@ void HomeButton::OnPress() {
   if (Audio* audio = Sound()) audio->playButtonSound();
   // Runs from the ad network's events, after this button may be gone; an SDK that reports
   // both leaving the app and closing the ad must not load the home screen twice.
-  auto goHome = [worldId = world().id(), done = std::make_shared<bool>(false)] {
-    if (*done) return;
-    *done = true;
+  auto goHome = cards::Once([worldId = world().id()] {
     if (AdMob* ads = AdMob::instance.get()) ads->DestroyBanner();
     if (engine::World* w = engine::World::ById(worldId)) w->LoadScene(kHomeScene);
-  };
+  });
   if (AdMob* ads = AdMob::instance.get(); ads && scene == "Game") ads->LoadInterstitial(goHome);
   else goHome();
 }

@@ -1,9 +1,10 @@
 // A won game: the check after every move, the rank-by-rank finish, the dialog, and the
 // restarts, also those that overtake a move or the finish.
-#include <fstream>
-
 #include "KlondikeTable.h"
+#include "ads/AdMob.h"
+#include "platform/AdSdk.h"
 #include "platform/Components.h"
+#include "support/SceneFile.h"
 
 using namespace klondike_test;
 
@@ -228,28 +229,55 @@ TEST(KlondikeClear, TheNewDealTakesPilePressesAfterAWinToo) {
   }
 }
 
-// Without an ad controller a restart is only the button's sound.
-TEST(KlondikeClear, RestartWithoutAnAdControllerOnlySounds) {
+// Without an ad controller there is no interstitial to wait for: the restart button deals
+// again at once, as the home button goes home at once.
+TEST(KlondikeClear, RestartWithoutAnAdControllerDealsAgainAtOnce) {
   Table t(Global::eMode::EASY);
-  std::ifstream in(std::string(SOLITAIRE_SCENE_DIR) + "/Klondike/Game.json");
-  nlohmann::json scene = nlohmann::json::parse(in);
-  auto& objects = scene["objects"];
-  for (auto it = objects.begin(); it != objects.end(); ++it)
-    if ((*it)["name"] == "AdMob") {
-      objects.erase(it);
-      break;
-    }
+  nlohmann::json scene = scene_file::Shipped("Klondike/Game");
+  ASSERT_TRUE(scene_file::RemoveNamed(scene["objects"], "AdMob"));
   t.game.scenes.AddScene("Scenes/Klondike/Game", scene);
   t.Open();
-  const Names line6 = t.table()->tableau(6);
-  const engine::ObjectRef top = t.card(line6.back())->ref();
-  const std::size_t sounds = t.game.platform.sounds.size();
+  ASSERT_FALSE(AdMob::instance);
+  ASSERT_TRUE(t.Press("Deck/PileButton"));
+  const engine::ObjectRef top = t.card(t.table()->tableau(6).back())->ref();
+  const int moves = t.Count("cardMove");
   ASSERT_TRUE(t.Press("RestartBottomButton"));
-  t.Settle(1.0);
-  EXPECT_EQ(t.game.platform.sounds.size(), sounds + 1);
   EXPECT_EQ(t.game.platform.sounds.back(), "button");
-  EXPECT_EQ(t.table()->tableau(6), line6);
-  EXPECT_TRUE(top) << "the same card objects";
+  EXPECT_FALSE(top) << "the old cards go with the press";
+  EXPECT_EQ(t.table()->stock().size(), 24u);
+  t.Settle(1.0);
+  EXPECT_EQ(t.Count("cardMove"), moves + 7) << "one new deal";
+  ExpectFreshDeal(t);
+}
+
+// The ad network may tell of one interstitial's end twice (the player leaves the app from it,
+// then closes it), and its continuation may come round again later: one press, one new deal.
+TEST(KlondikeClear, OneRestartPerPressHoweverOftenTheAdNetworkAnswers) {
+  engine::ScriptedAdSdk sdk;
+  Table t(Global::eMode::EASY);
+  t.game.platform.SetRuntime(engine::RuntimePlatform::Android);
+  t.game.platform.SetAds(&sdk);
+  int shuffles = 0;
+  engine::Application::SetRandomFactory([&shuffles] {
+    ++shuffles;
+    return std::make_unique<ScriptedRandom>(std::vector<int>{});
+  });
+  t.Open();
+  ASSERT_EQ(shuffles, 1);
+  ASSERT_TRUE(t.Press("RestartBottomButton"));
+  t.Settle(0.5);
+  EXPECT_EQ(shuffles, 1) << "the table waits for the interstitial";
+  ASSERT_EQ(sdk.interstitials.size(), 1u);
+  sdk.Raise(sdk.interstitials[0], engine::AdEventKind::LeavingApplication);
+  sdk.Raise(sdk.interstitials[0], engine::AdEventKind::Closed);
+  t.Settle(1.0);
+  EXPECT_EQ(shuffles, 2);
+  ExpectFreshDeal(t);
+  ASSERT_TRUE(AdMob::instance && AdMob::instance->interstitialAction);
+  AdMob::instance->interstitialAction();
+  t.Settle(1.0);
+  EXPECT_EQ(shuffles, 2);
+  ExpectFreshDeal(t);
 }
 
 // A restart that overtakes a card in flight or the finish: the old flow ends at its next
