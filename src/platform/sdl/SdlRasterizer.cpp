@@ -1,10 +1,14 @@
 #include "platform/sdl/SdlRasterizer.h"
 
+#include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include "platform/RasterLayout.h"
 
 namespace engine::sdl {
 namespace {
@@ -98,49 +102,24 @@ TTF_Font* SdlRasterizer::Font(int pixels, bool bold) {
   return font;
 }
 
-void SdlRasterizer::DrawSprite(const DrawItem& item, const SDL_FRect& dst, float ppu) {
+void SdlRasterizer::DrawSprite(const DrawItem& item, const PixelRect& dst, const RasterLayout& layout) {
   const SpriteData& sprite = *item.sprite;
   SDL_Texture* tex = sprite.texture ? TextureOf(*sprite.texture) : nullptr;
   if (!tex) return;
   SDL_SetTextureColorMod(tex, Byte(item.color.r), Byte(item.color.g), Byte(item.color.b));
   SDL_SetTextureAlphaMod(tex, Byte(item.color.a));
-  const bool sliced = item.sliced && (sprite.border[0] + sprite.border[1] + sprite.border[2] + sprite.border[3]) > 0;
-  if (!sliced) {
-    const SDL_Rect src{sprite.x, sprite.y, sprite.w, sprite.h};
-    SDL_RenderCopyF(renderer_, tex, &src, &dst);
-    return;
+  for (const SpritePiece& piece : layout.Pieces(item, dst)) {
+    // The renderer reads its source in whole texture pixels.
+    const SDL_Rect src{static_cast<int>(piece.source.x), static_cast<int>(piece.source.y),
+                       static_cast<int>(piece.source.w), static_cast<int>(piece.source.h)};
+    const SDL_FRect to{piece.target.x, piece.target.y, piece.target.w, piece.target.h};
+    if (src.w <= 0 || src.h <= 0) continue;
+    SDL_RenderCopyF(renderer_, tex, &src, &to);
   }
-  // Nine pieces: the corners keep their size, the edges and the middle stretch.
-  const float l = sprite.border[0], b = sprite.border[1], r = sprite.border[2], t = sprite.border[3];
-  const float scale = ppu / std::max(0.001f, item.slicePixelsPerUnit);
-  float dl = l * scale, dr = r * scale, dt = t * scale, db = b * scale;
-  if (dl + dr > dst.w) {
-    const float k = dst.w / (dl + dr);
-    dl *= k;
-    dr *= k;
-  }
-  if (dt + db > dst.h) {
-    const float k = dst.h / (dt + db);
-    dt *= k;
-    db *= k;
-  }
-  const float sx[4] = {static_cast<float>(sprite.x), sprite.x + l, sprite.x + sprite.w - r, static_cast<float>(sprite.x + sprite.w)};
-  const float sy[4] = {static_cast<float>(sprite.y), sprite.y + t, sprite.y + sprite.h - b, static_cast<float>(sprite.y + sprite.h)};
-  // Whole-pixel edges shared by neighbouring pieces, so no seam opens between them.
-  const float dx[4] = {std::round(dst.x), std::round(dst.x + dl), std::round(dst.x + dst.w - dr), std::round(dst.x + dst.w)};
-  const float dy[4] = {std::round(dst.y), std::round(dst.y + dt), std::round(dst.y + dst.h - db), std::round(dst.y + dst.h)};
-  for (int iy = 0; iy < 3; ++iy)
-    for (int ix = 0; ix < 3; ++ix) {
-      const SDL_Rect src{static_cast<int>(sx[ix]), static_cast<int>(sy[iy]), static_cast<int>(sx[ix + 1] - sx[ix]),
-                         static_cast<int>(sy[iy + 1] - sy[iy])};
-      const SDL_FRect to{dx[ix], dy[iy], dx[ix + 1] - dx[ix], dy[iy + 1] - dy[iy]};
-      if (src.w <= 0 || src.h <= 0 || to.w <= 0 || to.h <= 0) continue;
-      SDL_RenderCopyF(renderer_, tex, &src, &to);
-    }
 }
 
-void SdlRasterizer::DrawText(const DrawItem& item, const SDL_FRect& dst, float ppu) {
-  const int pixels = static_cast<int>(std::lround(item.fontSize * ppu));
+void SdlRasterizer::DrawText(const DrawItem& item, const PixelRect& dst, const RasterLayout& layout) {
+  const int pixels = static_cast<int>(layout.TextPixels(item));
   const SDL_Color white{255, 255, 255, 255};
   const Uint32 colorKey = 0;  // text is rendered white and tinted, so colour is not part of the key
   TextKey key{item.text, pixels, item.bold, colorKey};
@@ -181,19 +160,20 @@ void SdlRasterizer::Draw(const DrawList& list, int width, int height) {
   SDL_SetRenderDrawColor(renderer_, Byte(list.background.r), Byte(list.background.g), Byte(list.background.b), 255);
   SDL_RenderClear(renderer_);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  const float ppu = list.orthographicSize > 0 ? height / (2 * list.orthographicSize) : 1;
-  const Vec3 cam = list.cameraPosition;
+  const RasterLayout layout(list, width, height);
   for (const DrawItem& item : list.items) {
-    const SDL_FRect dst{(item.rect.x - cam.x) * ppu + width / 2.0f,
-                        height / 2.0f - (item.rect.y + item.rect.h - cam.y) * ppu, item.rect.w * ppu,
-                        item.rect.h * ppu};
+    const PixelRect dst = layout.Place(item.rect);
     switch (item.kind) {
-      case DrawItem::Kind::Sprite: DrawSprite(item, dst, ppu); break;
-      case DrawItem::Kind::Solid:
-        SDL_SetRenderDrawColor(renderer_, Byte(item.color.r), Byte(item.color.g), Byte(item.color.b), Byte(item.color.a));
-        SDL_RenderFillRectF(renderer_, &dst);
+      case DrawItem::Kind::Sprite:
+        if (item.sprite) DrawSprite(item, dst, layout);
         break;
-      case DrawItem::Kind::Text: DrawText(item, dst, ppu); break;
+      case DrawItem::Kind::Solid: {
+        SDL_SetRenderDrawColor(renderer_, Byte(item.color.r), Byte(item.color.g), Byte(item.color.b), Byte(item.color.a));
+        const SDL_FRect rect{dst.x, dst.y, dst.w, dst.h};
+        SDL_RenderFillRectF(renderer_, &rect);
+        break;
+      }
+      case DrawItem::Kind::Text: DrawText(item, dst, layout); break;
     }
   }
 }

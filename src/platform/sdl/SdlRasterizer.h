@@ -1,15 +1,32 @@
 #pragma once
-// Draws a frame's draw list with an SDL renderer: a window's, or a software renderer over a
-// surface for headless screenshots. Textures and text are cached per rasterizer.
-#include <SDL.h>
-#include <SDL_ttf.h>
-
+// The desktop's rasteriser: draws a frame's draw list with an SDL renderer, a window's or
+// a software renderer over a surface (headless screenshots, no display and no GPU needed).
+//
+// Implements: sprites (whole or sliced, tinted by their colour and alpha), plain rectangles,
+// one line of text in DejaVu Sans (rendered white and tinted), the background; where each
+// lands is the engine's `RasterLayout`, shared with the page's canvas.
+// Limitations: text is one line, no wrapping; fonts are read from Debian's fonts-dejavu-core
+// folder (no text without it); a packed picture that fails to load is tried once and then
+// left out of every frame; the text cache keeps the latest 256 lines.
+// Dependencies: SDL2, SDL2_image (pictures, the screenshot's PNG), SDL2_ttf. Only the .cpp
+// includes their headers; this one names their types.
+#include <cstdint>
 #include <list>
 #include <map>
 #include <string>
 #include <tuple>
 
 #include "platform/Draw.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct _TTF_Font;
+typedef struct _TTF_Font TTF_Font;  // as SDL_ttf declares it
+
+namespace engine {
+struct PixelRect;
+class RasterLayout;
+}  // namespace engine
 
 namespace engine::sdl {
 
@@ -25,13 +42,13 @@ class SdlRasterizer {
  private:
   SDL_Texture* TextureOf(const Texture& texture);
   TTF_Font* Font(int pixels, bool bold);
-  void DrawSprite(const DrawItem& item, const SDL_FRect& dst, float ppu);
-  void DrawText(const DrawItem& item, const SDL_FRect& dst, float ppu);
+  void DrawSprite(const DrawItem& item, const PixelRect& dst, const RasterLayout& layout);
+  void DrawText(const DrawItem& item, const PixelRect& dst, const RasterLayout& layout);
 
   SDL_Renderer* renderer_;
   std::map<const Texture*, SDL_Texture*> textures_;
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
-  using TextKey = std::tuple<std::string, int, bool, Uint32>;
+  using TextKey = std::tuple<std::string, int, bool, std::uint32_t>;
   struct TextEntry {
     SDL_Texture* texture;
     int w, h;

@@ -1,8 +1,20 @@
 #pragma once
-// Draws a frame's draw list on the page's canvas, the way the desktop rasteriser does:
-// the camera's view fills the canvas height, sprites are tinted by their colour, sliced
-// sprites keep their borders, text is DejaVu Sans.
+// The page's rasteriser: draws a frame's draw list on the page's canvas through
+// library_web.js, placed by the engine's `RasterLayout` as the desktop's is (the camera's
+// view fills the canvas height, sliced sprites keep their borders).
+//
+// Implements: sprites (whole or sliced, tinted), plain rectangles, one line of text in the
+// page's DejaVu Sans, the background; items with no alpha are skipped.
+// Limitations: the canvas has no tinted draw, so a tinted piece is drawn from a tinted copy
+// that the page makes once and keeps (the latest 600); text is placed by the font's own
+// ascent and descent, which may differ from the desktop's by a pixel.
+// Dependencies: the page's 2D canvas (WebBindings.h).
 #include "platform/Draw.h"
+
+namespace engine {
+struct PixelRect;
+class RasterLayout;
+}  // namespace engine
 
 namespace engine::web {
 
@@ -11,7 +23,7 @@ class WebCanvas {
   void Draw(const DrawList& list, int width, int height);
 
  private:
-  void DrawSprite(const DrawItem& item, float x, float y, float w, float h, float ppu);
+  void DrawSprite(const DrawItem& item, const PixelRect& dst, const RasterLayout& layout);
 };
 
 // The page's handle of a texture, made on first draw; 0 when it cannot be drawn.
