@@ -50,9 +50,34 @@ std::mt19937_64& GuidEngine() {
   return engine;
 }
 
+// Trimmed in steps of a quarter, so a busy session does not shift the whole list each time.
+void Record(std::vector<std::string>& lines, std::string line) {
+  if (lines.size() >= Platform::kKeep + Platform::kKeep / 4)
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(lines.size() - Platform::kKeep));
+  lines.push_back(std::move(line));
+}
+
 }  // namespace
 
-void Platform::Log(std::string_view line) { WriteLog(SafeText(line)); }
+void Platform::PlayOneShot(const AudioClip& clip) {
+  if (!clip) return;
+  Record(sounds, clip->name);
+  PlayClip(*clip);
+}
+
+void Platform::Log(std::string_view line) {
+  std::string clean = SafeText(line);
+  WriteLog(clean);
+  Record(log, std::move(clean));
+}
+
+bool Platform::OpenURL(std::string_view url) {
+  if (!IsWebUrl(url)) {
+    Log("Refused to open '" + std::string(url) + "': only http and https links open");
+    return false;
+  }
+  return OpenLink(std::string(url));
+}
 
 void Application::SetCurrent(Platform* platform) { g_current = platform; }
 bool Application::HasCurrent() { return g_current != nullptr; }

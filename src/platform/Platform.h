@@ -1,11 +1,13 @@
 #pragma once
 // What a backend gives the game: the running platform, the screen, sound, the debug log,
 // URLs, randomness, HTTP and the ad SDK. Game code reaches it through `Application`.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Resources.h"
 
@@ -38,25 +40,42 @@ struct Guid {
   friend auto operator<=>(const Guid&, const Guid&) = default;
 };
 
+// A backend implements the protected calls; the engine does the rest alike on every one:
+// a clip's name and every log line go into the run's record, a log line is made clean text,
+// and only web links reach the backend's browser.
 class Platform {
  public:
   virtual ~Platform() = default;
   virtual RuntimePlatform runtime() const = 0;
   virtual std::string identifier() const = 0;
   virtual ScreenMetrics screen() const = 0;
-  virtual void PlayOneShot(const AudioClip& clip) = 0;
+  // Plays a clip as a one-shot over whatever sounds already; nothing for no clip.
+  void PlayOneShot(const AudioClip& clip);
   // A line for the debug log. Lines often quote what came from outside (a server's list, a
   // URL, a library's error), so each is made valid UTF-8 with its control characters shown
-  // escaped (`SafeText`) before the backend keeps, prints or hands it on.
+  // escaped (`SafeText`) before it is recorded and the backend shows it.
   void Log(std::string_view line);
-  // Opens an http or https URL in the system browser; anything else is refused.
-  virtual bool OpenURL(std::string_view url) = 0;
+  // Opens an http or https URL (`IsWebUrl`) in the system browser; anything else is refused
+  // with a log line and never reaches the backend.
+  bool OpenURL(std::string_view url);
   virtual HttpClient* http() { return nullptr; }
   virtual AdSdk* ads() { return nullptr; }
 
+  // What the run has played and logged, oldest first, for tests and the state dump. A long
+  // session keeps the latest `kKeep` of each (trimmed in steps, so a busy session does not
+  // shift the whole list with every line): memory does not grow without end.
+  static constexpr std::size_t kKeep = 5000;
+  std::vector<std::string> sounds;
+  std::vector<std::string> log;
+
  protected:
-  // Where a backend puts a log line; the line is clean text already.
+  // Sounds the clip (a backend without sound does nothing).
+  virtual void PlayClip(const ClipData& clip) = 0;
+  // Shows a clean log line where the backend shows them (a terminal, the browser's
+  // console); the record has it already.
   virtual void WriteLog(std::string_view line) = 0;
+  // Hands a web link to the system's browser; false when that fails.
+  virtual bool OpenLink(const std::string& url) = 0;
 };
 
 // The static face of the platform for game code, in the spirit of a game engine's

@@ -77,3 +77,27 @@ TEST(Application, GuidsAreDistinct) {
   for (int i = 0; i < 1000; ++i) seen.insert(Application::NewGuid());
   EXPECT_EQ(seen.size(), 1000u);
 }
+
+// A long session (a window left open for days, a page played all evening) records every
+// sound and log line for the state dump: the record keeps the latest ones and its memory
+// stays bounded, on every backend alike.
+TEST(Application, TheRecordOfSoundsAndLogLinesKeepsTheLatestOnes) {
+  constexpr std::size_t kKeep = engine::Platform::kKeep;
+  engine::HeadlessGame game;
+  auto clip = std::make_shared<engine::ClipData>();
+  const std::size_t total = 3 * kKeep + 17;
+  for (std::size_t i = 0; i < total; ++i) {
+    clip->name = "clip" + std::to_string(i);
+    game.platform.PlayOneShot(clip);
+    Application::Log("line " + std::to_string(i));
+    ASSERT_LE(game.platform.sounds.size(), kKeep + kKeep / 4) << "after " << i + 1;
+    ASSERT_LE(game.platform.log.size(), kKeep + kKeep / 4) << "after " << i + 1;
+  }
+  ASSERT_GE(game.platform.sounds.size(), kKeep);
+  ASSERT_GE(game.platform.log.size(), kKeep);
+  // The latest lines, in order, none lost between them.
+  for (std::size_t back = 1; back <= kKeep; ++back) {
+    ASSERT_EQ(game.platform.sounds[game.platform.sounds.size() - back], "clip" + std::to_string(total - back));
+    ASSERT_EQ(game.platform.log[game.platform.log.size() - back], "line " + std::to_string(total - back));
+  }
+}

@@ -45,11 +45,11 @@ class RecordingPlatform : public engine::Platform {
   engine::RuntimePlatform runtime() const override { return engine::RuntimePlatform::Other; }
   std::string identifier() const override { return "test"; }
   engine::ScreenMetrics screen() const override { return {}; }
-  void PlayOneShot(const engine::AudioClip&) override {}
-  bool OpenURL(std::string_view) override { return false; }
   std::vector<std::string> lines;
 
  protected:
+  void PlayClip(const engine::ClipData&) override {}
+  bool OpenLink(const std::string&) override { return false; }
   void WriteLog(std::string_view line) override { lines.emplace_back(line); }
 };
 

@@ -1,7 +1,14 @@
 #pragma once
-// The deterministic backend: no window, no sound device; a fixed 60 Hz frame with no
-// sleeping; records every sound, log line and opened URL.
-#include <memory>
+// The headless backend: the game with no window, no sound device and no browser, for tests,
+// benchmarks, the command line's --headless runs and the page's suites under node.
+//
+// Implements: a screen of a set size and density (nothing is drawn: a screenshot is the
+// desktop rasteriser's, offscreen), sounds and log lines kept in the engine's record only,
+// links recorded instead of opened, the HTTP client and ad SDK it is handed. The frame is
+// driven by its caller at a fixed step with no sleeping (`HeadlessGame`: 60 Hz).
+// Limitations: no input but what the caller feeds the world; the platform it reports is
+// whichever `SetRuntime` names (Other unless set).
+// Dependencies: none beyond the engine.
 #include <string>
 #include <vector>
 
@@ -16,8 +23,6 @@ class HeadlessPlatform : public Platform {
   RuntimePlatform runtime() const override { return runtime_; }
   std::string identifier() const override { return identifier_; }
   ScreenMetrics screen() const override { return screen_; }
-  void PlayOneShot(const AudioClip& clip) override { sounds.push_back(clip ? clip->name : ""); }
-  bool OpenURL(std::string_view url) override;
   HttpClient* http() override { return http_; }
   AdSdk* ads() override { return ads_; }
 
@@ -27,12 +32,13 @@ class HeadlessPlatform : public Platform {
   void SetHttp(HttpClient* http) { http_ = http; }
   void SetAds(AdSdk* ads) { ads_ = ads; }
 
-  std::vector<std::string> sounds;
-  std::vector<std::string> log;
+  // The links the game opened, oldest first.
   std::vector<std::string> openedUrls;
 
  protected:
-  void WriteLog(std::string_view line) override { log.emplace_back(line); }
+  void PlayClip(const ClipData&) override {}
+  void WriteLog(std::string_view) override {}
+  bool OpenLink(const std::string& url) override;
 
  private:
   ScreenMetrics screen_;

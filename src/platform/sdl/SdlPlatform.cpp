@@ -1,12 +1,19 @@
 #include "platform/sdl/SdlPlatform.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <thread>
+#include <map>
 #include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/World.h"
+#include "platform/sdl/SdlRasterizer.h"
 
 namespace engine::sdl {
 
@@ -26,10 +33,105 @@ bool HasGpu() {
 #endif
 }
 
+// At most this many one-shots sound at once; a sound beyond them is dropped.
+constexpr std::size_t kVoices = 16;
+
 }  // namespace
 
+// Clips decoded once into the device's format, and the one-shots playing, which SDL's
+// audio thread mixes (the list only under the device's lock).
+class SdlPlatform::Mixer {
+ public:
+  explicit Mixer(Platform& platform) : platform_(platform) {}
+  ~Mixer() {
+    if (audio_) SDL_CloseAudioDevice(audio_);  // the mixing thread ends before the clips go
+  }
+  Mixer(const Mixer&) = delete;
+  Mixer& operator=(const Mixer&) = delete;
+
+  // Opens the default device; false when there is none (SDL_GetError says why).
+  bool Open();
+  void Play(const std::string& path);
+
+ private:
+  struct Voice {
+    const std::vector<Uint8>* samples;
+    std::size_t at;
+  };
+  static void MixVoices(void* self, Uint8* out, int bytes);
+  const std::vector<Uint8>* Samples(const std::string& path);
+
+  Platform& platform_;
+  SDL_AudioDeviceID audio_ = 0;
+  SDL_AudioSpec audioSpec_{};
+  std::map<std::string, std::unique_ptr<std::vector<Uint8>>> chunks_;  // null: the file did not load
+  std::vector<Voice> voices_;
+};
+
+bool SdlPlatform::Mixer::Open() {
+  SDL_AudioSpec want{};
+  want.freq = 44100;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 512;
+  want.callback = &Mixer::MixVoices;
+  want.userdata = this;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &audioSpec_,
+                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+  if (audio_) SDL_PauseAudioDevice(audio_, 0);
+  return audio_ != 0;
+}
+
+void SdlPlatform::Mixer::MixVoices(void* self, Uint8* out, int bytes) {
+  auto& m = *static_cast<Mixer*>(self);
+  std::memset(out, m.audioSpec_.silence, static_cast<std::size_t>(bytes));
+  for (Voice& v : m.voices_) {
+    const std::size_t left = v.samples->size() - v.at;
+    const std::size_t n = std::min(left, static_cast<std::size_t>(bytes));
+    SDL_MixAudioFormat(out, v.samples->data() + v.at, m.audioSpec_.format, static_cast<Uint32>(n), SDL_MIX_MAXVOLUME);
+    v.at += n;
+  }
+  std::erase_if(m.voices_, [](const Voice& v) { return v.at >= v.samples->size(); });
+}
+
+const std::vector<Uint8>* SdlPlatform::Mixer::Samples(const std::string& path) {
+  if (auto it = chunks_.find(path); it != chunks_.end()) return it->second.get();
+  std::unique_ptr<std::vector<Uint8>> samples;
+  SDL_AudioSpec spec;
+  Uint8* buffer = nullptr;
+  Uint32 length = 0;
+  if (SDL_LoadWAV(path.c_str(), &spec, &buffer, &length)) {
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, audioSpec_.format, audioSpec_.channels,
+                          audioSpec_.freq) >= 0) {
+      std::vector<Uint8> work(static_cast<std::size_t>(length) * static_cast<std::size_t>(cvt.len_mult));
+      std::memcpy(work.data(), buffer, length);
+      cvt.buf = work.data();
+      cvt.len = static_cast<int>(length);
+      if (SDL_ConvertAudio(&cvt) == 0) {
+        work.resize(static_cast<std::size_t>(cvt.len_cvt));
+        samples = std::make_unique<std::vector<Uint8>>(std::move(work));
+      }
+    }
+    SDL_FreeWAV(buffer);
+  }
+  if (!samples) platform_.Log("Cannot play '" + path + "': " + SDL_GetError());
+  return chunks_.emplace(path, std::move(samples)).first->second.get();
+}
+
+void SdlPlatform::Mixer::Play(const std::string& path) {
+  const std::vector<Uint8>* samples = Samples(path);
+  if (!samples || samples->empty()) return;
+  SDL_LockAudioDevice(audio_);
+  if (voices_.size() < kVoices) voices_.push_back({samples, 0});
+  SDL_UnlockAudioDevice(audio_);
+}
+
+SdlPlatform::SdlPlatform() = default;
+
 SdlPlatform::~SdlPlatform() {
-  if (audio_) SDL_CloseAudioDevice(audio_);  // the mixing thread ends before the clips go
+  mixer_.reset();
   rasterizer_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -73,59 +175,10 @@ bool SdlPlatform::Open(const WindowOptions& options, std::string& error) {
   rasterizer_ = std::make_unique<SdlRasterizer>(renderer_);
   dpiOverride_ = options.dpi;
   UpdateScreen();
-  SDL_AudioSpec want{};
-  want.freq = 44100;
-  want.format = AUDIO_S16SYS;
-  want.channels = 2;
-  want.samples = 512;
-  want.callback = &SdlPlatform::MixVoices;
-  want.userdata = this;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
-    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &audioSpec_,
-                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-  if (audio_) SDL_PauseAudioDevice(audio_, 0);
+  auto mixer = std::make_unique<Mixer>(*this);
+  if (mixer->Open()) mixer_ = std::move(mixer);
   else Log(std::string("No sound: ") + SDL_GetError());
   return true;
-}
-
-// At most this many one-shots sound at once; a sound beyond them is dropped.
-constexpr std::size_t kVoices = 16;
-
-void SdlPlatform::MixVoices(void* self, Uint8* out, int bytes) {
-  auto& p = *static_cast<SdlPlatform*>(self);
-  std::memset(out, p.audioSpec_.silence, static_cast<std::size_t>(bytes));
-  for (Voice& v : p.voices_) {
-    const std::size_t left = v.samples->size() - v.at;
-    const std::size_t n = std::min(left, static_cast<std::size_t>(bytes));
-    SDL_MixAudioFormat(out, v.samples->data() + v.at, p.audioSpec_.format, static_cast<Uint32>(n), SDL_MIX_MAXVOLUME);
-    v.at += n;
-  }
-  std::erase_if(p.voices_, [](const Voice& v) { return v.at >= v.samples->size(); });
-}
-
-const std::vector<Uint8>* SdlPlatform::Samples(const std::string& path) {
-  if (auto it = chunks_.find(path); it != chunks_.end()) return it->second.get();
-  std::unique_ptr<std::vector<Uint8>> samples;
-  SDL_AudioSpec spec;
-  Uint8* buffer = nullptr;
-  Uint32 length = 0;
-  if (SDL_LoadWAV(path.c_str(), &spec, &buffer, &length)) {
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, audioSpec_.format, audioSpec_.channels,
-                          audioSpec_.freq) >= 0) {
-      std::vector<Uint8> work(static_cast<std::size_t>(length) * static_cast<std::size_t>(cvt.len_mult));
-      std::memcpy(work.data(), buffer, length);
-      cvt.buf = work.data();
-      cvt.len = static_cast<int>(length);
-      if (SDL_ConvertAudio(&cvt) == 0) {
-        work.resize(static_cast<std::size_t>(cvt.len_cvt));
-        samples = std::make_unique<std::vector<Uint8>>(std::move(work));
-      }
-    }
-    SDL_FreeWAV(buffer);
-  }
-  if (!samples) Log("Cannot play '" + path + "': " + SDL_GetError());
-  return chunks_.emplace(path, std::move(samples)).first->second.get();
 }
 
 void SdlPlatform::UpdateScreen() {
@@ -154,29 +207,17 @@ RuntimePlatform SdlPlatform::runtime() const {
   return RuntimePlatform::Other;
 }
 
-void SdlPlatform::PlayOneShot(const AudioClip& clip) {
-  if (!clip) return;
-  sounds.push_back(clip->name);
-  if (!audio_) return;
-  const std::vector<Uint8>* samples = Samples(clip->path);
-  if (!samples || samples->empty()) return;
-  SDL_LockAudioDevice(audio_);
-  if (voices_.size() < kVoices) voices_.push_back({samples, 0});
-  SDL_UnlockAudioDevice(audio_);
+void SdlPlatform::PlayClip(const ClipData& clip) {
+  if (mixer_) mixer_->Play(clip.path);
 }
 
 void SdlPlatform::WriteLog(std::string_view line) {
-  log.emplace_back(line);
   std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
 
-bool SdlPlatform::OpenURL(std::string_view url) {
-  if (!IsWebUrl(url)) {
-    Log("Refused to open '" + std::string(url) + "': only http and https links open");
-    return false;
-  }
+bool SdlPlatform::OpenLink(const std::string& url) {
   // SDL hands the URL to the system's browser opener as one argument, without a shell.
-  return SDL_OpenURL(std::string(url).c_str()) == 0;
+  return SDL_OpenURL(url.c_str()) == 0;
 }
 
 Vec2 SdlPlatform::ToPixels(float x, float y) const {
@@ -233,9 +274,9 @@ void SdlPlatform::Present(const DrawList& list) {
   rasterizer_->Draw(list, screen_.width, screen_.height);
   SDL_RenderPresent(renderer_);
   // With a vsync that waits, the present itself ends on the frame and this never sleeps.
-  const Uint64 frequency = SDL_GetPerformanceFrequency();
-  const Uint64 period = frequency / 60;
-  const Uint64 now = SDL_GetPerformanceCounter();
+  const std::uint64_t frequency = SDL_GetPerformanceFrequency();
+  const std::uint64_t period = frequency / 60;
+  const std::uint64_t now = SDL_GetPerformanceCounter();
   if (now < nextPresent_) {
     std::this_thread::sleep_for(std::chrono::nanoseconds((nextPresent_ - now) * 1000000000ull / frequency));
     nextPresent_ += period;

@@ -1,16 +1,31 @@
 #pragma once
-// The desktop backend: a window with vsync, mouse and touch feeding the pointer, one-shot
-// sounds mixed on SDL's audio device, and the frame drawn with the SDL renderer.
-#include <SDL.h>
-
-#include <map>
+// The desktop backend: the game in a window on Linux, Windows or macOS.
+//
+// Implements: a resizable window with vsync (SDL's software renderer where there is no GPU
+// to reach), presents kept to at most 60 a second; mouse and touch feeding the one pointer
+// (the left button, or the first finger until it lifts); one-shot sounds mixed on SDL's
+// audio device, at most 16 at once; log lines on stderr; links handed to the system's
+// browser without a shell. Drawing is `SdlRasterizer`'s.
+// Limitations: the screen's density is what SDL reads from the display (0 when it cannot
+// tell) unless `WindowOptions::dpi` sets it; sounds are WAV files, converted once to the
+// device's format; without an audio device the game plays silent and says so in the log;
+// HTTP and the ad SDK are whatever the caller hands it (`SetHttp`, `SetAds`).
+// Dependencies: SDL2 (and SDL2_image, SDL2_ttf through the rasteriser). Only the .cpp
+// files include their headers; this one names their types.
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "platform/Math.h"
 #include "platform/Platform.h"
-#include "platform/World.h"
-#include "platform/sdl/SdlRasterizer.h"
+#include "platform/sdl/SdlRasterizer.h"  // the window's drawing, and the offscreen screenshot
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace engine {
+class World;
+}  // namespace engine
 
 namespace engine::sdl {
 
@@ -22,17 +37,16 @@ struct WindowOptions {
 
 class SdlPlatform : public Platform {
  public:
-  SdlPlatform() = default;
+  SdlPlatform();
   ~SdlPlatform() override;
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
 
   bool Open(const WindowOptions& options, std::string& error);
 
   RuntimePlatform runtime() const override;
   std::string identifier() const override { return identifier_; }
   ScreenMetrics screen() const override { return screen_; }
-  void PlayOneShot(const AudioClip& clip) override;
-  void WriteLog(std::string_view line) override;
-  bool OpenURL(std::string_view url) override;
   HttpClient* http() override { return http_; }
   AdSdk* ads() override { return ads_; }
 
@@ -46,38 +60,31 @@ class SdlPlatform : public Platform {
   void WaitForInput(int ms);
   void Present(const DrawList& list);
 
-  std::vector<std::string> sounds;
-  std::vector<std::string> log;
+ protected:
+  void PlayClip(const ClipData& clip) override;
+  void WriteLog(std::string_view line) override;
+  bool OpenLink(const std::string& url) override;
 
  private:
+  class Mixer;  // the one-shots on SDL's audio device
+
   void UpdateScreen();
   Vec2 ToPixels(float x, float y) const;
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<SdlRasterizer> rasterizer_;
-  // Sound: clips decoded once into the device's format, and the one-shots playing, which
-  // SDL's audio thread mixes (the list only under the device's lock).
-  struct Voice {
-    const std::vector<Uint8>* samples;
-    std::size_t at;
-  };
-  static void MixVoices(void* self, Uint8* out, int bytes);
-  const std::vector<Uint8>* Samples(const std::string& path);
-  SDL_AudioDeviceID audio_ = 0;
-  SDL_AudioSpec audioSpec_{};
-  std::map<std::string, std::unique_ptr<std::vector<Uint8>>> chunks_;  // null: the file did not load
-  std::vector<Voice> voices_;
+  std::unique_ptr<Mixer> mixer_;  // none while no device is open
   ScreenMetrics screen_;
   float dpiOverride_ = -1;
   std::string identifier_ = SOLITAIRE_APP_IDENTIFIER;
   HttpClient* http_ = nullptr;
   AdSdk* ads_ = nullptr;
-  SDL_FingerID finger_ = 0;
+  std::int64_t finger_ = 0;  // SDL's finger id
   bool fingerDown_ = false;
   // Present keeps to at most 60 frames a second: SDL's software renderer claims vsync but
   // does not wait, and an animation would draw as fast as the processor allows.
-  Uint64 nextPresent_ = 0;
+  std::uint64_t nextPresent_ = 0;
 };
 
 }  // namespace engine::sdl

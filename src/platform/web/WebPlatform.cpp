@@ -5,16 +5,6 @@
 #include "platform/web/WebBindings.h"
 
 namespace engine::web {
-namespace {
-
-void Keep(std::vector<std::string>& lines, std::string line) {
-  // Trimmed in steps, so a busy session does not shift the whole list on every line.
-  if (lines.size() >= WebPlatform::kKeep + WebPlatform::kKeep / 4)
-    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(lines.size() - WebPlatform::kKeep));
-  lines.push_back(std::move(line));
-}
-
-}  // namespace
 
 WebPlatform::WebPlatform() = default;
 
@@ -30,24 +20,10 @@ ScreenMetrics WebPlatform::screen() const {
   return s;
 }
 
-void WebPlatform::PlayOneShot(const AudioClip& clip) {
-  if (!clip) return;
-  Keep(sounds, clip->name);
-  solweb_audio_play(clip->path.c_str());
-}
+void WebPlatform::PlayClip(const ClipData& clip) { solweb_audio_play(clip.path.c_str()); }
 
-void WebPlatform::WriteLog(std::string_view line) {
-  std::string text(line);
-  solweb_log(text.c_str());
-  Keep(log, std::move(text));
-}
+void WebPlatform::WriteLog(std::string_view line) { solweb_log(std::string(line).c_str()); }
 
-bool WebPlatform::OpenURL(std::string_view url) {
-  if (!IsWebUrl(url)) {
-    Log("Refused to open '" + std::string(url) + "': only http and https links open");
-    return false;
-  }
-  return solweb_open_url(std::string(url).c_str()) != 0;
-}
+bool WebPlatform::OpenLink(const std::string& url) { return solweb_open_url(url.c_str()) != 0; }
 
 }  // namespace engine::web

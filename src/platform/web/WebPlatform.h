@@ -1,10 +1,19 @@
 #pragma once
-// The browser backend: the page's canvas is the screen, pointer events (finger, mouse, pen)
-// feed the world's pointer, Web Audio plays the clips, fetch serves HTTP. Everything runs on
-// the page's one thread, driven by the browser's animation frame; nothing here blocks.
-#include <cstddef>
-#include <vector>
-#include <memory>
+// The browser backend: the game as a WebAssembly page (emscripten), on a phone's, a
+// tablet's or a desktop's browser.
+//
+// Implements: the page's canvas as the screen in device pixels (`WebCanvas` draws on it);
+// pointer events (finger, mouse, pen) feeding the one pointer, the first finger until it
+// lifts; Web Audio for the clips; log lines on the browser's console; links opened in a
+// new tab without an opener; HTTP through fetch (`WebHttpClient`); no ad SDK (`NoAdSdk`).
+// Everything runs on the page's one thread, driven by the browser's animation frame; nothing
+// here blocks and nothing here starts a thread.
+// Limitations: a browser cannot tell the screen's physical density, so it is reported as
+// unknown (0) and the device pixel ratio scales the drag threshold instead; sound starts only
+// after the first touch or key (the browser's rule); requests that need a header a page may
+// not set are not sent; pictures are checked by their header here (`ReadPictureHeader`)
+// before the browser decodes them.
+// Dependencies: emscripten and the page's side, library_web.js (WebBindings.h).
 #include <string>
 
 #include "platform/AdSdk.h"
@@ -21,17 +30,13 @@ class WebPlatform : public Platform {
   std::string identifier() const override { return identifier_; }
   // The canvas in device pixels; the density unknown, the device pixel ratio as the pixel scale.
   ScreenMetrics screen() const override;
-  void PlayOneShot(const AudioClip& clip) override;
-  void WriteLog(std::string_view line) override;
-  bool OpenURL(std::string_view url) override;
   HttpClient* http() override { return &http_; }
   AdSdk* ads() override { return &ads_; }
 
-  // What the state dump shows: the sounds played and the log lines written. A long
-  // session keeps the latest `kKeep` of each, so memory does not grow without end.
-  static constexpr std::size_t kKeep = 5000;
-  std::vector<std::string> sounds;
-  std::vector<std::string> log;
+ protected:
+  void PlayClip(const ClipData& clip) override;
+  void WriteLog(std::string_view line) override;
+  bool OpenLink(const std::string& url) override;
 
  private:
   std::string identifier_ = SOLITAIRE_APP_IDENTIFIER;
