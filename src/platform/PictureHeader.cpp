@@ -216,6 +216,16 @@ const char* OtherFormat(const Bytes& b) {
 
 }  // namespace
 
+const char* MediaTypeOf(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::Png: return "image/png";
+    case PictureFormat::Jpeg: return "image/jpeg";
+    case PictureFormat::Gif: return "image/gif";
+    case PictureFormat::WebP: return "image/webp";
+  }
+  return "application/octet-stream";
+}
+
 std::optional<PictureHeader> ReadPictureHeader(std::string_view bytes, std::size_t maxPixels, bool webp,
                                                std::string& error) {
   const Bytes b(bytes);

@@ -13,6 +13,14 @@ namespace engine {
 
 enum class PictureFormat { Png, Jpeg, Gif, WebP };
 
+// The most pixels (width × height) a downloaded picture may have. A banner is 640 × 100; a
+// picture at the limit takes 4 MiB as rgba, so a list of hostile pictures cannot take a
+// phone's memory.
+inline constexpr std::size_t kMaxPicturePixels = 1024u * 1024u;
+
+// The picture's media type ("image/png", ...), for a decoder that asks.
+const char* MediaTypeOf(PictureFormat format);
+
 struct PictureHeader {
   PictureFormat format = PictureFormat::Png;
   std::uint64_t width = 0, height = 0;  // of the largest image the file holds

@@ -4,7 +4,9 @@
 'use strict';
 const {test, before, after} = require('node:test');
 const assert = require('node:assert/strict');
+const http = require('node:http');
 const net = require('node:net');
+const zlib = require('node:zlib');
 const h = require('./helpers');
 
 // A loopback port that nothing listens on.
@@ -46,7 +48,7 @@ test('requests go through fetch and come back as the game expects', async (t) =>
        assert.equal(r.texture.centre[3], 255, 'the middle of the icon is opaque');
      }},
     {name: 'bytes that are not a picture fail the request', url: `${base}manifest.webmanifest`, texture: true,
-     check: (r) => { assert.ok(r.isNetworkError); assert.match(r.error, /could not be decoded/); assert.equal(r.texture, undefined); }},
+     check: (r) => { assert.ok(r.isNetworkError); assert.match(r.error, /not a picture the game shows/); assert.equal(r.texture, undefined); }},
     {name: 'no server on the port is a network error', url: nobody,
      check: (r) => { assert.ok(r.isNetworkError); assert.ok(r.error.startsWith(`No answer from ${nobody}`), r.error); }},
     {name: 'only http and https leave the game', url: 'file:///etc/passwd',
@@ -74,6 +76,96 @@ test('requests go through fetch and come back as the game expects', async (t) =>
                      ['console.error: net::ERR_CONNECTION_REFUSED', 'console.error: status of 404', `request failed: ${nobody}`]);
   } finally {
     await context.close();
+  }
+});
+
+// A GIF of `width` × `height` with one frame as large and a single pixel's data: a few dozen
+// bytes that a browser's decoder would make width × height × 4 bytes of.
+function gif(width, height) {
+  const le16 = (n) => [n & 0xff, n >> 8];
+  return Buffer.from([
+    ...Buffer.from('GIF89a'), ...le16(width), ...le16(height), 0x80, 0, 0, 0x0a, 0x14, 0x1e, 0xff, 0xff, 0xff,
+    0x2c, 0, 0, 0, 0, ...le16(width), ...le16(height), 0,
+    0x02, 2, 0x44, 0x01, 0,  // clear, colour 0, end, in 3-bit codes
+    0x3b]);
+}
+
+// An RGBA PNG of one colour.
+function png(width, height, rgba) {
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type), data]);
+    const frame = Buffer.alloc(8);
+    frame.writeUInt32BE(data.length, 0);
+    frame.writeUInt32BE(zlib.crc32(body), 4);
+    return Buffer.concat([frame.subarray(0, 4), body, frame.subarray(4)]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;  // bits per channel
+  header[9] = 6;  // RGBA
+  const row = Buffer.from([0, ...Array(width).fill(rgba).flat()]);
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header),
+                        chunk('IDAT', zlib.deflateSync(Buffer.concat(Array(height).fill(row)))), chunk('IEND', Buffer.alloc(0))]);
+}
+
+// Another host on loopback, as the house-ad list names them, that lets the page read its answers.
+function pictureHost(files) {
+  const server = http.createServer((req, res) => {
+    const file = files[req.url];
+    if (!file) return res.writeHead(404, {'access-control-allow-origin': '*'}).end();
+    res.writeHead(200, {'content-type': file.type, 'access-control-allow-origin': '*'}).end(file.bytes);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
+    url: `http://127.0.0.1:${server.address().port}`, close: () => new Promise((r) => server.close(r))})));
+}
+
+// The game reads a picture's header before the browser decodes anything: a host that the
+// house-ad list names cannot make a phone's browser decode a tiny file into gigabytes.
+test('a picture is refused by its header before the browser decodes it, and a banner still decodes', async (t) => {
+  const host = await pictureHost({
+    '/bomb.gif': {type: 'image/gif', bytes: gif(16384, 16384)},
+    '/bomb.svg': {type: 'image/svg+xml', bytes: Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" width="20000" height="20000"/>')},
+    '/banner.png': {type: 'image/png', bytes: png(64, 10, [200, 40, 30, 255])},
+    '/dot.gif': {type: 'image/gif', bytes: gif(1, 1)},
+  });
+  const {context, page, problems} = await started(PHONE);
+  // Every decode the page asks of the browser, counted.
+  await page.evaluate(() => {
+    const decode = window.createImageBitmap;
+    window.decodes = 0;
+    window.createImageBitmap = function() { window.decodes++; return decode.apply(this, arguments); };
+  });
+  const cases = [
+    {file: '/bomb.gif', refused: /larger than the limit of 1048576 pixels: 16384 x 16384/},
+    {file: '/bomb.svg', refused: /an SVG picture, which the game does not show/},
+    {file: '/banner.png', size: [64, 10], centre: [200, 40, 30, 255]},
+    {file: '/dot.gif', size: [1, 1], centre: [0x0a, 0x14, 0x1e, 255]},
+  ];
+  try {
+    for (const c of cases) {
+      await t.test(c.file, async () => {
+        const before = await page.evaluate(() => window.decodes);
+        const r = await page.evaluate((url) => window.solitaire.fetch(url, {}, true), host.url + c.file);
+        const decodes = await page.evaluate(() => window.decodes) - before;
+        if (c.refused) {
+          assert.ok(r.isNetworkError && !r.isHttpError);
+          assert.match(r.error, c.refused);
+          assert.ok(r.error.includes(host.url + c.file), r.error);
+          assert.equal(r.texture, undefined);
+          assert.equal(decodes, 0, 'the browser never saw the bytes as a picture');
+        } else {
+          assert.ok(!r.isNetworkError && !r.isHttpError, r.error);
+          assert.deepEqual([r.texture.width, r.texture.height, r.texture.bytes], [...c.size, c.size[0] * c.size[1] * 4]);
+          assert.deepEqual(r.texture.centre, c.centre);
+          assert.equal(decodes, 1);
+        }
+      });
+    }
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+    await host.close();
   }
 });
 

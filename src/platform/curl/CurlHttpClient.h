@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Http.h"
+#include "platform/PictureHeader.h"
 
 namespace engine {
 
@@ -19,10 +20,9 @@ struct CurlSettings {
   long connectTimeoutMs = 10000;  // to have a connection
   long totalTimeoutMs = 30000;    // for the whole transfer
   std::size_t maxBodyBytes = 8u << 20;
-  // Decoded width × height. A banner is 640 × 100; a picture at the limit takes 4 MiB as
-  // rgba, so a list of hostile pictures cannot take a phone's memory. Larger ones are
-  // refused from their header, before anything is decoded.
-  std::size_t maxImagePixels = 1024u * 1024u;
+  // Decoded width × height; larger pictures are refused from their header, before anything
+  // is decoded.
+  std::size_t maxImagePixels = kMaxPicturePixels;
   long maxRedirects = 5;
   // Certificates are always verified; a test may point at its own authority.
   std::string caFile;

@@ -35,9 +35,13 @@ void solweb_audio_play(const char* path);
 void solweb_log(const char* line);
 int solweb_open_url(const char* url);
 
-// fetch: `headers` is "name\nvalue\n" pairs; the answer comes back through solweb_http_done.
-void solweb_http_send(int id, const char* url, const char* headers, int texture, int timeoutMs, int maxBytes);
+// fetch: `headers` is "name\nvalue\n" pairs; the answer's bytes come back through
+// solweb_http_done. The page decodes no answer by itself.
+void solweb_http_send(int id, const char* url, const char* headers, int timeoutMs, int maxBytes);
 void solweb_http_abort(int id);
+// Decodes a picture of the media type `type` whose header the game has read, and hands its
+// RGBA pixels back through solweb_http_done (none when the browser cannot decode it).
+void solweb_http_decode(int id, const unsigned char* bytes, int length, const char* type);
 
 // The page learns what the game is doing (first frame of a scene, fatal errors).
 void solweb_notify(const char* event, const char* detail);

@@ -68,30 +68,24 @@ std::shared_ptr<WebRequestOperation> WebHttpClient::Send(std::shared_ptr<WebRequ
   }
   const int id = nextId_++;
   inFlight_.emplace(id, operation);
-  solweb_http_send(id, request->url.c_str(), headers.c_str(), request->kind == WebRequest::Kind::Texture ? 1 : 0,
-                   settings_.timeoutMs, static_cast<int>(settings_.maxBytes));
+  solweb_http_send(id, request->url.c_str(), headers.c_str(), settings_.timeoutMs, static_cast<int>(settings_.maxBytes));
   return operation;
 }
 
 void WebHttpClient::Finish(int id, int status, bool networkError, std::string body, int width, int height) {
   auto it = inFlight_.find(id);
   if (it == inFlight_.end()) return;
-  auto operation = std::move(it->second);
-  inFlight_.erase(it);
-  WebRequest& r = operation->request();
-  r.responseCode = status;
-  if (networkError || status == 0) {
-    r.isNetworkError = true;
-    r.error = body.empty() ? "No answer from " + r.url : std::move(body);
-  } else if (status >= 400) {
-    r.isHttpError = true;
-    r.error = "HTTP " + std::to_string(status) + " from " + r.url;
-    r.text = std::move(body);
-  } else if (r.kind == WebRequest::Kind::Texture) {
-    const std::size_t expected = static_cast<std::size_t>(std::max(0, width)) * std::max(0, height) * 4;
-    if (width <= 0 || height <= 0 || body.size() != expected) {
+  WebRequest& r = it->second->request();
+  if (decoding_.erase(id)) {
+    // The browser's decoding of a picture whose header passed.
+    const std::size_t pixels = static_cast<std::size_t>(std::max(0, width)) * static_cast<std::size_t>(std::max(0, height));
+    if (width <= 0 || height <= 0 || body.size() != pixels * 4) {
       r.isNetworkError = true;
       r.error = "The picture at " + r.url + " could not be decoded";
+    } else if (pixels > settings_.maxImagePixels) {
+      r.isNetworkError = true;
+      r.error = "The picture is larger than the limit of " + std::to_string(settings_.maxImagePixels) +
+                " pixels: " + std::to_string(width) + " x " + std::to_string(height) + " (GET " + r.url + ")";
     } else {
       auto texture = std::make_shared<Texture>();
       texture->width = width;
@@ -100,9 +94,31 @@ void WebHttpClient::Finish(int id, int status, bool networkError, std::string bo
       r.texture = std::move(texture);
     }
   } else {
-    r.text = std::move(body);
+    r.responseCode = status;
+    if (networkError || status == 0) {
+      r.isNetworkError = true;
+      r.error = body.empty() ? "No answer from " + r.url : std::move(body);
+    } else if (status >= 400) {
+      r.isHttpError = true;
+      r.error = "HTTP " + std::to_string(status) + " from " + r.url;
+      r.text = std::move(body);
+    } else if (r.kind == WebRequest::Kind::Texture) {
+      // Only a picture whose header passed reaches the browser's decoder.
+      std::string why;
+      if (const auto header = ReadPictureHeader(body, settings_.maxImagePixels, true, why)) {
+        decoding_.insert(id);
+        solweb_http_decode(id, reinterpret_cast<const unsigned char*>(body.data()), static_cast<int>(body.size()),
+                           MediaTypeOf(header->format));
+        return;  // in flight until the page has decoded it
+      }
+      r.isNetworkError = true;  // no usable answer
+      r.error = why + " (GET " + r.url + ")";
+    } else {
+      r.text = std::move(body);
+    }
   }
-  finished_.push_back(std::move(operation));
+  finished_.push_back(std::move(it->second));
+  inFlight_.erase(it);
 }
 
 void WebHttpClient::Poll() {

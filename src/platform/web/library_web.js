@@ -356,7 +356,7 @@ mergeInto(LibraryManager.library, {
   },
 
   solweb_http_send__deps: ['$SolWeb', 'malloc', 'free'],
-  solweb_http_send: function(id, urlPtr, headersPtr, texture, timeoutMs, maxBytes) {
+  solweb_http_send: function(id, urlPtr, headersPtr, timeoutMs, maxBytes) {
     var url = UTF8ToString(urlPtr);
     var lines = UTF8ToString(headersPtr).split('\n');
     var headers = new Headers();
@@ -366,11 +366,13 @@ mergeInto(LibraryManager.library, {
     job.timer = setTimeout(function() { job.timedOut = true; controller.abort(); }, timeoutMs);
     SolWeb.http.set(id, job);
     var text = function(s) { return new TextEncoder().encode(s); };
-    var finish = function(status, networkError, bytes, width, height) {
+    var finish = function(status, networkError, bytes) {
       clearTimeout(job.timer);
       SolWeb.http.delete(id);
-      if (!job.cancelled) SolWeb.deliver(id, status, networkError, bytes, width, height);
+      if (!job.cancelled) SolWeb.deliver(id, status, networkError, bytes);
     };
+    // The answer's bytes go to the game as they came: a picture is decoded only when the
+    // game, having read its header, asks for it (solweb_http_decode).
     fetch(url, {headers: headers, signal: controller.signal, credentials: 'omit'})
       .then(function(response) {
         var declared = Number(response.headers.get('content-length') || 0);
@@ -378,16 +380,7 @@ mergeInto(LibraryManager.library, {
         return response.arrayBuffer().then(function(body) {
           var bytes = new Uint8Array(body);
           if (bytes.length > maxBytes) throw new RangeError('more than ' + maxBytes + ' bytes');
-          if (!texture || response.status >= 400) return finish(response.status, 0, bytes);
-          return createImageBitmap(new Blob([bytes])).then(function(image) {
-            var copy = SolWeb.surface(image.width, image.height);
-            var c = copy.getContext('2d');
-            c.drawImage(image, 0, 0);
-            var pixels = c.getImageData(0, 0, image.width, image.height).data;
-            finish(response.status, 0, new Uint8Array(pixels.buffer), image.width, image.height);
-          }, function() {
-            finish(response.status, 0, null, 0, 0);  // not a picture: the game reports it
-          });
+          finish(response.status, 0, bytes);
         });
       })
       .catch(function(e) {
@@ -396,6 +389,21 @@ mergeInto(LibraryManager.library, {
                 : 'No answer from ' + url + ' (' + (e && e.message ? e.message : e) + ')';
         finish(0, 1, text(why));
       });
+  },
+
+  solweb_http_decode__deps: ['$SolWeb', 'malloc', 'free'],
+  solweb_http_decode: function(id, bytesPtr, length, typePtr) {
+    var bytes = HEAPU8.slice(bytesPtr, bytesPtr + length);
+    createImageBitmap(new Blob([bytes], {type: UTF8ToString(typePtr)})).then(function(image) {
+      var copy = SolWeb.surface(image.width, image.height);
+      var c = copy.getContext('2d');
+      c.drawImage(image, 0, 0);
+      image.close();
+      var pixels = c.getImageData(0, 0, copy.width, copy.height).data;
+      SolWeb.deliver(id, 0, 0, new Uint8Array(pixels.buffer), copy.width, copy.height);
+    }, function() {
+      SolWeb.deliver(id, 0, 0, null, 0, 0);  // the game says it could not be decoded
+    });
   },
 
   solweb_http_abort__deps: ['$SolWeb'],
