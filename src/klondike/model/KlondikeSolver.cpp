@@ -142,69 +142,81 @@ bool MayClear(const State& s) {
   const auto holderFree = [&](Card h) {
     return (free & bit(h)) != 0 || (above[static_cast<std::size_t>(h.Code())] & ~free) == 0;
   };
+  std::array<std::uint64_t, kLines> upCards{};
+  for (int k = 0; k < kLines; ++k)
+    for (int i = down[static_cast<std::size_t>(k)]; i < s.line(k).size(); ++i) upCards[static_cast<std::size_t>(k)] |= bit(s.line(k)[i]);
+  const auto linesOk = [&] {
+    for (int k = 0; k < kLines; ++k)
+      if (down[static_cast<std::size_t>(k)] > 0 && (free & bit(s.line(k)[1])) == 0) return false;
+    return true;
+  };
+  std::uint64_t talon = 0;
+  for (const Card c : s.stock().cards()) talon |= bit(c);
+  for (const Card c : s.waste().cards()) talon |= bit(c);
+  // Three a turn, all but one of the stock's cards must leave it: home, onto a card that is
+  // or could come free (a stock card that can leave first, too), or a king to a line.
+  const auto talonOk = [&] {
+    if (!hard) return true;
+    bool anyEmptying = false;
+    for (int m = 0; m < kLines; ++m) anyEmptying = anyEmptying || (lineCards[static_cast<std::size_t>(m)] & ~free) == 0;
+    std::uint64_t leaves = 0;
+    int stuck = 0;
+    for (int r = 13; r >= 1; --r)
+      for (int m = 0; m < kSuits; ++m) {
+        const Card x(m, r);
+        if ((talon & bit(x)) == 0) continue;
+        bool can = r == 13 && anyEmptying;
+        if (!can && r < 13) {
+          const int a = x.IsRed() ? 0 : 1;
+          for (const Card h : {Card(a, r + 1), Card(a + 2, r + 1)})
+            can = can || ((talon & bit(h)) ? (leaves & bit(h)) != 0 : holderFree(h));
+        }
+        if (!can) {
+          can = true;
+          for (int lower = 1; lower < r && can; ++lower) can = (free & bit(Card(m, lower))) != 0;
+        }
+        if (can) leaves |= bit(x);
+        else if (++stuck >= 2) return false;
+      }
+    return true;
+  };
   for (bool changed = true; changed;) {
     changed = false;
     for (int k = 0; k < kLines; ++k) {
       const Line& l = s.line(k);
       const int f = down[static_cast<std::size_t>(k)];
-      std::uint64_t runBelow = 0;  // face-up cards under this one
-      for (int i = 0; i < l.size(); ++i) {
+      // From the top down, so a card bared in this pass helps the one under it at once.
+      for (int i = l.size() - 1; i >= 0; --i) {
         const Card x = l[i];
+        if ((free & bit(x)) != 0) continue;
         const bool up = i >= f;
-        const bool bare = (above[static_cast<std::size_t>(x.Code())] & ~free) == 0;
-        if ((free & bit(x)) == 0) {
-          bool can = up && (free & runBelow) != 0;
-          if (!can && (up || bare)) {
-            if (x.Rank() < 13) {
-              const int a = x.IsRed() ? 0 : 1;
-              can = holderFree(Card(a, x.Rank() + 1)) || holderFree(Card(a + 2, x.Rank() + 1));
-            } else {
-              for (int m = 0; m < kLines && !can; ++m)
-                can = m != k && (lineCards[static_cast<std::size_t>(m)] & ~free) == 0;
-            }
-            if (!can && bare) {
-              can = true;
-              for (int r = 1; r < x.Rank() && can; ++r) can = (free & bit(Card(x.Suit(), r))) != 0;
-            }
+        const std::uint64_t on = above[static_cast<std::size_t>(x.Code())];
+        const bool bare = (on & ~free) == 0;
+        // Riding on a face-up card under it that can leave.
+        bool can = up && (free & upCards[static_cast<std::size_t>(k)] & ~on & ~bit(x)) != 0;
+        if (!can && (up || bare)) {
+          if (x.Rank() < 13) {
+            const int a = x.IsRed() ? 0 : 1;
+            can = holderFree(Card(a, x.Rank() + 1)) || holderFree(Card(a + 2, x.Rank() + 1));
+          } else {
+            for (int m = 0; m < kLines && !can; ++m)
+              can = m != k && (lineCards[static_cast<std::size_t>(m)] & ~free) == 0;
           }
-          if (can) {
-            free |= bit(x);
-            changed = true;
+          if (!can && bare) {
+            can = true;
+            for (int r = 1; r < x.Rank() && can; ++r) can = (free & bit(Card(x.Suit(), r))) != 0;
           }
         }
-        if (up) runBelow |= bit(x);
+        if (can) {
+          free |= bit(x);
+          changed = true;
+        }
       }
     }
+    // More free cards only make the answer likelier, so a yes now is the answer.
+    if (linesOk() && talonOk()) return true;
   }
-  for (int k = 0; k < kLines; ++k)
-    if (down[static_cast<std::size_t>(k)] > 0 && (free & bit(s.line(k)[1])) == 0) return false;
-  if (!hard) return true;
-  // Three a turn, all but one of the stock's cards must leave it: home, onto a card that is
-  // or could come free (a stock card that can leave first, too), or a king to a line.
-  std::uint64_t talon = 0, leaves = 0;
-  for (const Card c : s.stock().cards()) talon |= bit(c);
-  for (const Card c : s.waste().cards()) talon |= bit(c);
-  bool anyEmptying = false;
-  for (int m = 0; m < kLines; ++m) anyEmptying = anyEmptying || (lineCards[static_cast<std::size_t>(m)] & ~free) == 0;
-  int stuck = 0;
-  for (int r = 13; r >= 1; --r)
-    for (int m = 0; m < kSuits; ++m) {
-      const Card x(m, r);
-      if ((talon & bit(x)) == 0) continue;
-      bool can = r == 13 && anyEmptying;
-      if (!can && r < 13) {
-        const int a = x.IsRed() ? 0 : 1;
-        for (const Card h : {Card(a, r + 1), Card(a + 2, r + 1)})
-          can = can || ((talon & bit(h)) ? (leaves & bit(h)) != 0 : holderFree(h));
-      }
-      if (!can) {
-        can = true;
-        for (int lower = 1; lower < r && can; ++lower) can = (free & bit(Card(m, lower))) != 0;
-      }
-      if (can) leaves |= bit(x);
-      else ++stuck;
-    }
-  return stuck < 2;
+  return false;
 }
 
 }  // namespace
@@ -408,16 +420,36 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
 }
 
 Solver::Solver(const State& start, std::uint64_t nodeBudget) : start_(start), state_(start), budget_(nodeBudget) {
-  seen_.assign(std::size_t{1} << 12, 0);
   if (state_.CheckClear()) {
     verdict_ = Verdict::Winnable;
     return;
   }
-  Seen(CanonicalKey(state_));
   if (!MayClear(state_)) {
     verdict_ = Verdict::NotWinnable;
     return;
   }
+  seen_.assign(std::size_t{1} << 12, 0);
+  BeginAttempt();
+}
+
+void Solver::BeginAttempt() {
+  // Short runs first, each longer than the last and each trying the moves of equal rank in
+  // another order, so that one bad early choice does not eat the whole budget; the last run
+  // keeps the plain order and has all the budget left, at least half of it, to go through a
+  // lost table's every state.
+  const std::uint64_t left = budget_ - nodes_;
+  const std::uint64_t next = attempt_ == 0 ? kFirstRun : attemptLimit_ + attemptLimit_ / 7;
+  final_ = nodes_ + next > budget_ / 2;
+  attemptLimit_ = final_ ? left : next;
+  attemptStart_ = nodes_;
+  shuffle_ = attempt_ == 0 || final_ ? 0 : 0x9E3779B97F4A7C15ull * static_cast<std::uint64_t>(attempt_);
+  ++attempt_;
+  RevertTo(0);
+  frames_.clear();
+  pool_.clear();
+  std::fill(seen_.begin(), seen_.end(), 0);
+  seenCount_ = 0;
+  Seen(CanonicalKey(state_));
   Enter();
 }
 
@@ -449,6 +481,17 @@ void Solver::Grow() {
 void Solver::Enter() {
   const auto begin = static_cast<std::uint32_t>(pool_.size());
   Candidates(state_, pool_);
+  if (shuffle_ != 0) {
+    for (std::size_t i = begin; i < pool_.size(); ++i) {
+      shuffle_ ^= shuffle_ << 13;
+      shuffle_ ^= shuffle_ >> 7;
+      shuffle_ ^= shuffle_ << 17;
+      pool_[i].weight = static_cast<std::uint8_t>(shuffle_ >> 56);
+    }
+    std::stable_sort(pool_.begin() + begin, pool_.end(), [](const Candidate& x, const Candidate& y) {
+      return x.rank != y.rank ? x.rank < y.rank : x.weight < y.weight;
+    });
+  }
   frames_.push_back({begin, static_cast<std::uint32_t>(pool_.size()), begin, static_cast<std::uint32_t>(undo_.size())});
 }
 
@@ -475,6 +518,10 @@ Verdict Solver::Step(std::uint64_t nodes) {
     if (nodes_ >= budget_) {
       verdict_ = Verdict::Unknown;
       break;
+    }
+    if (nodes_ - attemptStart_ >= attemptLimit_) {
+      BeginAttempt();
+      continue;
     }
     const Candidate c = pool_[f.next++];
     const std::size_t undoBegin = undo_.size();

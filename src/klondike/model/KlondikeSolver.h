@@ -6,8 +6,10 @@
 // carries the turns and the restack that bring its card up.
 //
 // The search runs in slices: Step(nodes) goes on where the last slice stopped, so a frame can
-// give it a few milliseconds at a time. Within its node budget it answers Winnable (with the
-// moves from the given state), NotWinnable (every reachable state was seen) or Unknown.
+// give it a few milliseconds at a time. It starts over a few times with short budgets and the
+// moves of equal rank in other orders before one last long run. Within its node budget it
+// answers Winnable (with the moves from the given state), NotWinnable (a run saw every
+// reachable state) or Unknown.
 #include <cstdint>
 #include <vector>
 
@@ -57,6 +59,7 @@ class Solver {
   };
   bool Seen(std::uint64_t key);  // records the key; true if it was there already
   void Grow();
+  void BeginAttempt();           // a new run from the given state, with a fresh seen-table
   void Enter();                  // generates the current state's candidates as a new frame
   void RevertTo(std::size_t undoSize);
 
@@ -71,6 +74,11 @@ class Solver {
   std::vector<Undo> undo_;
   std::vector<std::uint64_t> seen_;
   std::size_t seenCount_ = 0;
+  static constexpr std::uint64_t kFirstRun = 1000;
+  int attempt_ = 0;
+  bool final_ = false;
+  std::uint64_t attemptStart_ = 0, attemptLimit_ = 0;
+  std::uint64_t shuffle_ = 0;  // the order of moves of equal rank in this run; 0 keeps it
 };
 
 }  // namespace klondike::model
