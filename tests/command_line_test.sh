@@ -34,6 +34,17 @@ done
 grep -q '"scene": "Scenes/Gallery"' "$work/end.json" || { echo "FAIL: dump lacks the scene"; fails=$((fails + 1)); }
 grep -q '"openedUrls": \[\]' "$work/end.json" || { echo "FAIL: dump lacks the opened links"; fails=$((fails + 1)); }
 
+# With --preview-ads the banner's placeholder shows from the difficulty screen on; without
+# it this build has no ad network and nothing stands in the banner's place.
+printf 'wait 0.5\npress MainCanvas/ScrollView/Content/KlondikePage/PlayButton\nwait 1\n' > "$work/play.txt"
+for ads in preview none; do
+  flag=""; [ $ads = preview ] && flag=--preview-ads
+  expect 0 "" -- "$bin" --headless $flag --script "$work/play.txt" --dump "$work/ads-$ads.json"
+done
+grep -qs '"scene": "Scenes/Klondike/Select"' "$work/ads-preview.json" || { echo "FAIL: play did not open the difficulty screen"; fails=$((fails + 1)); }
+grep -qs '"AdPreviewBanner/Banner"' "$work/ads-preview.json" || { echo "FAIL: --preview-ads shows no banner placeholder"; fails=$((fails + 1)); }
+! grep -q '"AdPreviewBanner' "$work/ads-none.json" || { echo "FAIL: a banner placeholder without --preview-ads"; fails=$((fails + 1)); }
+
 # Numbers that are not finite or out of range are usage errors naming the option.
 for arg in "--dpi nan" "--dpi -nan" "--dpi inf" "--dpi 1e400" "--seconds nan" "--seconds -inf" "--seconds 1e99"; do
   read -r option value <<<"$arg"

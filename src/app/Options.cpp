@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/Platform.h"
+#include "shell/Global.h"
+
 namespace {
 
 template <class T>
@@ -27,7 +30,7 @@ const char* Usage() {
   return "usage: solitaire [--scene PATH] [--game Klondike|Pyramid] [--mode easy|hard] [--seed N]\n"
          "                 [--size WxH] [--dpi D] [--headless] [--seconds S] [--script FILE]\n"
          "                 [--dump FILE] [--screenshot FILE] [--house-ads URL]\n"
-         "                 [--platform android|ios|windows|other] [--help] [--version]\n"
+         "                 [--platform android|ios|windows|other] [--preview-ads] [--help] [--version]\n"
          "\n"
          "  --scene PATH       first scene (default Scenes/Home)\n"
          "  --game, --mode     the chosen game and difficulty before the first scene starts\n"
@@ -40,7 +43,60 @@ const char* Usage() {
          "  --dump FILE        write the state as JSON when the run ends\n"
          "  --screenshot FILE  write a PNG of the last frame\n"
          "  --house-ads URL    the house-ad list endpoint\n"
-         "  --platform NAME    headless: the platform the game believes it runs on\n";
+         "  --platform NAME    headless: the platform the game believes it runs on\n"
+         "  --preview-ads      placeholders for the ad network's banner and interstitial\n";
+}
+
+bool IsChoice(std::string_view option) {
+  return option == "--scene" || option == "--game" || option == "--mode" || option == "--seed";
+}
+
+bool ParseChoice(std::string_view option, const std::string& v, Choices& o, std::string& error) {
+  if (option == "--scene") {
+    o.scene = v;
+  } else if (option == "--game") {
+    if (v != "Klondike" && v != "Pyramid") {
+      error = "--game must be Klondike or Pyramid, not '" + v + "'";
+      return false;
+    }
+    o.game = v;
+  } else if (option == "--mode") {
+    if (v != "easy" && v != "hard") {
+      error = "--mode must be easy or hard, not '" + v + "'";
+      return false;
+    }
+    o.mode = v;
+  } else if (option == "--seed") {
+    std::uint64_t seed = 0;
+    if (!ParseNumber(v, seed)) {
+      error = "--seed must be a whole number, not '" + v + "'";
+      return false;
+    }
+    o.seed = seed;
+  } else {
+    error = "unknown option '" + std::string(option) + "'";
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> ParseChoices(int argc, char** argv, Choices& choices) {
+  std::vector<std::string> ignored;
+  for (int i = 1; i < argc; i += 2) {
+    const std::string option = argv[i];
+    std::string error;
+    if (i + 1 >= argc) error = option + " needs a value";
+    else if (!IsChoice(option)) error = "unknown option '" + option + "'";
+    else ParseChoice(option, argv[i + 1], choices, error);
+    if (!error.empty()) ignored.push_back("Ignored " + error);
+  }
+  return ignored;
+}
+
+void ApplyChoices(const Choices& choices) {
+  if (choices.seed) engine::Application::SetSeed(*choices.seed);
+  if (choices.game) Global::SetGame(*choices.game);
+  if (choices.mode) Global::SetMode(*choices.mode == "hard" ? Global::eMode::HARD : Global::eMode::EASY);
 }
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -61,30 +117,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.version = true;
     } else if (arg == "--headless") {
       o.headless = true;
-    } else if (arg == "--scene") {
-      if (!value(o.scene)) return false;
-    } else if (arg == "--game") {
-      if (!value(v)) return false;
-      if (v != "Klondike" && v != "Pyramid") {
-        error = "--game must be Klondike or Pyramid, not '" + v + "'";
-        return false;
-      }
-      o.game = v;
-    } else if (arg == "--mode") {
-      if (!value(v)) return false;
-      if (v != "easy" && v != "hard") {
-        error = "--mode must be easy or hard, not '" + v + "'";
-        return false;
-      }
-      o.mode = v;
-    } else if (arg == "--seed") {
-      std::uint64_t seed = 0;
-      if (!value(v)) return false;
-      if (!ParseNumber(v, seed)) {
-        error = "--seed must be a whole number, not '" + v + "'";
-        return false;
-      }
-      o.seed = seed;
+    } else if (arg == "--preview-ads") {
+      o.previewAds = true;
+    } else if (IsChoice(arg)) {
+      if (!value(v) || !ParseChoice(arg, v, o, error)) return false;
     } else if (arg == "--size") {
       if (!value(v)) return false;
       const auto x = v.find('x');

@@ -1,45 +1,26 @@
 // solitaire: the game in a window, or headless for tests, bug reports and benchmarks.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <memory>
 
 #include "app/Files.h"
+#include "app/FrameHash.h"
 #include "app/Options.h"
 #include "app/ScriptRunner.h"
 #include "app/StateDumper.h"
 #include "ads/AdSettings.h"
 #include "platform/AdSdk.h"
+#include "platform/PreviewAdSdk.h"
 #include "platform/World.h"
+#include "platform/curl/CurlHttpClient.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/sdl/SdlPlatform.h"
-#if SOLITAIRE_HAVE_CURL
-#include "platform/curl/CurlHttpClient.h"
-#endif
-#include "shell/Global.h"
 
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
-
-// Hashes what a frame shows, so an unchanged frame lets the window sleep.
-std::size_t HashOf(const engine::DrawList& list) {
-  std::size_t h = list.items.size();
-  auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
-  auto f = [&](float v) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    mix(bits);
-  };
-  for (const auto& i : list.items) {
-    f(i.rect.x), f(i.rect.y), f(i.rect.w), f(i.rect.h), f(i.z), f(i.color.a), f(i.color.r);
-    mix(reinterpret_cast<std::uintptr_t>(i.sprite.get()));
-    mix(std::hash<std::string>{}(i.text));
-  }
-  f(list.orthographicSize);
-  return h;
-}
 
 // Scripts are small; a bound keeps a wrong path (a device, a pipe) from reading for ever.
 constexpr std::size_t kMaxScriptBytes = 1024 * 1024;
@@ -88,14 +69,15 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (options.seed) engine::Application::SetSeed(*options.seed);
   if (!options.houseAds.empty()) SetHouseAdEndpoint(options.houseAds);
 
   // Services the backends hand to the game; they outlive the world.
-#if SOLITAIRE_HAVE_CURL
   engine::CurlHttpClient http;
-#endif
-  engine::NoAdSdk ads;  // this build has no ad network: loads fail at once and the game goes on
+  // This build has no ad network: loads fail at once and the game goes on, or placeholders
+  // show where the banner and the interstitial would be.
+  engine::NoAdSdk noAds;
+  engine::PreviewAdSdk previewAds;
+  engine::AdSdk& ads = options.previewAds ? static_cast<engine::AdSdk&>(previewAds) : noAds;
 
   // The backend.
   std::unique_ptr<engine::HeadlessPlatform> headless;
@@ -110,9 +92,7 @@ int main(int argc, char** argv) {
                                  options.dpi.value_or(420)};
     headless = std::make_unique<engine::HeadlessPlatform>(screen);
     if (!options.platform.empty()) headless->SetRuntime(PlatformNamed(options.platform));
-#if SOLITAIRE_HAVE_CURL
     headless->SetHttp(&http);
-#endif
     headless->SetAds(&ads);
     platform = headless.get();
     sounds = &headless->sounds;
@@ -125,9 +105,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "solitaire: cannot open a window: %s\n(try --headless)\n", error.c_str());
       return 1;
     }
-#if SOLITAIRE_HAVE_CURL
     desktop->SetHttp(&http);
-#endif
     desktop->SetAds(&ads);
     platform = desktop.get();
     sounds = &desktop->sounds;
@@ -135,12 +113,11 @@ int main(int argc, char** argv) {
   }
   engine::Application::SetCurrent(platform);
 
-  // The player's choices, before the first scene reads them.
-  if (options.game) Global::SetGame(*options.game);
-  if (options.mode) Global::SetMode(*options.mode == "hard" ? Global::eMode::HARD : Global::eMode::EASY);
+  ApplyChoices(options);
 
   engine::SceneLibrary scenes;
   engine::World world(*platform, scenes);
+  previewAds.Attach(world);
   if (!world.LoadSceneNow(options.scene)) {
     std::fprintf(stderr, "solitaire: cannot load scene '%s': %s\n", options.scene.c_str(), world.lastError().c_str());
     return 1;
@@ -166,11 +143,9 @@ int main(int argc, char** argv) {
   if (headless) {
     frame = [&] {
       if (world.time() + kFrame / 2 > limit) return false;
-#if SOLITAIRE_HAVE_CURL
       // Game time runs faster than the wall clock; while a request is out, give the network
       // up to a frame's worth of real time per frame, so replies land as they would on a phone.
       if (http.Busy()) http.Wait(static_cast<int>(kFrame * 1000));
-#endif
       world.Step(kFrame);
       return true;
     };
@@ -200,7 +175,7 @@ int main(int argc, char** argv) {
   if (desktop && !quit && status == 0) {
     // Play on in the window until it closes; sleep while nothing moves.
     auto last = std::chrono::steady_clock::now();
-    std::size_t lastHash = 0;
+    std::uint64_t lastHash = 0;
     int stillFrames = 0;
     const bool timed = options.seconds.has_value();
     while (desktop->PollEvents(world)) {
@@ -210,11 +185,10 @@ int main(int argc, char** argv) {
       world.Step(dt);
       if (timed && world.time() >= *options.seconds) break;
       auto list = world.BuildDrawList();
-      const std::size_t hash = HashOf(list);
-      bool busy = world.tweens().activeCount() > 0 || world.pendingDelays() > 0 || world.pointerPressed();
-#if SOLITAIRE_HAVE_CURL
-      busy = busy || http.Busy();
-#endif
+      const auto screen = platform->screen();
+      const std::uint64_t hash = FrameHash(list, screen.width, screen.height);
+      const bool busy = world.tweens().activeCount() > 0 || world.pendingDelays() > 0 || world.pointerPressed() ||
+                        http.Busy();
       stillFrames = (!busy && hash == lastHash) ? stillFrames + 1 : 0;
       lastHash = hash;
       if (stillFrames > 2) {

@@ -2,17 +2,32 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Options.h"
 
 namespace {
 
-bool Parse(std::vector<std::string> args, Options& options, std::string& error) {
-  args.insert(args.begin(), "solitaire");
+// A command line as main() receives it: the program's name, then `args`.
+struct CommandLine {
+  explicit CommandLine(std::vector<std::string> args) : words(std::move(args)) {
+    words.insert(words.begin(), "solitaire");
+    for (auto& w : words) argv.push_back(w.data());
+  }
+  int argc() const { return static_cast<int>(argv.size()); }
+  std::vector<std::string> words;
   std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  return ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+};
+
+bool Parse(std::vector<std::string> args, Options& options, std::string& error) {
+  CommandLine line(std::move(args));
+  return ParseOptions(line.argc(), line.argv.data(), options, error);
+}
+
+std::vector<std::string> ParsePage(std::vector<std::string> args, Choices& choices) {
+  CommandLine line(std::move(args));
+  return ParseChoices(line.argc(), line.argv.data(), choices);
 }
 
 }  // namespace
@@ -47,4 +62,62 @@ TEST(Options, TakesNumbersInRange) {
   ASSERT_TRUE(Parse({"--dpi", "2000", "--seconds", "0.25"}, options, error)) << error;
   EXPECT_EQ(options.dpi, 2000.0f);
   EXPECT_EQ(options.seconds, 0.25);
+}
+
+TEST(Options, TheDesktopAndThePageCheckTheChoicesAlike) {
+  struct Case {
+    const char* option;
+    const char* value;
+    const char* error;  // empty: taken
+  };
+  const Case cases[] = {
+      {"--game", "Pyramid", ""},
+      {"--game", "Spider", "--game must be Klondike or Pyramid, not 'Spider'"},
+      {"--game", "klondike", "--game must be Klondike or Pyramid, not 'klondike'"},
+      {"--mode", "hard", ""},
+      {"--mode", "HARD", "--mode must be easy or hard, not 'HARD'"},
+      {"--seed", "18446744073709551615", ""},
+      {"--seed", "-1", "--seed must be a whole number, not '-1'"},
+      {"--seed", "18446744073709551616", "--seed must be a whole number, not '18446744073709551616'"},
+      {"--seed", " 7", "--seed must be a whole number, not ' 7'"},
+      {"--seed", "7x", "--seed must be a whole number, not '7x'"},
+      {"--scene", "Scenes/Pyramid/Game", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " " + c.value);
+    Options desktop;
+    std::string error;
+    EXPECT_EQ(Parse({c.option, c.value}, desktop, error), !*c.error);
+    EXPECT_EQ(error, c.error);
+
+    Choices page;
+    const auto ignored = ParsePage({"--seed", "3", c.option, c.value}, page);
+    if (*c.error) {
+      EXPECT_EQ(ignored, std::vector<std::string>{std::string("Ignored ") + c.error});
+    } else {
+      EXPECT_TRUE(ignored.empty());
+      EXPECT_EQ(page.game, desktop.game);
+      EXPECT_EQ(page.mode, desktop.mode);
+      EXPECT_EQ(page.scene, desktop.scene);
+    }
+    EXPECT_EQ(page.seed, std::string(c.option) == "--seed" && !*c.error ? desktop.seed : 3u)
+        << "a bad value leaves the choice as it was";
+  }
+}
+
+TEST(Options, ThePageLeavesOutWhatIsNotAChoice) {
+  Choices page;
+  EXPECT_EQ(ParsePage({"--dump", "state.json", "--mode", "hard", "--game"}, page),
+            (std::vector<std::string>{"Ignored unknown option '--dump'", "Ignored --game needs a value"}));
+  EXPECT_EQ(page.mode, "hard");
+  EXPECT_FALSE(page.game);
+}
+
+TEST(Options, PreviewAdsIsAFlag) {
+  Options options;
+  std::string error;
+  EXPECT_FALSE(options.previewAds);
+  ASSERT_TRUE(Parse({"--headless", "--preview-ads", "--seed", "4"}, options, error)) << error;
+  EXPECT_TRUE(options.previewAds);
+  EXPECT_EQ(options.seed, 4u);
 }

@@ -6,7 +6,7 @@
 #
 #   tests/web/run.sh              build the page, install what is missing, run the tests
 #   tests/web/run.sh --no-build   test the page already in build-web/site
-#   tests/web/run.sh --debug      build and test the debug page (runtime memory checks)
+#   tests/web/run.sh --debug      build and test the checked page (sanitizers, assertions)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -36,16 +36,16 @@ fi
 if [ -n "$build" ]; then
   "$root/web/build.sh" --install --suites $variant
 fi
-site="$root/build-web/site${variant:+-debug}"
+site="$root/build-web${variant:+-debug}/site"
 [ -f "$site/index.html" ] || { echo "run.sh: no page in $site (build it with web/build.sh)" >&2; exit 1; }
 
 status=0
-suites="$root/build-web/suites/solitaire_suites.js"
+suites="$root/build-web/tests/solitaire_tests.js"
 if [ -f "$suites" ]; then
   echo "== the engine's and the game's suites, built by emscripten, under node"
   # The random-play clear count of this one test is tuned to libstdc++'s distributions; the
   # browser's libc++ draws other games from the same seed (its table checks pass).
-  (cd "$root/build-web/suites" && node --no-experimental-fetch "$suites" --gtest_brief=1 \
+  (cd "$root/build-web/tests" && node --no-experimental-fetch "$suites" --gtest_brief=1 \
     --gtest_filter='-KlondikeRandomPlay.TheTableHoldsTogetherInEasy') || status=1
 fi
 echo "== the page in chromium"

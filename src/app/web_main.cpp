@@ -3,13 +3,8 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
-#include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,67 +12,26 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/FrameHash.h"
+#include "app/Options.h"
 #include "app/StateDumper.h"
+#include "platform/Resources.h"
 #include "platform/Targeting.h"
 #include "platform/World.h"
 #include "platform/web/WebBindings.h"
 #include "platform/web/WebCanvas.h"
 #include "platform/web/WebPlatform.h"
-#include "shell/Global.h"
 
 namespace {
 
-constexpr const char* kHome = "Scenes/Home";
-constexpr const char* kGallery = "Scenes/Gallery";
+// Where the packed folder (web/pack.py) puts the scenes and the generated art and sounds.
+constexpr const char* kSceneDir = "/scenes";
+constexpr const char* kAssetDir = "/assets";
 constexpr double kMaxStep = 0.1;  // a frame after a pause (a hidden tab) moves the game at most this far
-
-struct Options {
-  std::string scene;
-  std::string game;
-  std::string mode;
-  std::string seed;
-};
-
-Options ParseArguments(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string key = argv[i], value = argv[i + 1];
-    if (key == "--scene") o.scene = value;
-    else if (key == "--game") o.game = value;
-    else if (key == "--mode") o.mode = value;
-    else if (key == "--seed") o.seed = value;
-  }
-  return o;
-}
-
-// What a frame shows, folded into one number: an unchanged frame is not drawn again.
-std::uint64_t HashOf(const engine::DrawList& list, int width, int height) {
-  std::uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-  auto f = [&](float v) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    mix(bits);
-  };
-  mix(static_cast<std::uint64_t>(width) << 32 | static_cast<std::uint32_t>(height));
-  f(list.orthographicSize), f(list.cameraPosition.x), f(list.cameraPosition.y);
-  f(list.background.r), f(list.background.g), f(list.background.b);
-  for (const auto& i : list.items) {
-    mix(static_cast<std::uint64_t>(i.kind));
-    f(i.rect.x), f(i.rect.y), f(i.rect.w), f(i.rect.h);
-    f(i.color.r), f(i.color.g), f(i.color.b), f(i.color.a);
-    mix(reinterpret_cast<std::uintptr_t>(i.sprite.get()));
-    if (i.kind == engine::DrawItem::Kind::Text) {
-      mix(std::hash<std::string>{}(i.text));
-      f(i.fontSize), mix(static_cast<std::uint64_t>(i.align)), mix(i.bold);
-    }
-  }
-  return h;
-}
 
 struct App {
   engine::web::WebPlatform platform;
-  engine::SceneLibrary scenes{SOLITAIRE_SCENE_DIR};
+  engine::SceneLibrary scenes{kSceneDir};
   engine::World world{platform, scenes};
   engine::web::WebCanvas canvas;
   double last = 0;
@@ -116,7 +70,7 @@ void Frame() {
   const int width = solweb_canvas_width(), height = solweb_canvas_height();
   if (width <= 0 || height <= 0) return;
   const engine::DrawList list = app.world.BuildDrawList();
-  const std::uint64_t hash = HashOf(list, width, height);
+  const std::uint64_t hash = FrameHash(list, width, height);
   const int assets = solweb_assets_generation();
   if (hash == app.lastHash && assets == app.lastAssets && app.drawnScene == app.world.scenePath()) return;
   app.lastHash = hash;
@@ -141,12 +95,11 @@ EMSCRIPTEN_KEEPALIVE void solweb_pointer(int kind, float x, float y) {
   else g_app->world.PointerUp(p);
 }
 
-// The state as the desktop's --dump writes it.
+// The state as the desktop's --dump writes it. The page hands links to the browser
+// unrecorded, as the desktop's window does.
 EMSCRIPTEN_KEEPALIVE const char* solweb_dump() {
   if (!g_app) return "null";
-  std::vector<std::string> sounds(g_app->platform.sounds.begin(), g_app->platform.sounds.end());
-  std::vector<std::string> log(g_app->platform.log.begin(), g_app->platform.log.end());
-  g_app->dump = DumpState(g_app->world, sounds, log).dump();
+  g_app->dump = DumpText(DumpState(g_app->world, g_app->platform.sounds, g_app->platform.log));
   return g_app->dump.c_str();
 }
 
@@ -211,41 +164,16 @@ EMSCRIPTEN_KEEPALIVE const char* solweb_fetch_result(int id) {
 }  // extern "C"
 
 int main(int argc, char** argv) {
-  const Options options = ParseArguments(argc, argv);
+  engine::Resources::Get().SetAssetDir(kAssetDir);
   g_app = std::make_unique<App>();
   engine::Application::SetCurrent(&g_app->platform);
-  if (!options.seed.empty()) {
-    char* end = nullptr;
-    const unsigned long long seed = std::strtoull(options.seed.c_str(), &end, 10);
-    if (end && *end == '\0') engine::Application::SetSeed(seed);
-    else g_app->platform.Log("Ignored the seed '" + options.seed + "': not a whole number");
-  }
-  if (!options.game.empty()) {
-    const auto& games = Global::games();
-    if (std::find(games.begin(), games.end(), options.game) != games.end()) Global::SetGame(options.game);
-    else g_app->platform.Log("Ignored the game '" + options.game + "': there is Klondike and Pyramid");
-  }
-  if (options.mode == "easy" || options.mode == "hard")
-    Global::SetMode(options.mode == "hard" ? Global::eMode::HARD : Global::eMode::EASY);
-  else if (!options.mode.empty())
-    g_app->platform.Log("Ignored the mode '" + options.mode + "': it is easy or hard");
+  // A mistyped address still plays: what the game cannot use is logged and left out.
+  Choices choices;
+  for (const std::string& ignored : ParseChoices(argc, argv, choices)) g_app->platform.Log(ignored);
+  ApplyChoices(choices);
 
-  std::string first = options.scene.empty() ? kHome : options.scene;
-  std::string file;
-  auto exists = [&](const std::string& path) {
-    try {
-      g_app->scenes.Scene(path, file);
-      return true;
-    } catch (const engine::SceneError&) {
-      return false;
-    }
-  };
-  if (first == kHome && !exists(kHome)) {
-    g_app->platform.Log("No home screen in this build; showing the gallery");
-    first = kGallery;
-  }
-  if (!g_app->world.LoadSceneNow(first)) {
-    Fail("The scene '" + first + "' could not be loaded: " + g_app->world.lastError());
+  if (!g_app->world.LoadSceneNow(choices.scene)) {
+    Fail("The scene '" + choices.scene + "' could not be loaded: " + g_app->world.lastError());
     return 0;
   }
   emscripten_set_main_loop(Frame, 0, false);
