@@ -1,9 +1,18 @@
 #pragma once
-// The engine's HTTP client on libcurl: transfers run inside libcurl's multi interface and
-// advance only in `Poll`, once per frame, so nothing ever blocks the frame loop. Every
-// operation completes in `Poll`, on the main thread, also when it failed at once. Pictures
-// decode one after another on a thread of the client's own, so that no picture, however
-// its decoder fares, holds a frame; their requests complete in a later `Poll` as usual.
+// The desktop's and the tests' HTTP client, on libcurl.
+//
+// Implements: GET of text and of pictures with the request's headers; transfers run inside
+// libcurl's multi interface and advance only in `Poll`, once per frame, so nothing ever
+// blocks the frame loop. Every operation completes in `Poll`, on the main thread, also when
+// it failed at once. A picture's header is read first (`ReadPictureHeader`); accepted ones
+// decode one after another on a thread of the client's own, so that no picture, however its
+// decoder fares, holds a frame; their requests complete in a later `Poll` as usual.
+// Limitations: http and https only, redirects too (at most `maxRedirects`); certificates are
+// always verified; answers past `maxBodyBytes` and pictures past `maxImagePixels` are
+// refused; WebP only where SDL2_image has it. Without libcurl on the machine every request
+// fails with a clear error and the game goes on.
+// Dependencies: libcurl, opened with the first request (its headers only at build time),
+// and SDL2_image for decoding.
 #include <cstddef>
 #include <cstdint>
 #include <map>

@@ -1,6 +1,7 @@
 #pragma once
 // A whole game on the headless backend, for tests, benchmarks and scripted runs: load a
 // scene, step game time exactly, and press, drag and tap like a finger at screen points.
+// Limitations: one pointer; gestures take whole 60 Hz frames. Dependencies: the engine only.
 #include <optional>
 #include <string>
 

@@ -1,6 +1,9 @@
 #pragma once
-// The page's side of the backend (library_web.js): drawing on the canvas, sound, fetch,
-// the screen. Plain C calls; strings are UTF-8 and are copied before the call returns.
+// The calls between the browser backend and its page side, library_web.js: the screen,
+// drawing on the canvas, textures, sound, the console, links, fetch and picture decoding.
+// Plain C calls; strings are UTF-8 and are copied before the call returns. Only the web
+// backend's .cpp files include this; answers come back through the game's exported
+// functions (solweb_http_done, and the pointer and test hooks of the page's main).
 #include <emscripten/emscripten.h>
 
 extern "C" {

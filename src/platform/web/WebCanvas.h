@@ -6,8 +6,8 @@
 // Implements: sprites (whole or sliced, tinted), plain rectangles, one line of text in the
 // page's DejaVu Sans, the background; items with no alpha are skipped.
 // Limitations: the canvas has no tinted draw, so a tinted piece is drawn from a tinted copy
-// that the page makes once and keeps (the latest 600); text is placed by the font's own
-// ascent and descent, which may differ from the desktop's by a pixel.
+// that the page makes once and keeps (the latest 600); text is one line, set on a baseline
+// worked out from DejaVu Sans's ascent and descent rather than from the drawn line's box.
 // Dependencies: the page's 2D canvas (WebBindings.h).
 #include "platform/Draw.h"
 
