@@ -100,6 +100,20 @@ Move HomeMove(const State& s, Card c) {
 
 bool Stacks(Card c, Card onto) { return c.IsRed() != onto.IsRed() && c.Rank() + 1 == onto.Rank(); }
 
+// Lower rank first, then lower weight, keeping the order of equals; the lists are short, and
+// this allocates nothing.
+void SortCandidates(std::vector<Solver::Candidate>& v, std::size_t first) {
+  const auto before = [](const Solver::Candidate& x, const Solver::Candidate& y) {
+    return x.rank != y.rank ? x.rank < y.rank : x.weight < y.weight;
+  };
+  for (std::size_t i = first + 1; i < v.size(); ++i) {
+    const Solver::Candidate c = v[i];
+    std::size_t j = i;
+    for (; j > first && before(c, v[j - 1]); --j) v[j] = v[j - 1];
+    v[j] = c;
+  }
+}
+
 std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
   h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
   h ^= h >> 31;
@@ -415,8 +429,7 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
       if (!onto.empty() && Stacks(c, onto.back())) out.push_back({Move::ToCard(c, onto.back()), 0, 0, false, kFromSuit});
     }
   }
-  std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-                   [](const Candidate& x, const Candidate& y) { return x.rank != y.rank ? x.rank < y.rank : x.weight < y.weight; });
+  SortCandidates(out, first);
 }
 
 Solver::Solver(const State& start, std::uint64_t nodeBudget) : start_(start), state_(start), budget_(nodeBudget) {
@@ -488,9 +501,7 @@ void Solver::Enter() {
       shuffle_ ^= shuffle_ << 17;
       pool_[i].weight = static_cast<std::uint8_t>(shuffle_ >> 56);
     }
-    std::stable_sort(pool_.begin() + begin, pool_.end(), [](const Candidate& x, const Candidate& y) {
-      return x.rank != y.rank ? x.rank < y.rank : x.weight < y.weight;
-    });
+    SortCandidates(pool_, begin);
   }
   frames_.push_back({begin, static_cast<std::uint32_t>(pool_.size()), begin, static_cast<std::uint32_t>(undo_.size())});
 }
