@@ -2,8 +2,10 @@
 // Searches a Klondike table for a win by the table's own clear: every tableau card face up, and
 // in the hard game at most one card left in stock and waste. Depth first over the model, with a
 // table of the states already seen (lines in any order count as one state), the moves that
-// cannot hurt played alone, and the stock's cards reached directly: a play from the stock
-// carries the turns and the restack that bring its card up.
+// cannot hurt played alone, moves that only prepare another one made only when that one is at
+// hand, a quick test that gives up on a table where some face-down card can never come up, and
+// the stock's cards reached directly: a play from the stock carries the turns and the restack
+// that bring its card up. Moves that bare or free a card come first.
 //
 // The search runs in slices: Step(nodes) goes on where the last slice stopped, so a frame can
 // give it a few milliseconds at a time. It starts over a few times with short budgets and the
