@@ -5,7 +5,7 @@
 # when a test fails. Screenshots of every step land in tests/web/screenshots/.
 #
 #   tests/web/run.sh              build the page, install what is missing, run the tests
-#   tests/web/run.sh --no-build   test the page already in build-web/site
+#   tests/web/run.sh --no-build   test the page already in build-web/site (the page alone)
 #   tests/web/run.sh --debug      build and test the checked page (sanitizers, assertions)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -40,8 +40,9 @@ site="$root/build-web${variant:+-debug}/site"
 [ -f "$site/index.html" ] || { echo "run.sh: no page in $site (build it with web/build.sh)" >&2; exit 1; }
 
 status=0
+# The suites only as this run built them: with --no-build there may be an old build of them.
 suites="$root/build-web/tests/solitaire_tests.js"
-if [ -f "$suites" ]; then
+if [ -n "$build" ]; then
   echo "== the engine's and the game's suites, built by emscripten, under node"
   # The random-play clear count of this one test is tuned to libstdc++'s distributions; the
   # browser's libc++ draws other games from the same seed (its table checks pass).
