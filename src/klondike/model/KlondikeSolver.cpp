@@ -272,11 +272,12 @@ std::uint64_t Solver::CanonicalKey(const State& s) {
 }
 
 // Most moves only prepare a later one, and can wait until just before it: a run split off a
-// card is worth it only when the bared card goes home next or the other card of the run's
-// colour and rank comes onto it; a card back from a foundation, or (one a turn, when every
-// stock card is always at hand) a stock card onto a line, only when a card can come onto it;
-// a stock card home only when the next of its suit can follow. The search makes such a move
-// only when that use is at hand now.
+// card is worth it only when the bared card can go home next (once the lower cards of its suit
+// at hand have) or the other card of the run's colour and rank comes onto it; a card back from
+// a foundation, or (one a turn, when every stock card is always at hand) a stock card onto a
+// line, only when a card can come onto it; a card home without turning one only when the next
+// of its suit can follow or it bares or empties something. The search makes such a move only
+// when that use is at hand now.
 void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
   const std::size_t first = out.size();
   const bool easy = s.mode() == Mode::Easy;
@@ -331,6 +332,16 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
     if (!s.line(k).empty()) tops |= bit(s.line(k).back());
   for (int i = 0; i < talonCount; ++i) stockCards |= bit(talon[static_cast<std::size_t>(i)].card);
   tops |= stockCards;
+  // A card that can go home once the lower cards of its suit that are at the top of a line or
+  // in reach in the stock have gone first. (Waiting for those would make some moves wait for
+  // each other for ever.)
+  const auto soonHome = [&](Card b) {
+    const int h = s.foundation(b.Suit()).size();
+    if (h >= b.Rank()) return false;
+    for (int r = h + 1; r < b.Rank(); ++r)
+      if ((tops & bit(Card(b.Suit(), r))) == 0) return false;
+    return true;
+  };
   // One a turn, a stock card is worth putting on a line only to hold a card: a face-up one
   // from the lines, one back from a foundation, or another stock card worth putting there.
   std::uint64_t stockWorth = 0;
@@ -373,7 +384,7 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
       bool worth = turning;
       if (!worth && c.Rank() < kKing) worth = (tops & bit(Card(c.Suit(), c.Rank() + 1))) != 0;
       if (!worth && l.size() > 1)
-        worth = CanGoHome(s, l[l.size() - 2]) || ((atHand | suitTops) & bit(Card(c.Suit() ^ 2, c.Rank()))) != 0;
+        worth = soonHome(l[l.size() - 2]) || ((atHand | suitTops) & bit(Card(c.Suit() ^ 2, c.Rank()))) != 0;
       if (!worth && l.size() == 1) worth = kingWaits;
       if (worth) out.push_back({HomeMove(s, c), 0, 0, false, turning ? kHomeTurning : kHome, static_cast<std::uint8_t>(32 - f)});
     }
@@ -384,7 +395,7 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
       if (rank == kSplitting) {
         const Card bared = l[j - 1];
         const Card twin(c.Suit() ^ 2, c.Rank());
-        if (!CanGoHome(s, bared) && ((atHand | suitTops) & bit(twin)) == 0) continue;
+        if (!soonHome(bared) && ((atHand | suitTops) & bit(twin)) == 0) continue;
       }
       if (c.Rank() == kKing) {
         if (j > 0 && firstEmpty >= 0) out.push_back({Move::ToLine(c, firstEmpty), 0, 0, false, rank, static_cast<std::uint8_t>(32 - f)});
