@@ -1,0 +1,103 @@
+// Solves the Klondike deals of seeds 1 to 1000 in both difficulties, one at a time on one
+// core, and prints the share proved winnable, proved not winnable and left unknown, with the
+// median, 99th percentile and worst solve time.
+//
+//   klondike_solver_bench [first last [budget]]     (default 1 1000 and 1 200 000 states)
+//
+// A seed's deck is the one the game deals for `--seed N` on the Klondike table: the deck in
+// generation order, shuffled from its end with the engine's generator for that seed (the lines
+// below copy how the engine seeds and draws; they must follow it if it changes).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "klondike/model/KlondikeSolver.h"
+
+using namespace klondike::model;
+
+namespace {
+
+__extension__ typedef unsigned __int128 Wide;
+
+// The engine's generator for a seed: the first one made after `--seed N` (the table's deal),
+// with the engine's unbiased multiply-and-reject draw below n.
+class SeededRandom {
+ public:
+  explicit SeededRandom(std::uint64_t seed) : engine_(seed * 1000003u + 0) {}
+  int Range(int n) {
+    if (n <= 1) return 0;
+    const auto range = static_cast<std::uint64_t>(n);
+    Wide product = static_cast<Wide>(engine_()) * range;
+    auto low = static_cast<std::uint64_t>(product);
+    if (low < range) {
+      const std::uint64_t threshold = (0 - range) % range;
+      while (low < threshold) {
+        product = static_cast<Wide>(engine_()) * range;
+        low = static_cast<std::uint64_t>(product);
+      }
+    }
+    return static_cast<int>(product >> 64);
+  }
+
+ private:
+  std::mt19937_64 engine_;
+};
+
+std::array<Card, 52> DeckFor(std::uint64_t seed) {
+  std::array<Card, 52> deck = GeneratedDeck();
+  SeededRandom random(seed);
+  for (int n = 52; n >= 2; --n) std::swap(deck[static_cast<std::size_t>(random.Range(n))], deck[static_cast<std::size_t>(n - 1)]);
+  return deck;
+}
+
+double Percentile(std::vector<double> v, double q) {
+  std::sort(v.begin(), v.end());
+  const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5));
+  return v[i];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::uint64_t first = argc > 2 ? std::strtoull(argv[1], nullptr, 10) : 1;
+  const std::uint64_t last = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1000;
+  const std::uint64_t budget = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1'200'000;
+  const bool verbose = std::getenv("VERBOSE") != nullptr;
+  std::printf("Klondike solver, seeds %llu-%llu, budget %llu states\n", static_cast<unsigned long long>(first),
+              static_cast<unsigned long long>(last), static_cast<unsigned long long>(budget));
+  std::printf("%-5s %9s %9s %9s %10s %10s %10s %12s\n", "mode", "winnable", "not", "unknown", "median ms", "p99 ms",
+              "worst ms", "median nodes");
+  for (const Mode mode : {Mode::Easy, Mode::Hard}) {
+    int counts[4] = {};
+    std::vector<double> ms;
+    std::vector<double> nodes;
+    std::uint64_t worstSeed = 0;
+    double worst = 0;
+    for (std::uint64_t seed = first; seed <= last; ++seed) {
+      const State deal = State::Deal(DeckFor(seed), mode);
+      const auto t0 = std::chrono::steady_clock::now();
+      Solver solver(deal, budget);
+      const Verdict v = solver.Run();
+      const double t = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      ++counts[static_cast<int>(v)];
+      ms.push_back(t);
+      nodes.push_back(static_cast<double>(solver.nodes()));
+      if (t > worst) worst = t, worstSeed = seed;
+      if (verbose)
+        std::printf("%s seed %llu: %s, %llu states, %.2f ms, %zu moves\n", mode == Mode::Easy ? "easy" : "hard",
+                    static_cast<unsigned long long>(seed), VerdictName(v), static_cast<unsigned long long>(solver.nodes()), t,
+                    solver.solution().size());
+    }
+    const double n = static_cast<double>(ms.size());
+    std::printf("%-5s %8.1f%% %8.1f%% %8.1f%% %10.2f %10.2f %10.2f %12.0f   (worst: seed %llu)\n",
+                mode == Mode::Easy ? "easy" : "hard", 100.0 * counts[1] / n, 100.0 * counts[2] / n, 100.0 * counts[3] / n,
+                Percentile(ms, 0.5), Percentile(ms, 0.99), worst, Percentile(nodes, 0.5),
+                static_cast<unsigned long long>(worstSeed));
+    std::fflush(stdout);
+  }
+  return 0;
+}

@@ -1,0 +1,234 @@
+// The Klondike solver: its wins replay as legal moves to the table's clear, its answers agree
+// with a search that prunes nothing, it proves a stuck table lost, it answers from a game in
+// progress, and a search spread over slices answers as one run does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <unordered_set>
+
+#include "klondike/model/KlondikeSolver.h"
+
+using namespace klondike::model;
+
+namespace {
+
+Card C(const char* name) { return *Card::FromName(name); }
+
+std::vector<Card> Cs(std::initializer_list<const char*> names) {
+  std::vector<Card> out;
+  for (const char* n : names) out.push_back(C(n));
+  return out;
+}
+
+std::array<Card, 52> ShuffledDeck(unsigned seed) {
+  std::array<Card, 52> deck = GeneratedDeck();
+  std::mt19937 rng(seed);
+  for (int n = 52; n >= 2; --n) std::swap(deck[rng() % static_cast<unsigned>(n)], deck[static_cast<std::size_t>(n - 1)]);
+  return deck;
+}
+
+const char* ModeName(Mode m) { return m == Mode::Easy ? "easy" : "hard"; }
+
+// Plays the moves from `s`, each one a move the player could make there, and says whether
+// the table is cleared at the end and not before.
+::testing::AssertionResult WinsByLegalMoves(State s, const std::vector<Move>& moves) {
+  std::vector<Move> legal;
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    if (s.CheckClear()) return ::testing::AssertionFailure() << "cleared before move " << i;
+    s.LegalMoves(legal);
+    if (std::find(legal.begin(), legal.end(), moves[i]) == legal.end())
+      return ::testing::AssertionFailure() << "move " << i << " (" << moves[i].Name() << ") is not legal";
+    s.Apply(moves[i]);
+  }
+  if (!s.CheckClear()) return ::testing::AssertionFailure() << "not cleared after " << moves.size() << " moves";
+  return ::testing::AssertionSuccess();
+}
+
+// Every move the player has, every state told apart: the answer by brute force.
+bool ExhaustiveWinnable(const State& start, std::size_t limit, bool& complete) {
+  std::unordered_set<std::uint64_t> seen;
+  std::vector<State> stack{start};
+  std::vector<Move> moves;
+  seen.insert(start.Hash());
+  complete = true;
+  while (!stack.empty()) {
+    State s = stack.back();
+    stack.pop_back();
+    if (s.CheckClear()) return true;
+    s.LegalMoves(moves);
+    for (const Move& m : moves) {
+      State next = s;
+      next.Apply(m);
+      if (seen.insert(next.Hash()).second) stack.push_back(next);
+    }
+    if (seen.size() > limit) {
+      complete = false;
+      return false;
+    }
+  }
+  return false;
+}
+
+// A late table: the foundations built to random heights, the cards left dealt at random to
+// the lines (only each line's top face up), the stock and the waste, then a few random moves.
+State SmallTable(std::mt19937& rng, Mode mode) {
+  std::array<int, kSuits> suits{};
+  std::vector<Card> left;
+  for (int m = 0; m < kSuits; ++m) {
+    suits[static_cast<std::size_t>(m)] = 8 + static_cast<int>(rng() % 6);
+    for (int r = suits[static_cast<std::size_t>(m)] + 1; r <= 13; ++r) left.emplace_back(m, r);
+  }
+  std::shuffle(left.begin(), left.end(), rng);
+  std::array<std::vector<Card>, kLines> lines{};
+  std::vector<Card> stock, waste;
+  for (const Card c : left) {
+    const unsigned where = rng() % 10;
+    if (where < 3) stock.push_back(c);
+    else if (where < 4) waste.push_back(c);
+    else lines[rng() % 5].push_back(c);
+  }
+  std::array<int, kLines> down{};
+  for (int k = 0; k < kLines; ++k)
+    down[static_cast<std::size_t>(k)] = std::max(0, static_cast<int>(lines[static_cast<std::size_t>(k)].size()) - 1);
+  State s = State::Build(mode, lines, down, stock, waste, suits);
+  // A few random moves, for runs on the lines and a stock part way through.
+  std::vector<Move> moves;
+  for (int n = static_cast<int>(rng() % 12); n > 0; --n) {
+    s.LegalMoves(moves);
+    if (moves.empty() || s.CheckClear()) break;
+    s.Apply(moves[rng() % moves.size()]);
+  }
+  return s;
+}
+
+// Two face-down cards under each of two black eights, each eight needing the red nine under
+// the other one, and the cards that could free them out of reach. The rest of the cards wait
+// in the stock to be played about.
+State Deadlock(Mode mode) {
+  std::array<std::vector<Card>, kLines> lines{};
+  lines[0] = Cs({"C7", "H9", "C8"});
+  lines[1] = Cs({"S7", "D9", "S8"});
+  const std::vector<Card> stock = Cs({"S9", "S10", "SJ", "SQ", "SK", "C9", "C10", "CJ", "CQ", "CK", "D10", "DJ",
+                                      "DQ", "DK", "H10", "HJ", "HQ", "HK"});
+  return State::Build(mode, lines, {2, 2}, stock, {}, {6, 8, 6, 8});
+}
+
+}  // namespace
+
+TEST(KlondikeSolver, WinsReplayAsLegalMovesToTheClear) {
+  for (const Mode mode : {Mode::Easy, Mode::Hard})
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+      const State deal = State::Deal(ShuffledDeck(seed), mode);
+      Solver solver(deal, 300'000);
+      const Verdict v = solver.Run();
+      ASSERT_NE(v, Verdict::Running);
+      if (v == Verdict::Winnable) {
+        EXPECT_TRUE(WinsByLegalMoves(deal, solver.solution())) << ModeName(mode) << " seed " << seed;
+      }
+    }
+}
+
+TEST(KlondikeSolver, AgreesWithASearchThatPrunesNothing) {
+  std::mt19937 rng(2024);
+  for (const Mode mode : {Mode::Easy, Mode::Hard}) {
+    int compared = 0;
+    for (int i = 0; i < 400; ++i) {
+      const State s = SmallTable(rng, mode);
+      bool complete = false;
+      const bool winnable = ExhaustiveWinnable(s, 200'000, complete);
+      if (!complete) continue;
+      Solver solver(s, 1'000'000);
+      const Verdict v = solver.Run();
+      ASSERT_EQ(v, winnable ? Verdict::Winnable : Verdict::NotWinnable) << ModeName(mode) << " table " << i;
+      if (winnable) {
+        EXPECT_TRUE(WinsByLegalMoves(s, solver.solution())) << ModeName(mode) << " table " << i;
+      }
+      ++compared;
+    }
+    EXPECT_GT(compared, 300) << "too few small tables were small enough to search through";
+  }
+}
+
+TEST(KlondikeSolver, MovesThatWaitForEachOtherStillComeInTurn) {
+  // SQ can go home once SJ has, and SJ's going home is worth it only for SQ, which DJ and C10
+  // cover: moving them off SQ must count as worth it although SQ cannot go home yet.
+  std::array<std::vector<Card>, kLines> lines{};
+  lines[0] = Cs({"S10"});
+  lines[1] = Cs({"D10", "HK", "SQ", "DJ", "C10"});
+  lines[2] = Cs({"SK", "CJ", "DK", "CK", "DQ", "SJ"});
+  lines[3] = Cs({"CQ"});
+  const State s = State::Build(Mode::Easy, lines, {0, 2, 4}, Cs({"S9"}), Cs({"D9"}), {8, 8, 9, 12});
+  Solver solver(s, 100'000);
+  ASSERT_EQ(solver.Run(), Verdict::Winnable);
+  EXPECT_TRUE(WinsByLegalMoves(s, solver.solution()));
+}
+
+TEST(KlondikeSolver, ProvesAStuckTableLost) {
+  for (const Mode mode : {Mode::Easy, Mode::Hard}) {
+    Solver solver(Deadlock(mode), 5'000'000);
+    EXPECT_EQ(solver.Run(), Verdict::NotWinnable) << ModeName(mode);
+    EXPECT_TRUE(solver.solution().empty());
+  }
+}
+
+TEST(KlondikeSolver, AnswersFromAGameInProgress) {
+  for (const Mode mode : {Mode::Easy, Mode::Hard})
+    for (unsigned seed = 100; seed < 110; ++seed) {
+      State s = State::Deal(ShuffledDeck(seed), mode);
+      Solver first(s, 300'000);
+      if (first.Run() != Verdict::Winnable) continue;
+      // Half way along one win the rest is found again; one a turn, also after a few more
+      // turns of the stock (three a turn, they could leave a needed card out of reach).
+      const std::vector<Move>& path = first.solution();
+      for (std::size_t i = 0; i < path.size() / 2; ++i) s.Apply(path[i]);
+      if (mode == Mode::Easy)
+        for (int i = 0; i < 2; ++i) s.Apply(Move::Turn());
+      if (s.CheckClear()) continue;
+      Solver again(s, 3'000'000);
+      ASSERT_EQ(again.Run(), Verdict::Winnable) << ModeName(mode) << " seed " << seed;
+      EXPECT_TRUE(WinsByLegalMoves(s, again.solution())) << ModeName(mode) << " seed " << seed;
+    }
+}
+
+TEST(KlondikeSolver, ASlicedSearchAnswersAsOneRunDoes) {
+  for (const Mode mode : {Mode::Easy, Mode::Hard})
+    for (unsigned seed : {3u, 8u, 21u}) {
+      const State deal = State::Deal(ShuffledDeck(seed), mode);
+      Solver whole(deal, 300'000);
+      whole.Run();
+      Solver sliced(deal, 300'000);
+      Verdict v = Verdict::Running;
+      while (v == Verdict::Running) v = sliced.Step(97);
+      EXPECT_EQ(v, whole.verdict());
+      EXPECT_EQ(sliced.nodes(), whole.nodes());
+      EXPECT_EQ(sliced.solution(), whole.solution());
+    }
+}
+
+TEST(KlondikeSolver, SaysUnknownWhenTheBudgetRunsOut) {
+  for (const Mode mode : {Mode::Easy, Mode::Hard}) {
+    // A deal that takes the search more than a few states...
+    unsigned seed = 1;
+    while (true) {
+      Solver probe(State::Deal(ShuffledDeck(seed), mode), 300'000);
+      probe.Run();
+      if (probe.nodes() > 1000) break;
+      ++seed;
+    }
+    // ...is not decided within a few.
+    Solver solver(State::Deal(ShuffledDeck(seed), mode), 50);
+    EXPECT_EQ(solver.Run(), Verdict::Unknown) << ModeName(mode) << " seed " << seed;
+    EXPECT_EQ(solver.nodes(), 50u);
+    EXPECT_TRUE(solver.solution().empty());
+  }
+}
+
+TEST(KlondikeSolver, AClearedTableNeedsNoMoves) {
+  std::array<std::vector<Card>, kLines> lines{};
+  lines[2] = Cs({"SK", "HQ"});
+  Solver solver(State::Build(Mode::Hard, lines, {}, {}, Cs({"DK"}), {13, 12, 13, 11}), 10);
+  EXPECT_EQ(solver.Run(), Verdict::Winnable);
+  EXPECT_TRUE(solver.solution().empty());
+  EXPECT_EQ(solver.nodes(), 0u);
+}
