@@ -97,6 +97,54 @@ for depth in 1000 20000; do
   expect 1 "objects nested more than 64 deep" -- "$bin" --headless --scene "$deep/deep$depth"
 done
 
+# --solve prints the verdict, "moves: N" and that many moves, the nodes and the time, and
+# exits 0 whatever the verdict. The script it writes for a won deal wins that game on its
+# table when replayed: the dump ends with the clear dialog up. For each game and difficulty,
+# the first seed the solver wins.
+expect 2 "--solve needs --game Klondike or Pyramid" -- "$bin" --solve --mode easy --seed 1
+expect 2 "--solve-script needs --solve" -- "$bin" --headless --solve-script "$work/won.txt"
+report_ok() {  # report_ok FILE: the report's shape
+  awk 'NR == 1 { ok = ($0 == "winnable" || $0 == "not winnable" || $0 == "unknown") }
+       NR == 2 { ok = ok && sub(/^moves: /, "") && $0 ~ /^[0-9]+$/; n = $0 }
+       NR > 2 && NR <= n + 2 { ok = ok && length($0) > 0 }
+       NR == n + 3 { ok = ok && $0 ~ /^nodes: [0-9]+$/ }
+       NR == n + 4 { ok = ok && $0 ~ /^time: [0-9]+\.[0-9]+ ms$/ }
+       END { exit !(ok && NR == n + 4) }' "$1"
+}
+won_seed=""
+for game in Klondike Pyramid; do
+  for mode in easy hard; do
+    seed=""
+    for s in $(seq 1 10); do
+      rm -f "$work/won.txt"
+      "$bin" --solve --game $game --mode $mode --seed "$s" --solve-script "$work/won.txt" > "$work/report.txt" 2> "$work/err.txt"
+      status=$?
+      [ "$status" = 0 ] || { echo "FAIL: --solve $game $mode $s exited $status: $(cat "$work/err.txt")"; fails=$((fails + 1)); break; }
+      report_ok "$work/report.txt" || { echo "FAIL: --solve $game $mode $s report:"; cat "$work/report.txt"; fails=$((fails + 1)); break; }
+      if [ "$(head -1 "$work/report.txt")" = winnable ]; then seed=$s; break; fi
+      [ ! -e "$work/won.txt" ] || { echo "FAIL: a script for $game $mode $s, which is not won"; fails=$((fails + 1)); }
+    done
+    [ -n "$seed" ] || { echo "FAIL: no won $game $mode deal among seeds 1 to 10"; fails=$((fails + 1)); continue; }
+    won_seed="--game $game --mode $mode --seed $seed"
+    expect 0 "" -- "$bin" --headless --scene Scenes/$game/Game --mode $mode --seed "$seed" --script "$work/won.txt" --dump "$work/won.json"
+    python3 - "$work/won.json" <<'EOF' || { echo "FAIL: $game $mode seed $seed: the solved script does not clear the table"; fails=$((fails + 1)); }
+import json, sys
+d = json.load(open(sys.argv[1]))
+assert d["objects"]["AlertCanvas/Modal"]["active"]
+if "klondike" in d:
+    assert d["klondike"]["isCleared"] and all(len(f) == 13 for f in d["klondike"]["suitCard"].values())
+else:
+    assert not any(d["pyramid"]["pyramidCard"])
+EOF
+  done
+done
+# Out of budget: unknown, still exit 0, and no script. A script that cannot be written fails.
+rm -f "$work/won.txt"
+expect 0 "no script written to $work/won.txt: the deal is unknown" -- "$bin" --solve --game Klondike --mode hard --seed 1 --budget 1 --solve-script "$work/won.txt"
+[ ! -e "$work/won.txt" ] || { echo "FAIL: a script for an unknown deal"; fails=$((fails + 1)); }
+[ -z "$won_seed" ] ||
+  expect 1 "cannot write script to $work/no/won.txt: No such file or directory" -- "$bin" --solve $won_seed --solve-script "$work/no/won.txt"
+
 # A house-ad banner pressed on the home screen: the dump names the link it opened.
 server=$(dirname "$bin")/../../tools/housead_server/housead_server
 if [ -x "$server" ]; then

@@ -24,6 +24,22 @@ bool ParseDouble(const std::string& text, double min, double max, double& out) {
   return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out) && out >= min && out <= max;
 }
 
+// What --solve needs, and what only it takes.
+bool CheckSolveOptions(const Options& o, std::string& error) {
+  if (!o.solve) {
+    if (!o.solveScript.empty()) error = "--solve-script needs --solve";
+    else if (o.budget) error = "--budget needs --solve";
+    return error.empty();
+  }
+  if (!o.game) error = "--solve needs --game Klondike or Pyramid";
+  else if (!o.mode) error = "--solve needs --mode easy or hard";
+  else if (!o.seed) error = "--solve needs --seed N";
+  else if (!o.script.empty()) error = "--solve plays no game: replay a solved game's script without --solve";
+  else if (!o.dump.empty() || !o.screenshot.empty())
+    error = "--solve plays no game: it writes no dump or screenshot";
+  return error.empty();
+}
+
 }  // namespace
 
 const char* Usage() {
@@ -31,6 +47,8 @@ const char* Usage() {
          "                 [--size WxH] [--dpi D] [--headless] [--seconds S] [--script FILE]\n"
          "                 [--dump FILE] [--screenshot FILE] [--house-ads URL]\n"
          "                 [--platform android|ios|windows|other] [--preview-ads] [--help] [--version]\n"
+         "       solitaire --solve --game Klondike|Pyramid --mode easy|hard --seed N\n"
+         "                 [--solve-script FILE] [--budget NODES]\n"
          "\n"
          "  --scene PATH       first scene (default Scenes/Home)\n"
          "  --game, --mode     the chosen game and difficulty before the first scene starts\n"
@@ -39,12 +57,16 @@ const char* Usage() {
          "  --dpi D            screen density (0: unknown)\n"
          "  --headless         no window, no sound device; fixed 60 Hz steps as fast as possible\n"
          "  --seconds S        headless: stop after S seconds of game time (default 1, or the script's end)\n"
-         "  --script FILE      replay an input script (wait, tap, drag, tap-on, drag-to, press, dump, screenshot)\n"
+         "  --script FILE      replay an input script (wait, tap, drag, tap-on, drag-to, press, dump, "
+         "screenshot)\n"
          "  --dump FILE        write the state as JSON when the run ends\n"
          "  --screenshot FILE  write a PNG of the last frame\n"
          "  --house-ads URL    the house-ad list endpoint\n"
          "  --platform NAME    headless: the platform the game believes it runs on\n"
-         "  --preview-ads      placeholders for the ad network's banner and interstitial\n";
+         "  --preview-ads      placeholders for the ad network's banner and interstitial\n"
+         "  --solve            solve the seed's deal: prints the verdict, the moves, the nodes and the time\n"
+         "  --solve-script FILE  with --solve: write the won game as a script for --script\n"
+         "  --budget NODES     with --solve: the most positions the solver looks at\n";
 }
 
 bool IsChoice(std::string_view option) {
@@ -119,6 +141,18 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.headless = true;
     } else if (arg == "--preview-ads") {
       o.previewAds = true;
+    } else if (arg == "--solve") {
+      o.solve = true;
+    } else if (arg == "--solve-script") {
+      if (!value(o.solveScript)) return false;
+    } else if (arg == "--budget") {
+      std::uint64_t nodes = 0;
+      if (!value(v)) return false;
+      if (!ParseNumber(std::string_view(v), nodes) || nodes == 0) {
+        error = "--budget must be a whole number of nodes above 0, not '" + v + "'";
+        return false;
+      }
+      o.budget = nodes;
     } else if (IsChoice(arg)) {
       if (!value(v) || !ParseChoice(arg, v, o, error)) return false;
     } else if (arg == "--size") {
@@ -167,5 +201,5 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       return false;
     }
   }
-  return true;
+  return o.help || o.version || CheckSolveOptions(o, error);
 }

@@ -24,6 +24,10 @@ struct Options : Choices {
   std::string houseAds;
   std::string platform;  // headless only: android | ios | windows | other
   bool previewAds = false;  // placeholders where the ad network's banner and interstitial go
+  // --solve: solve the seed's deal of the chosen game and difficulty instead of playing.
+  bool solve = false;
+  std::string solveScript;              // where to write the won game as an input script
+  std::optional<std::uint64_t> budget;  // the solver's node budget
   bool help = false, version = false;
 };
 

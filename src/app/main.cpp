@@ -5,12 +5,13 @@
 #include <functional>
 #include <memory>
 
+#include "ads/AdSettings.h"
 #include "app/Files.h"
 #include "app/FrameHash.h"
 #include "app/Options.h"
 #include "app/ScriptRunner.h"
+#include "app/SolveCommand.h"
 #include "app/StateDumper.h"
-#include "ads/AdSettings.h"
 #include "platform/AdSdk.h"
 #include "platform/PreviewAdSdk.h"
 #include "platform/World.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
     std::printf("solitaire %s\n", SOLITAIRE_VERSION);
     return 0;
   }
+  // Solving needs no window, no scene and no sound: only the rules and the seed's deck.
+  if (options.solve) return RunSolve(options);
   ScriptRunner script;
   if (!options.script.empty()) {
     std::string text, why;

@@ -121,3 +121,49 @@ TEST(Options, PreviewAdsIsAFlag) {
   EXPECT_TRUE(options.previewAds);
   EXPECT_EQ(options.seed, 4u);
 }
+
+// --solve needs the game, the difficulty and the seed of the deal it solves, and plays no
+// game, so it takes none of the options that write what a game leaves; its own options need it.
+TEST(Options, SolveNeedsADealAndOnlyItTakesTheSolversOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;  // empty: taken
+  };
+  const std::vector<std::string> deal{"--solve", "--game", "Pyramid", "--mode", "hard", "--seed", "7"};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = deal;
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  const Case cases[] = {
+      {deal, ""},
+      {with({"--solve-script", "won.txt", "--budget", "5000"}), ""},
+      {{"--solve", "--mode", "easy", "--seed", "7"}, "--solve needs --game Klondike or Pyramid"},
+      {{"--solve", "--game", "Klondike", "--seed", "7"}, "--solve needs --mode easy or hard"},
+      {{"--solve", "--game", "Klondike", "--mode", "easy"}, "--solve needs --seed N"},
+      {with({"--script", "play.txt"}),
+       "--solve plays no game: replay a solved game's script without --solve"},
+      {with({"--dump", "state.json"}), "--solve plays no game: it writes no dump or screenshot"},
+      {with({"--budget", "0"}), "--budget must be a whole number of nodes above 0, not '0'"},
+      {with({"--budget", "lots"}), "--budget must be a whole number of nodes above 0, not 'lots'"},
+      {{"--game", "Klondike", "--solve-script", "won.txt"}, "--solve-script needs --solve"},
+      {{"--budget", "100"}, "--budget needs --solve"},
+      {{"--solve", "--help"}, ""},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    Options options;
+    std::string error;
+    EXPECT_EQ(Parse(c.args, options, error), !*c.error);
+    EXPECT_EQ(error, c.error);
+  }
+  Options options;
+  std::string error;
+  ASSERT_TRUE(Parse(with({"--solve-script", "won.txt", "--budget", "5000"}), options, error)) << error;
+  EXPECT_TRUE(options.solve);
+  EXPECT_EQ(options.solveScript, "won.txt");
+  EXPECT_EQ(options.budget, 5000u);
+  EXPECT_EQ(options.seed, 7u);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// `solitaire --solve`: solves the deal a seed gives on a table, prints the verdict, the
+// moves, the nodes searched and the time, and can write the moves as an input script that
+// plays the won game through the pointer.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cards/Deck.h"
+#include "klondike/model/KlondikeModel.h"
+#include "pyramid/model/PyramidModel.h"
+
+struct Options;
+
+// The deck the tables shuffle for `--seed N`: the generated deck shuffled from its end with
+// the first generator the engine makes after the seed is set, as the table's deal does it.
+cards::CardList DeckForSeed(std::uint64_t seed);
+klondike::model::State KlondikeDeal(std::uint64_t seed, bool hard);
+pyramid::model::State PyramidDeal(std::uint64_t seed, bool hard);
+
+struct SolveRequest {
+  std::string game;  // Klondike | Pyramid
+  bool hard = false;
+  std::uint64_t seed = 0;
+  std::optional<std::uint64_t> budget;  // nodes; none: the game's default
+};
+
+struct SolvedMove {
+  std::string text;                   // "H7 on S8", "pair S5 H8", "turn"
+  std::vector<std::string> commands;  // the script lines that make it on the table
+};
+
+struct SolveOutcome {
+  std::string verdict;  // "winnable", "not winnable", "unknown"
+  std::vector<SolvedMove> moves;
+  std::uint64_t nodes = 0;
+  double milliseconds = 0;
+};
+
+// The node budgets when none is given: enough for nearly every deal to be decided.
+inline constexpr std::uint64_t kKlondikeBudget = 1'200'000;
+inline constexpr std::uint64_t kPyramidBudget = 2'000'000;
+
+SolveOutcome Solve(const SolveRequest& request);
+// The verdict, "moves: N", a move a line, "nodes: N", "time: X ms".
+std::string SolveReport(const SolveOutcome& outcome);
+// The input script that deals the seed's game on its table, makes the moves and waits out
+// the finish; it names the command line that replays it.
+std::string SolveScript(const SolveRequest& request, const SolveOutcome& outcome);
+// The table scene a replay starts on.
+std::string TableScene(const std::string& game);
+
+// Runs `--solve` as the options ask: 0 on any verdict, 1 when the script cannot be written.
+int RunSolve(const Options& options);
