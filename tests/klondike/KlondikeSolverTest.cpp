@@ -114,6 +114,20 @@ State Deadlock(Mode mode) {
   return State::Build(mode, lines, {2, 2}, stock, {}, {6, 8, 6, 8});
 }
 
+// A black eight over the two black tens, the only cards a red nine could lie on, with both red
+// nines in the stock and the clubs stopped by the seven under it: the eight can never leave, so
+// the cards under it never come up, though a red nine is always at hand. The other cards lie in
+// runs from the kings or wait in the stock.
+State HoldersOutOfReach(Mode mode) {
+  std::array<std::vector<Card>, kLines> lines{};
+  lines[0] = Cs({"C7", "S10", "C10", "C8"});
+  lines[1] = Cs({"SK", "HQ", "CJ"});
+  lines[2] = Cs({"CK", "DQ", "SJ"});
+  lines[3] = Cs({"HK", "CQ"});
+  lines[4] = Cs({"DK", "SQ"});
+  return State::Build(mode, lines, {3}, Cs({"D9", "D10", "DJ", "C9", "H9", "H10", "HJ"}), {}, {9, 8, 6, 8});
+}
+
 }  // namespace
 
 TEST(KlondikeSolver, WinsReplayAsLegalMovesToTheClear) {
@@ -169,6 +183,19 @@ TEST(KlondikeSolver, ProvesAStuckTableLost) {
     Solver solver(Deadlock(mode), 5'000'000);
     EXPECT_EQ(solver.Run(), Verdict::NotWinnable) << ModeName(mode);
     EXPECT_TRUE(solver.solution().empty());
+  }
+}
+
+TEST(KlondikeSolver, SeesAtOnceThatNoCardCanEverTakeTheOneInTheWay) {
+  for (const Mode mode : {Mode::Easy, Mode::Hard}) {
+    const State s = HoldersOutOfReach(mode);
+    bool complete = false;
+    ASSERT_FALSE(ExhaustiveWinnable(s, 2'000'000, complete)) << ModeName(mode);
+    ASSERT_TRUE(complete) << ModeName(mode);
+    Solver solver(s, 5'000'000);
+    EXPECT_EQ(solver.Run(), Verdict::NotWinnable) << ModeName(mode);
+    // The dead end is plain from the table itself: no state is searched.
+    EXPECT_EQ(solver.nodes(), 0u) << ModeName(mode);
   }
 }
 

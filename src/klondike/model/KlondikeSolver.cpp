@@ -8,6 +8,8 @@ namespace klondike::model {
 namespace {
 
 constexpr int kKing = 13;
+// The seen-table's mark of a state proved lost.
+constexpr std::uint32_t kProved = 0xFFFFFFFFu;
 
 // Search order of the ways on.
 enum Rank : std::uint8_t {
@@ -153,9 +155,33 @@ bool MayClear(const State& s) {
   }
   const bool hard = s.mode() == Mode::Hard;
   if (!anyDown && !hard) return true;
-  const auto holderFree = [&](Card h) {
-    return (free & bit(h)) != 0 || (above[static_cast<std::size_t>(h.Code())] & ~free) == 0;
+  std::uint64_t lineAll = 0;
+  for (int k = 0; k < kLines; ++k) lineAll |= lineCards[static_cast<std::size_t>(k)];
+  // Cards that could at some time lie at the top of a line and take a card: a line card once
+  // every card on it has left; any card that can leave its place onto a card that could take
+  // it (a king: onto a line that could empty). A card in the stock or on a foundation holds
+  // nothing until it has been put on a line itself.
+  std::array<bool, 52> hold{};
+  const auto holds = [&](Card h) { return hold[static_cast<std::size_t>(h.Code())]; };
+  const auto reckonHolders = [&] {
+    bool anyEmptying = false;
+    for (int m = 0; m < kLines; ++m) anyEmptying = anyEmptying || (lineCards[static_cast<std::size_t>(m)] & ~free) == 0;
+    for (int r = 13; r >= 1; --r)
+      for (int m = 0; m < kSuits; ++m) {
+        const Card h(m, r);
+        bool can = (lineAll & bit(h)) != 0 && (above[static_cast<std::size_t>(h.Code())] & ~free) == 0;
+        if (!can && (free & bit(h)) != 0) {
+          if (r == 13) {
+            can = anyEmptying;
+          } else {
+            const int a = h.IsRed() ? 0 : 1;
+            can = holds(Card(a, r + 1)) || holds(Card(a + 2, r + 1));
+          }
+        }
+        hold[static_cast<std::size_t>(h.Code())] = can;
+      }
   };
+  const auto holderFree = [&](Card h) { return holds(h); };
   std::array<std::uint64_t, kLines> upCards{};
   for (int k = 0; k < kLines; ++k)
     for (int i = down[static_cast<std::size_t>(k)]; i < s.line(k).size(); ++i) upCards[static_cast<std::size_t>(k)] |= bit(s.line(k)[i]);
@@ -196,6 +222,7 @@ bool MayClear(const State& s) {
   };
   for (bool changed = true; changed;) {
     changed = false;
+    reckonHolders();
     for (int k = 0; k < kLines; ++k) {
       const Line& l = s.line(k);
       const int f = down[static_cast<std::size_t>(k)];
@@ -452,7 +479,8 @@ Solver::Solver(const State& start, std::uint64_t nodeBudget) : start_(start), st
     verdict_ = Verdict::NotWinnable;
     return;
   }
-  seen_.assign(std::size_t{1} << 12, 0);
+  seen_.Reset(std::size_t{1} << 12);
+  lost_.Reset(std::size_t{1} << 10);
   BeginAttempt();
 }
 
@@ -471,38 +499,74 @@ void Solver::BeginAttempt() {
   RevertTo(0);
   frames_.clear();
   pool_.clear();
-  std::fill(seen_.begin(), seen_.end(), 0);
-  seenCount_ = 0;
-  Seen(CanonicalKey(state_));
-  Enter();
+  seen_.Clear();
+  order_ = 0;
+  const std::uint64_t key = CanonicalKey(state_);
+  if (lost_.Find(key) != nullptr) {
+    verdict_ = Verdict::NotWinnable;
+    return;
+  }
+  Enter(key);
 }
 
-bool Solver::Seen(std::uint64_t key) {
-  if ((seenCount_ + 1) * 2 > seen_.size()) Grow();
-  const std::size_t mask = seen_.size() - 1;
+void Solver::KeyTable::Reset(std::size_t capacity) {
+  keys_.assign(capacity, 0);
+  values_.assign(capacity, 0);
+  count_ = 0;
+}
+
+void Solver::KeyTable::Clear() {
+  std::fill(keys_.begin(), keys_.end(), 0);
+  count_ = 0;
+}
+
+void Solver::KeyTable::Release() {
+  keys_ = {};
+  values_ = {};
+  count_ = 0;
+}
+
+std::uint32_t* Solver::KeyTable::Find(std::uint64_t key) {
+  const std::size_t mask = keys_.size() - 1;
   for (std::size_t i = static_cast<std::size_t>(key) & mask;; i = (i + 1) & mask) {
-    if (seen_[i] == key) return true;
-    if (seen_[i] == 0) {
-      seen_[i] = key;
-      ++seenCount_;
-      return false;
+    if (keys_[i] == key) return &values_[i];
+    if (keys_[i] == 0) return nullptr;
+  }
+}
+
+void Solver::KeyTable::Put(std::uint64_t key, std::uint32_t value) {
+  if ((count_ + 1) * 2 > keys_.size()) Grow();
+  const std::size_t mask = keys_.size() - 1;
+  for (std::size_t i = static_cast<std::size_t>(key) & mask;; i = (i + 1) & mask) {
+    if (keys_[i] == key) {
+      values_[i] = value;
+      return;
+    }
+    if (keys_[i] == 0) {
+      keys_[i] = key;
+      values_[i] = value;
+      ++count_;
+      return;
     }
   }
 }
 
-void Solver::Grow() {
-  std::vector<std::uint64_t> old(seen_.size() * 2, 0);
-  old.swap(seen_);
-  const std::size_t mask = seen_.size() - 1;
-  for (const std::uint64_t key : old) {
-    if (key == 0) continue;
-    std::size_t i = static_cast<std::size_t>(key) & mask;
-    while (seen_[i] != 0) i = (i + 1) & mask;
-    seen_[i] = key;
+void Solver::KeyTable::Grow() {
+  std::vector<std::uint64_t> oldKeys(keys_.size() * 2, 0);
+  std::vector<std::uint32_t> oldValues(keys_.size() * 2, 0);
+  oldKeys.swap(keys_);
+  oldValues.swap(values_);
+  const std::size_t mask = keys_.size() - 1;
+  for (std::size_t j = 0; j < oldKeys.size(); ++j) {
+    if (oldKeys[j] == 0) continue;
+    std::size_t i = static_cast<std::size_t>(oldKeys[j]) & mask;
+    while (keys_[i] != 0) i = (i + 1) & mask;
+    keys_[i] = oldKeys[j];
+    values_[i] = oldValues[j];
   }
 }
 
-void Solver::Enter() {
+void Solver::Enter(std::uint64_t key) {
   const auto begin = static_cast<std::uint32_t>(pool_.size());
   Candidates(state_, pool_);
   if (shuffle_ != 0) {
@@ -514,7 +578,26 @@ void Solver::Enter() {
     }
     SortCandidates(pool_, begin);
   }
-  frames_.push_back({begin, static_cast<std::uint32_t>(pool_.size()), begin, static_cast<std::uint32_t>(undo_.size())});
+  const std::uint32_t order = ++order_;
+  seen_.Put(key, order);
+  frames_.push_back({begin, static_cast<std::uint32_t>(pool_.size()), begin, static_cast<std::uint32_t>(undo_.size()), key,
+                     order, order});
+}
+
+void Solver::Leave() {
+  const Frame f = frames_.back();
+  frames_.pop_back();
+  pool_.resize(f.begin);
+  RevertTo(f.undoBegin);
+  if (f.low >= f.order) {
+    // Everything reachable from here was searched below it, or was proved lost before: no
+    // later run needs to look again.
+    lost_.Put(f.key, 0);
+    seen_.Put(f.key, kProved);
+  } else {
+    seen_.Put(f.key, f.low);
+    if (!frames_.empty()) frames_.back().low = std::min(frames_.back().low, f.low);
+  }
 }
 
 void Solver::RevertTo(std::size_t undoSize) {
@@ -532,9 +615,7 @@ Verdict Solver::Step(std::uint64_t nodes) {
     }
     Frame& f = frames_.back();
     if (f.next == f.end) {
-      pool_.resize(f.begin);
-      RevertTo(f.undoBegin);
-      frames_.pop_back();
+      Leave();
       continue;
     }
     if (nodes_ >= budget_) {
@@ -558,15 +639,18 @@ Verdict Solver::Step(std::uint64_t nodes) {
       for (const Undo& u : undo_) solution_.push_back(u.move);
       break;
     }
-    if (Seen(CanonicalKey(state_))) {
+    const std::uint64_t key = CanonicalKey(state_);
+    if (const std::uint32_t* seen = seen_.Find(key)) {
+      f.low = std::min(f.low, *seen);
       RevertTo(undoBegin);
       continue;
     }
-    if (!MayClear(state_)) {
+    if (lost_.Find(key) != nullptr || !MayClear(state_)) {
+      seen_.Put(key, kProved);
       RevertTo(undoBegin);
       continue;
     }
-    Enter();
+    Enter(key);
     frames_.back().undoBegin = static_cast<std::uint32_t>(undoBegin);
   }
   if (verdict_ != Verdict::Running) {
@@ -574,7 +658,8 @@ Verdict Solver::Step(std::uint64_t nodes) {
     frames_ = {};
     pool_ = {};
     undo_ = {};
-    seen_ = {};
+    seen_.Release();
+    lost_.Release();
     state_ = start_;
   }
   return verdict_;

@@ -55,14 +55,34 @@ class Solver {
   static std::uint64_t CanonicalKey(const State& s);
 
  private:
+  // An open-addressed map from state keys (never 0) to a number.
+  class KeyTable {
+   public:
+    void Reset(std::size_t capacity);
+    void Clear();
+    // The number kept for `key`, or null.
+    std::uint32_t* Find(std::uint64_t key);
+    void Put(std::uint64_t key, std::uint32_t value);
+    void Release();
+
+   private:
+    void Grow();
+    std::vector<std::uint64_t> keys_;
+    std::vector<std::uint32_t> values_;
+    std::size_t count_ = 0;
+  };
   struct Frame {
     std::uint32_t begin, end, next;
     std::uint32_t undoBegin;  // the undo records of the candidate that led here
+    std::uint64_t key;
+    // The order the run entered this state in, and the earliest entered state still open that
+    // the search met below it; when that is no earlier than this one, nothing below depended
+    // on a state still being searched, and this state is proved lost for good.
+    std::uint32_t order, low;
   };
-  bool Seen(std::uint64_t key);  // records the key; true if it was there already
-  void Grow();
   void BeginAttempt();           // a new run from the given state, with a fresh seen-table
-  void Enter();                  // generates the current state's candidates as a new frame
+  void Enter(std::uint64_t key); // generates the current state's candidates as a new frame
+  void Leave();                  // the current state's candidates are all tried
   void RevertTo(std::size_t undoSize);
 
   State start_;
@@ -74,8 +94,10 @@ class Solver {
   std::vector<Frame> frames_;
   std::vector<Candidate> pool_;
   std::vector<Undo> undo_;
-  std::vector<std::uint64_t> seen_;
-  std::size_t seenCount_ = 0;
+  // The states this run has entered, with their order (or kProved); the states proved lost,
+  // kept across the runs.
+  KeyTable seen_, lost_;
+  std::uint32_t order_ = 0;
   static constexpr std::uint64_t kFirstRun = 1000;
   int attempt_ = 0;
   bool final_ = false;
