@@ -17,10 +17,27 @@ using cards::Log;
 using cards::Require;
 using cards::RequireObject;
 
+using cards::Card;
+using klondike::model::Move;
+using klondike::model::MoveKind;
+using klondike::model::Place;
+using klondike::model::State;
+
 namespace {
 
-bool IsBlack(const std::string& m) { return m == "S" || m == "C"; }
-bool IsRed(const std::string& m) { return m == "D" || m == "H"; }
+klondike::model::Mode ModelMode() {
+  return Global::Mode() == Global::eMode::HARD ? klondike::model::Mode::Hard : klondike::model::Mode::Easy;
+}
+
+const char* PlaceText(Place p) {
+  switch (p) {
+    case Place::Line: return "line";
+    case Place::Suit: return "suit";
+    case Place::Deck: return "deck";
+    case Place::None: return "";
+  }
+  return "";
+}
 
 }  // namespace
 
@@ -79,6 +96,7 @@ void Klondike::Start() {
   if (auto* image = pile->GetComponent<engine::Image>()) image->sprite = cardback;
   else Log(*this, "'Deck/PileButton' has no Image; the stock shows no card back");
 
+  model_ = State(ModelMode());
   ready_ = true;
   PlayCards();
 }
@@ -107,6 +125,34 @@ KlondikeCard* Klondike::CardOf(engine::GameObject* object) const {
   return c;
 }
 
+// --- the model ---
+
+void Klondike::ShowFlags(KlondikeCard& c) const {
+  const std::optional<Card> named = Card::FromName(c.gameObject().name());
+  if (!named) return;
+  c.front = model_.front(*named);
+  c.last = model_.last(*named);
+  c.place = PlaceText(model_.place(*named));
+}
+
+klondike::model::Undo Klondike::Play(const Move& move) {
+  const klondike::model::Undo u = model_.Apply(move);
+  for (int i = 0; i < u.touched; ++i) {
+    const Card c = Card::FromCode(u.touchedCard[static_cast<std::size_t>(i)]);
+    // A card that went back into the stock loses its object with the restack.
+    if (model_.place(c) == Place::None) continue;
+    if (engine::GameObject* o = FindCard(c.Name())) ShowFlags(*o->GetComponent<KlondikeCard>());
+  }
+  return u;
+}
+
+Klondike::CardList& Klondike::ListOf(int pile) {
+  if (pile < klondike::model::kLines) return *lineCard[static_cast<std::size_t>(pile)];
+  if (pile < State::kWaste) return *suitCard[mark[static_cast<std::size_t>(pile - State::kFirstSuit)]];
+  if (pile == State::kWaste) return deckCardFront;
+  return *deckCardBack;
+}
+
 // --- shuffle and deal ---
 
 engine::Flow Klondike::PlayCards() {
@@ -122,6 +168,8 @@ void Klondike::GenerateDeck() {
 engine::Task<> Klondike::DealCard() {
   const unsigned deal = generation_;
   const int count = static_cast<int>(lineCard.size());
+  const std::optional<std::vector<Card>> shuffled = klondike::model::CardsFromNames(*deckCard);
+  model_ = shuffled ? State::Deal(*shuffled, ModelMode()) : State(ModelMode());
   for (int i = 0; i < count; ++i)
     for (int j = i; j < count; ++j) {
       if (deckCard->empty()) break;
@@ -149,12 +197,10 @@ engine::Task<> Klondike::DealCard() {
       auto* c = cards::MakeCard<KlondikeCard>(*this, card, lc, {p.x, p.y - offsetY, p.z - offsetZ}, *slot, cardback);
       if (!c) co_return;
       c->Identify();
-      c->place = "line";
-      if (lc == names.back()) {
+      // The line's top card comes face up with a sound; the cards under it stay face down.
+      ShowFlags(*c);
+      if (c->front)
         if (Audio* audio = Sound()) audio->playCardMoveSound();
-        c->front = true;
-        c->last = true;
-      }
       offsetY = offsetY + lineCardOffsetY;
       offsetZ = offsetZ + cardZ;
     }
@@ -167,8 +213,8 @@ engine::Task<> Klondike::DealCard() {
 
 void Klondike::DealFromPile() {
   CardList& stockList = *deckCardBack;
-  const std::size_t count = stockList.size();
-  if (count == 0) return;
+  const int turns = model_.TurnCount();
+  if (turns == 0) return;
   engine::GameObject* deckObject = deck.get();
   if (!deckObject || !card) return;
   const bool hard = Global::Mode() == Global::eMode::HARD;
@@ -179,7 +225,6 @@ void Klondike::DealFromPile() {
     for (std::size_t e = 0; e < std::min<std::size_t>(hard ? 2 : 1, deckCardFront.size()); ++e) {
       engine::GameObject* o = FindCard(deckCardFront[e]);
       if (!o) continue;
-      if (e == 0) o->GetComponent<KlondikeCard>()->last = false;
       if (hard) {
         engine::Vec3 at = o->position();
         at.x = slot2;
@@ -188,7 +233,8 @@ void Klondike::DealFromPile() {
     }
   }
 
-  const int turns = hard ? static_cast<int>(std::min<std::size_t>(3, count)) : 1;
+  // The model turns the cards: the waste's old top is no longer the one to take.
+  Play(Move::Turn());
   for (int n = turns - 1; n >= 0; --n) {
     const std::string name = stockList.back();
     deckCardFront.insert(deckCardFront.begin(), name);
@@ -198,9 +244,7 @@ void Klondike::DealFromPile() {
     auto* c = cards::MakeCard<KlondikeCard>(*this, card, name, at, *deckObject, cardback);
     if (!c) continue;
     c->Identify();
-    c->place = "deck";
-    c->front = true;
-    c->last = n == 0;
+    ShowFlags(*c);
   }
   if (stockList.empty())
     if (engine::GameObject* pile = pileButton.get()) pile->SetActive(false);
@@ -215,11 +259,12 @@ void Klondike::OnPressPileButton() {
 
 void Klondike::OnPressRestackButton() {
   // Turning the waste over while the stock still holds cards would lose them.
-  if (!ready_ || won_ || !deckCardBack->empty()) return;
+  if (!ready_ || won_ || !model_.stock().empty()) return;
+  Play(Move::Restack());
   deckCardBack = std::make_shared<CardList>(deckCardFront);
   deckCardFront.clear();
   cards::DestroyCards<KlondikeCard>(world(), [](const KlondikeCard& c) { return c.place == "deck"; });
-  if (!deckCardBack->empty()) {
+  if (!model_.stock().empty()) {
     if (Audio* audio = Sound()) audio->playCardTurnSound();
     if (engine::GameObject* pile = pileButton.get()) pile->SetActive(true);
   }
@@ -229,81 +274,43 @@ void Klondike::OnPressRestackButton() {
 
 bool Klondike::CheckLineStackable(int n) const {
   if (n < 0 || n >= static_cast<int>(lineCard.size()) || !lineCard[static_cast<std::size_t>(n)]) return false;
-  return lineCard[static_cast<std::size_t>(n)]->empty();
+  return model_.CheckLineStackable(n);
 }
 
 bool Klondike::CheckCardStackable(const engine::GameObject& select, const engine::GameObject& target) const {
-  const auto* s = select.GetComponent<KlondikeCard>();
-  const auto* t = target.GetComponent<KlondikeCard>();
-  if (!s || !t) return false;
-  const auto rank = [&](const std::string& r) {
-    return static_cast<int>(std::find(number.begin(), number.end(), r) - number.begin());
-  };
-  const int sRank = rank(s->number), tRank = rank(t->number);
-  if (sRank >= static_cast<int>(number.size()) || tRank >= static_cast<int>(number.size())) return false;
-  if (t->place == "suit") return s->mark == t->mark && s->last && sRank - 1 == tRank;
-  if (t->place == "line") {
-    const bool colorsDiffer = (IsBlack(s->mark) && IsRed(t->mark)) || (IsRed(s->mark) && IsBlack(t->mark));
-    return colorsDiffer && s->number != "K" && sRank + 1 == tRank;
-  }
-  return false;
+  if (!select.GetComponent<KlondikeCard>() || !target.GetComponent<KlondikeCard>()) return false;
+  const std::optional<Card> s = Card::FromName(select.name()), t = Card::FromName(target.name());
+  return s && t && model_.CheckCardStackable(*s, *t);
+}
+
+std::optional<Move> Klondike::DropMove(const engine::GameObject& select,
+                                       std::span<const klondike::model::DropHit> hits) const {
+  const std::optional<Card> s = Card::FromName(select.name());
+  if (!s || !select.GetComponent<KlondikeCard>()) return std::nullopt;
+  return model_.Drop(*s, hits);
 }
 
 // --- moves ---
 
-void Klondike::RefreshCard(engine::GameObject& select, CardList& list, const std::string& place) {
-  KlondikeCard* c = CardOf(&select);
-  if (!c) return;
-  const std::string name = select.name();
-  const auto setLast = [&](const std::string& cardName) {
-    if (engine::GameObject* o = FindCard(cardName)) o->GetComponent<KlondikeCard>()->last = true;
-  };
-  if (c->place == "deck") {
-    const auto at = std::find(deckCardFront.begin(), deckCardFront.end(), name);
-    if (at == deckCardFront.end()) return;
-    deckCardFront.erase(at);
-    list.push_back(name);
-    c->place = place;
-    if (!deckCardFront.empty()) setLast(deckCardFront.front());
-  } else if (c->place == "suit") {
-    for (const std::string& m : mark) {
-      CardList& from = *suitCard[m];
-      const auto at = std::find(from.begin(), from.end(), name);
-      if (at == from.end()) continue;
-      from.erase(at);
-      list.push_back(name);
-      c->place = place;
-      if (!from.empty()) setLast(from.back());
-      break;
-    }
-  } else if (c->place == "line") {
-    for (CardList* from : lineCard) {
-      const auto at = std::find(from->begin(), from->end(), name);
-      if (at == from->end()) continue;
-      const auto j = static_cast<std::size_t>(at - from->begin());
-      if (j > 0)
-        if (engine::GameObject* below = FindCard((*from)[j - 1])) {
-          auto* b = below->GetComponent<KlondikeCard>();
-          b->front = true;
-          b->last = true;
-        }
-      const CardList moved(from->begin() + static_cast<std::ptrdiff_t>(j), from->end());
-      for (const std::string& n : moved)
-        if (engine::GameObject* o = FindCard(n)) {
-          auto* m = o->GetComponent<KlondikeCard>();
-          m->place = place;
-          m->last = n == from->back();
-        }
-      from->erase(from->begin() + static_cast<std::ptrdiff_t>(j), from->end());
-      list.insert(list.end(), moved.begin(), moved.end());
-      break;
-    }
-  }
+void Klondike::RefreshCard(engine::GameObject& select, CardList& list, const Move& move) {
+  if (!CardOf(&select)) return;
+  const klondike::model::Undo u = Play(move);
+  // The card was not where its flags said: nothing moved.
+  if (u.count == 0) return;
+  CardList& from = ListOf(u.from);
+  const auto first = from.begin() + u.at;
+  const CardList moved(first, first + u.count);
+  from.erase(first, first + u.count);
+  list.insert(list.end(), moved.begin(), moved.end());
 }
 
 void Klondike::EndMove() { CheckClear(); }
 
-engine::Flow Klondike::MoveToSuit(engine::GameObject& selectObject) {
+engine::Flow Klondike::MoveToSuit(engine::GameObject& select) {
+  return FlyToSuit(select, Move::ToSuit(Card::FromName(select.name()).value_or(Card{})));
+}
+
+engine::Flow Klondike::FlyToSuit(engine::GameObject& selectObject, Move move) {
   KlondikeCard* c = ready_ ? CardOf(&selectObject) : nullptr;
   if (!c) co_return;
   const unsigned deal = generation_;
@@ -318,7 +325,7 @@ engine::Flow Klondike::MoveToSuit(engine::GameObject& selectObject) {
     EndMove();
     co_return;
   }
-  RefreshCard(selectObject, *suitCard[m], "suit");
+  RefreshCard(selectObject, *suitCard[m], move);
   const engine::Vec3 p = slot->position();
   const float z = selectObject.position().z;
   co_await world().tweens().Move(selectObject, {p.x, p.y, z - moveCardZ}, 0.1f);
@@ -344,7 +351,7 @@ engine::Flow Klondike::MoveToLine(engine::GameObject& selectObject, int n) {
   isMoving = true;
   FinishShakes();
   if (Audio* audio = Sound()) audio->playCardMoveSound();
-  RefreshCard(selectObject, *lineCard[k], "line");
+  RefreshCard(selectObject, *lineCard[k], Move::ToLine(Card::FromName(selectObject.name()).value_or(Card{}), n));
   engine::GameObject* slot = line[k].get();
   const engine::Vec3 p = slot->position();
   const float z = selectObject.position().z;
@@ -362,20 +369,24 @@ engine::Flow Klondike::MoveToCard(engine::GameObject& selectObject, engine::Game
   if (!ready_ || !CardOf(&selectObject)) co_return;
   KlondikeCard* targetCard = CardOf(&targetObject);
   if (!targetCard) co_return;
+  const std::optional<Card> selected = Card::FromName(selectObject.name());
+  const std::optional<Card> onto = Card::FromName(targetObject.name());
+  if (!selected || !onto) co_return;
+  const Move move = Move::ToCard(*selected, *onto);
   const unsigned deal = generation_;
   const engine::ObjectRef select = selectObject.ref();
   const engine::ObjectRef target = targetObject.ref();
   isMoving = true;
   FinishShakes();
 
-  if (targetCard->place == "suit") {
-    MoveToSuit(selectObject);
-    targetCard->last = false;
+  // Onto a foundation card: the flight home, with the target giving up its top (the model
+  // plays both at once).
+  if (model_.place(*onto) == Place::Suit) {
+    FlyToSuit(selectObject, move);
     co_return;
   }
 
-  bool moved = false;
-  if (targetCard->place == "line") {
+  if (model_.place(*onto) == Place::Line) {
     for (CardList* lc : lineCard) {
       if (!cards::Holds(*lc, targetObject.name())) continue;
       if (Audio* audio = Sound()) audio->playCardMoveSound();
@@ -391,17 +402,12 @@ engine::Flow Klondike::MoveToCard(engine::GameObject& selectObject, engine::Game
       const std::size_t k = lc->size();
       landed->SetPosition({p.x, p.y - lineCardOffsetY, p.z - cardZ * static_cast<float>(k + 1)});
       landed->SetParent(onto);
-      RefreshCard(*landed, *lc, "line");
-      // A stock turn during the flight of the waste's top card took its flag away; the card
-      // that now tops the line is the one that may be taken.
-      if (!lc->empty())
-        if (engine::GameObject* top = FindCard(lc->back())) top->GetComponent<KlondikeCard>()->last = true;
-      moved = true;
+      // The model also gives the line's new top its flag (a stock turn during the flight of
+      // the waste's top card took it away) and takes the target's.
+      RefreshCard(*landed, *lc, move);
       break;
     }
   }
-  if (moved)
-    if (engine::GameObject* onto = target.get()) onto->GetComponent<KlondikeCard>()->last = false;
   EndMove();
 }
 
@@ -410,43 +416,21 @@ engine::Flow Klondike::MoveToCard(engine::GameObject& selectObject, engine::Game
 engine::Flow Klondike::AutoMove(engine::GameObject& selectObject) {
   KlondikeCard* c = ready_ ? CardOf(&selectObject) : nullptr;
   if (!c) co_return;
-  if (c->number == "A") {
-    MoveToSuit(selectObject);
-    co_return;
-  }
-  const auto i = static_cast<std::size_t>(std::find(number.begin(), number.end(), c->number) - number.begin());
-  if (i >= number.size()) co_return;
-  const std::string suitCandidate = c->mark + number[i - 1];
-  std::string lineCandidates[2];
-  if (i + 1 < number.size()) {
-    if (IsBlack(c->mark)) lineCandidates[0] = "D" + number[i + 1], lineCandidates[1] = "H" + number[i + 1];
-    else lineCandidates[0] = "S" + number[i + 1], lineCandidates[1] = "C" + number[i + 1];
-  }
-
-  if (c->last)
-    for (const std::string& m : mark) {
-      const CardList& f = *suitCard[m];
-      if (f.empty() || f.back() != suitCandidate) continue;
-      if (engine::GameObject* target = FindCard(f.back())) {
-        MoveToCard(selectObject, *target);
-        co_return;
-      }
-    }
-  for (CardList* l : lineCard) {
-    if (l->empty()) continue;
-    for (const std::string& candidate : lineCandidates)
-      if (!candidate.empty() && l->back() == candidate)
-        if (engine::GameObject* target = FindCard(candidate)) {
+  const std::optional<Card> tapped = Card::FromName(selectObject.name());
+  if (!tapped) co_return;
+  if (const std::optional<Move> move = model_.AutoMove(*tapped)) {
+    switch (move->kind) {
+      case MoveKind::ToSuit: MoveToSuit(selectObject); co_return;
+      case MoveKind::ToLine: MoveToLine(selectObject, move->line); co_return;
+      case MoveKind::ToCard:
+        if (engine::GameObject* target = FindCard(move->target.Name())) {
           MoveToCard(selectObject, *target);
           co_return;
         }
+        break;
+      default: break;
+    }
   }
-  if (c->number == "K")
-    for (std::size_t k = 0; k < lineCard.size(); ++k)
-      if (lineCard[k]->empty()) {
-        MoveToLine(selectObject, static_cast<int>(k));
-        co_return;
-      }
 
   // Nowhere to go: the card shakes its head.
   if (Audio* audio = Sound()) audio->playErrorSound();
@@ -477,20 +461,8 @@ void Klondike::FinishShakes() {
 
 engine::Flow Klondike::CheckClear() {
   const unsigned deal = generation_;
-  bool allFaceUp = true;
-  for (const CardList* l : lineCard) {
-    for (const std::string& name : *l) {
-      const engine::GameObject* o = FindCard(name);
-      if (!o || !o->GetComponent<KlondikeCard>()->front) {
-        allFaceUp = false;
-        break;
-      }
-    }
-    if (!allFaceUp) break;
-  }
-  const bool won = allFaceUp && (Global::Mode() != Global::eMode::HARD ||
-                                 deckCardBack->size() + deckCardFront.size() < 2);
-  if (!won) {
+  // Every line's cards face up, and in the hard game at most one card left to turn.
+  if (!model_.CheckClear()) {
     isMoving = false;
     co_return;
   }
@@ -507,7 +479,8 @@ engine::Flow Klondike::CheckClear() {
         Log(*this, "the finish found no card " + name);
         continue;
       }
-      if (flying->GetComponent<KlondikeCard>()->place == "suit") continue;
+      const std::optional<Card> home = Card::FromName(name);
+      if (!home || model_.place(*home) == Place::Suit) continue;
       engine::GameObject* slot = suit[m].get();
       if (!slot) continue;
       if (Audio* audio = Sound()) audio->playCardMoveSound();
@@ -522,9 +495,7 @@ engine::Flow Klondike::CheckClear() {
       to.z = s.z - cardZ * static_cast<float>(suitCard[m]->size());
       flying->SetPosition(to);
       flying->SetParent(slot);
-      auto* c = flying->GetComponent<KlondikeCard>();
-      c->last = false;
-      c->place = "suit";
+      Play(Move::FlyHome(*home));
       suitCard[m]->push_back(name);
     }
 
@@ -555,6 +526,7 @@ void Klondike::Restart() {
   deckCardFront.clear();
   for (auto& [m, list] : suitCard) list->clear();
   for (CardList* l : lineCard) l->clear();
+  model_ = State(ModelMode());
   cards::DestroyCards<KlondikeCard>(world());
   if (engine::GameObject* pile = pileButton.get()) pile->SetActive(true);
   PlayCards();

@@ -2,11 +2,19 @@
 // The Klondike table: the pile lists (the truth of the game), the deal, the stock and the
 // waste, the move rules, the animated moves, the tap-to-move search, the finish of a won game
 // and the restart. The scene mirrors the lists with one card object per dealt or turned card.
+// Beside the lists the table keeps the game as plain values (klondike::model::State) and
+// plays every move on it at the moment the lists change: the rules, the choice of a drop's
+// and a tap's target, the stock's turns, which card comes face up and the clear are all
+// answered by it, and the cards' flags are set from it.
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "klondike/model/KlondikeModel.h"
 
 #include "platform/Components.h"
 #include "platform/Flow.h"
@@ -33,6 +41,10 @@ class Klondike : public engine::ComponentOf<Klondike> {
   // The move rules: may a card go onto the empty line n; may `select` go onto `target`.
   bool CheckLineStackable(int n) const;
   bool CheckCardStackable(const engine::GameObject& select, const engine::GameObject& target) const;
+  // The move a drop of `select` starts, from what lies under the pointer (front-most first);
+  // none when the card goes back.
+  std::optional<klondike::model::Move> DropMove(const engine::GameObject& select,
+                                                std::span<const klondike::model::DropHit> hits) const;
 
   // The moves, started and not awaited.
   engine::Flow MoveToSuit(engine::GameObject& select);
@@ -58,6 +70,8 @@ class Klondike : public engine::ComponentOf<Klondike> {
   const CardList& tableau(int k) const;
   const std::array<std::string, 13>& ranks() const { return number; }
   bool ready() const { return ready_; }
+  // The game as the table's model holds it; it agrees with the lists and the cards' flags.
+  const klondike::model::State& model() const { return model_; }
   // The card object of a name on this table, or null.
   engine::GameObject* FindCard(const std::string& name) const;
 
@@ -65,7 +79,19 @@ class Klondike : public engine::ComponentOf<Klondike> {
   void GenerateDeck();
   engine::Task<> DealCard();
   void DealFromPile();
-  void RefreshCard(engine::GameObject& select, CardList& list, const std::string& place);
+  // The bookkeeping of a move: the model plays it, and the names it moved leave their list
+  // for `list` in the same order; the cards show the flags the model gave them.
+  void RefreshCard(engine::GameObject& select, CardList& list, const klondike::model::Move& move);
+  // Plays a move on the model and shows its flags on the cards it touched that stay on the
+  // table; what Undo needs tells which names moved.
+  klondike::model::Undo Play(const klondike::model::Move& move);
+  // The list of a pile as the model numbers its piles.
+  CardList& ListOf(int pile);
+  // Sets a card's flags to what the model holds for it.
+  void ShowFlags(KlondikeCard& c) const;
+  // MoveToSuit, playing `move` on the model: the card's own move, or a move onto the
+  // foundation card that MoveToCard was given.
+  engine::Flow FlyToSuit(engine::GameObject& select, klondike::model::Move move);
   engine::Flow CheckClear();
   // What the ad controller runs once the restart's interstitial is over.
   void Restart();
@@ -97,6 +123,9 @@ class Klondike : public engine::ComponentOf<Klondike> {
   CardList suitCardS, suitCardD, suitCardC, suitCardH;
   std::array<CardList*, 7> lineCard{};
   CardList lineCard0, lineCard1, lineCard2, lineCard3, lineCard4, lineCard5, lineCard6;
+
+  // The game as plain values, played move for move with the lists.
+  klondike::model::State model_;
 
   // Set once the scene start found everything the table needs.
   bool ready_ = false;

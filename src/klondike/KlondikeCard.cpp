@@ -1,7 +1,10 @@
 #include "klondike/KlondikeCard.h"
 
 #include <charconv>
+#include <optional>
+#include <vector>
 
+#include "cards/Card.h"
 #include "cards/Deck.h"
 #include "klondike/Klondike.h"
 #include "platform/Registry.h"
@@ -91,12 +94,15 @@ void KlondikeCard::OnEndDrag(const engine::PointerEvent& e) {
     isDragging = false;
     return;
   }
-  bool suitFound = false, lineFound = false, cardFound = false;
-  int lineIndex = 0;
-  engine::GameObject* target = nullptr;
+  // What lies under the pointer, front-most first; the table's model picks the move.
+  using klondike::model::DropHit;
+  std::vector<DropHit> hits;
+  std::vector<engine::GameObject*> hitCards;
   for (const engine::RaycastHit& hit : world().RaycastAll(e.position)) {
     if (hit.tag == "Suit") {
-      if (number == "A" && mark == cards::WithoutAll(hit.name, "Suit")) suitFound = true;
+      const std::string letter = cards::WithoutAll(hit.name, "Suit");
+      for (int m = 0; m < 4; ++m)
+        if (letter == cards::kSuitNames[static_cast<std::size_t>(m)]) hits.push_back({DropHit::Kind::Suit, m});
     } else if (hit.tag == "Line") {
       const std::string digits = cards::WithoutAll(hit.name, "Line");
       int n = -1;
@@ -105,22 +111,23 @@ void KlondikeCard::OnEndDrag(const engine::PointerEvent& e) {
         world().platform().Log("KlondikeCard: the line slot '" + hit.name + "' has no line number 0 to 6");
         continue;
       }
-      if (number == "K" && k->CheckLineStackable(n)) {
-        lineFound = true;
-        lineIndex = n;
-      }
+      hits.push_back({DropHit::Kind::Line, n});
     } else if (hit.tag == "Card") {
-      const auto* other = hit.object->GetComponent<KlondikeCard>();
-      if (hit.name != moveCardName && other && other->last && k->CheckCardStackable(gameObject(), *hit.object)) {
-        cardFound = true;
-        target = hit.object;
-      }
+      const std::optional<cards::Card> other = cards::Card::FromName(hit.name);
+      if (!other || !hit.object->GetComponent<KlondikeCard>()) continue;
+      hits.push_back({DropHit::Kind::Card, 0, *other});
+      hitCards.push_back(hit.object);
     }
   }
-  if (suitFound || lineFound || cardFound) {
+  const std::optional<klondike::model::Move> move = k->DropMove(gameObject(), hits);
+  engine::GameObject* target = nullptr;
+  if (move && move->kind == klondike::model::MoveKind::ToCard)
+    for (engine::GameObject* o : hitCards)
+      if (o->name() == move->target.Name()) target = o;
+  if (move && (move->kind != klondike::model::MoveKind::ToCard || target)) {
     isMove = true;
-    if (suitFound) k->MoveToSuit(gameObject());
-    else if (lineFound) k->MoveToLine(gameObject(), lineIndex);
+    if (move->kind == klondike::model::MoveKind::ToSuit) k->MoveToSuit(gameObject());
+    else if (move->kind == klondike::model::MoveKind::ToLine) k->MoveToLine(gameObject(), move->line);
     else k->MoveToCard(gameObject(), *target);
     isMove = false;
   } else {

@@ -545,3 +545,46 @@ TEST(KlondikeModelUndo, EveryMoveIsTakenBackExactlyOverRandomGames) {
     ASSERT_EQ(s, start) << "seed " << seed;
   }
 }
+
+// A table read back pile by pile: the same game as the one play reached, once its flags are
+// set as its cards show them, also after a finish that lists cards twice; a pile longer than
+// any pile can be gives no game.
+TEST(KlondikeModelReadBack, FromPilesWithTheFlagsIsTheGamePlayReached) {
+  State played = State::Deal(ShuffledDeck(5), Mode::Hard);
+  played.Apply(Move::Turn());
+  const auto read = [](const State& s) {
+    std::array<std::vector<Card>, kLines> lines;
+    for (int k = 0; k < kLines; ++k) lines[static_cast<std::size_t>(k)].assign(s.line(k).cards().begin(), s.line(k).cards().end());
+    std::array<std::vector<Card>, kSuits> suits;
+    for (int m = 0; m < kSuits; ++m)
+      suits[static_cast<std::size_t>(m)].assign(s.foundation(m).cards().begin(), s.foundation(m).cards().end());
+    std::optional<State> back = State::FromPiles(s.mode(), lines, suits, {s.stock().cards().begin(), s.stock().cards().end()},
+                                                 {s.waste().cards().begin(), s.waste().cards().end()});
+    if (!back) return back;
+    for (int code = 0; code < 52; ++code) {
+      const Card c = Card::FromCode(code);
+      back->SetFront(c, s.front(c));
+      back->SetLast(c, s.last(c));
+      back->SetPlace(c, s.place(c));
+    }
+    return back;
+  };
+  ASSERT_TRUE(read(played));
+  EXPECT_EQ(*read(played), played);
+
+  // Every tableau card face up: the finish lists each card on its foundation and where it lay.
+  Layout won;
+  won.lines[0] = Cs({"SK", "HQ"});
+  won.waste = Cs({"HK"});
+  won.suits = {12, 13, 13, 11};
+  State finished = won.Make();
+  for (const char* name : {"SK", "HQ", "HK"}) finished.Apply(Move::FlyHome(C(name)));
+  for (int m = 0; m < kSuits; ++m) ASSERT_EQ(finished.foundation(m).size(), 13);
+  ASSERT_EQ(finished.line(0).size(), 2);
+  ASSERT_TRUE(read(finished));
+  EXPECT_EQ(*read(finished), finished);
+
+  std::array<std::vector<Card>, kLines> tooLong;
+  tooLong[0].assign(20, C("SA"));
+  EXPECT_FALSE(State::FromPiles(Mode::Easy, tooLong, {}, {}, {}));
+}

@@ -1,6 +1,7 @@
 // Random play: drags, taps and button presses at random moments — during deals, flights,
-// finishes and restarts — with the table's invariants checked after every frame.
-#include <random>
+// finishes and restarts — with the table's invariants checked after every frame, and the
+// table's model checked against what the table shows. The draws are the engine's own, the
+// same on every standard library, so a seed plays the same game everywhere.
 #include <sstream>
 #include <array>
 #include <unordered_map>
@@ -12,17 +13,39 @@ using namespace klondike_test;
 
 namespace {
 
+// Draws from the engine's generator for a seed.
+class Draw {
+ public:
+  explicit Draw(std::unique_ptr<engine::RandomSource> source) : source_(std::move(source)) {}
+  // 0 <= k < n.
+  int Below(int n) { return source_->Range(n); }
+  std::size_t Below(std::size_t n) { return static_cast<std::size_t>(source_->Range(static_cast<int>(n))); }
+  // lo <= k <= hi.
+  int Between(int lo, int hi) { return lo + Below(hi - lo + 1); }
+  // 0 <= x < hi, in steps of hi / 2^20.
+  float Real(float hi) { return hi * static_cast<float>(Below(1 << 20)) / static_cast<float>(1 << 20); }
+
+ private:
+  std::unique_ptr<engine::RandomSource> source_;
+};
+
+std::unique_ptr<engine::RandomSource> Seeded(std::uint64_t seed) {
+  engine::Application::SetSeed(seed);
+  return engine::Application::NewRandom();
+}
+
 class RandomPlay {
  public:
-  RandomPlay(Global::eMode mode, unsigned seed) : t(mode), rng(seed), mode(mode) {}
+  RandomPlay(Global::eMode mode, unsigned seed) : t(mode), rng(Seeded(seed)), mode(mode) {}
+  ~RandomPlay() { engine::Application::ClearSeed(); }
 
   void Run(int actions) {
     // Most games are dealt from a deck that can be won, so finishes happen too.
-    auto pick = std::make_shared<std::mt19937>(rng());
+    auto pick = std::make_shared<Draw>(engine::Application::NewRandom());
     engine::Application::SetRandomFactory([pick]() -> std::unique_ptr<engine::RandomSource> {
-      if ((*pick)() % 3 != 0) return std::make_unique<ScriptedRandom>(DrawsFor(DeckFor(CascadeLines(), CascadeStock())));
+      if (pick->Below(3) != 0) return std::make_unique<ScriptedRandom>(DrawsFor(DeckFor(CascadeLines(), CascadeStock())));
       std::vector<int> draws;
-      for (int n = 52; n >= 2; --n) draws.push_back(static_cast<int>((*pick)() % static_cast<unsigned>(n)));
+      for (int n = 52; n >= 2; --n) draws.push_back(pick->Below(n));
       return std::make_unique<ScriptedRandom>(draws);
     });
     ASSERT_TRUE(t.game.Load("Scenes/Klondike/Game"));
@@ -40,6 +63,7 @@ class RandomPlay {
   }
 
   int finishes = 0, moves = 0, restartsWhileBusy = 0, restartsInFinish = 0, gesturesDuringShakes = 0;
+  long frames = 0;
 
  private:
   Klondike& k() const { return *klondike; }
@@ -58,7 +82,7 @@ class RandomPlay {
   }
 
   void Drag(engine::Vec2 from, engine::Vec2 to) {
-    const int steps = std::uniform_int_distribution<int>(2, 8)(rng);
+    const int steps = rng.Between(2, 8);
     t.game.world.PointerDown(from);
     Frame();
     for (int i = 1; i <= steps; ++i) {
@@ -80,8 +104,8 @@ class RandomPlay {
 
   engine::Vec2 AnyPoint() {
     const auto s = t.game.platform.screen();
-    return {std::uniform_real_distribution<float>(0, static_cast<float>(s.width))(rng),
-            std::uniform_real_distribution<float>(0, static_cast<float>(s.height))(rng)};
+    const float x = rng.Real(static_cast<float>(s.width));
+    return {x, rng.Real(static_cast<float>(s.height))};
   }
 
   std::vector<engine::GameObject*> Cards() const {
@@ -92,7 +116,7 @@ class RandomPlay {
 
   template <class T>
   T* Any(const std::vector<T*>& from) {
-    return from.empty() ? nullptr : from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
+    return from.empty() ? nullptr : from[rng.Below(from.size())];
   }
 
   // A move the rules allow now, made the way a player would.
@@ -132,10 +156,10 @@ class RandomPlay {
       if (const auto* c = option.second->GetComponent<KlondikeCard>();
           option.second->tag() == "Suit" || (c && c->place == "suit"))
         home.push_back(option);
-    if (!home.empty() && rng() % 10 < 9) options = home;
-    if (home.empty() && rng() % 2 == 0) return false;  // rather turn the stock
-    auto [mover, target] = options[std::uniform_int_distribution<std::size_t>(0, options.size() - 1)(rng)];
-    if (mode == Global::eMode::EASY && rng() % 3 == 0) {
+    if (!home.empty() && rng.Below(10) < 9) options = home;
+    if (home.empty() && rng.Below(2) == 0) return false;  // rather turn the stock
+    auto [mover, target] = options[rng.Below(options.size())];
+    if (mode == Global::eMode::EASY && rng.Below(3) == 0) {
       Press(Aim(*mover));
       return true;
     }
@@ -145,11 +169,11 @@ class RandomPlay {
   }
 
   void Act() {
-    const int roll = std::uniform_int_distribution<int>(0, 99)(rng);
+    const int roll = rng.Below(100);
     // Now and then a restart right while the table is busy: mid-deal, mid-flight, mid-finish.
-    if (k().isMoving && rng() % (k().isCleared ? 80 : 150) == 0) {
+    if (k().isMoving && rng.Below(k().isCleared ? 80 : 150) == 0) {
       engine::Button* restart = buttons[2];
-      return Restart([&] { rng() % 2 ? Press(Aim(restart->gameObject())) : restart->Press(); });
+      return Restart([&] { rng.Below(2) ? Press(Aim(restart->gameObject())) : restart->Press(); });
     }
     if (k().isCleared && !k().isMoving && roll < 60) {
       engine::GameObject* again = t.game.world.Find("RestartModalButton");
@@ -162,7 +186,10 @@ class RandomPlay {
       const auto cards = Cards();
       engine::GameObject* card = Any(cards);
       engine::GameObject* other = Any(cards);
-      Drag(card ? Aim(*card) : AnyPoint(), other && rng() % 2 ? Aim(*other) : AnyPoint());
+      // One draw after another, in an order every compiler keeps.
+      const engine::Vec2 from = card ? Aim(*card) : AnyPoint();
+      const engine::Vec2 to = other && rng.Below(2) ? Aim(*other) : AnyPoint();
+      Drag(from, to);
     } else if (roll < 72) {
       engine::GameObject* card = Any(Cards());
       Press(card ? Aim(*card) : AnyPoint());
@@ -170,7 +197,7 @@ class RandomPlay {
       if (MayTurn()) PressPile();
     } else if (roll < 80) {
       // The restart, now and then: during deals, flights and finishes alike.
-      if (rng() % 8 == 0)
+      if (rng.Below(8) == 0)
         Restart([&] { Press(Aim(*t.obj("RestartBottomButton"))); });
     } else if (roll < 83) {
       // A button pressed straight, as a script or a late ad continuation would: whatever is
@@ -182,7 +209,7 @@ class RandomPlay {
       } else if (button != buttons[2]) {
         button->Press();
       }
-      else if (rng() % 8 == 0) Restart([&] { button->Press(); });
+      else if (rng.Below(8) == 0) Restart([&] { button->Press(); });
       Frame();
       t.game.world.PointerUp(AnyPoint());
       Frame();
@@ -199,17 +226,17 @@ class RandomPlay {
       ++gesturesDuringShakes;
       if (!SensibleMove()) {
         engine::GameObject* other = Any(faceUp);
-        Drag(Aim(*other), rng() % 2 ? Aim(*Any(faceUp)) : AnyPoint());
+        Drag(Aim(*other), rng.Below(2) ? Aim(*Any(faceUp)) : AnyPoint());
       }
     } else {
-      const int wait = std::uniform_int_distribution<int>(0, 8)(rng);
+      const int wait = rng.Between(0, 8);
       for (int i = 0; i < wait; ++i) Frame();
     }
   }
 
   // In HARD turning the stock over a card that could go home buries it under the next turn,
   // and games then take many passes; random turns are rarer there.
-  bool MayTurn() { return mode == Global::eMode::EASY || rng() % 10 == 0; }
+  bool MayTurn() { return mode == Global::eMode::EASY || rng.Below(10) == 0; }
 
   template <class F>
   void Restart(F press) {
@@ -241,6 +268,8 @@ class RandomPlay {
   }
 
   void Check() {
+    // The table's model and what the table shows are one game, whatever is going on.
+    if (const std::string differs = Disagreement(t); !differs.empty()) return Fail("the model disagrees: " + differs);
     const Klondike& table = k();
     std::array<engine::GameObject*, 52> objects{};
     std::size_t count = 0;
@@ -359,14 +388,13 @@ class RandomPlay {
   }
 
   Table t;
-  std::mt19937 rng;
+  Draw rng;
   Global::eMode mode;
   std::vector<engine::Button*> buttons;
   Klondike* klondike = nullptr;
   engine::GameObject* deck = nullptr;
   engine::GameObject* suits[4] = {};
   engine::GameObject* lines[7] = {};
-  long frames = 0;
   bool wasFinished = false;
 };
 
@@ -375,6 +403,7 @@ class RandomPlay {
 TEST(KlondikeRandomPlay, TheTableHoldsTogetherInEasy) {
   RandomPlay play(Global::eMode::EASY, 77);
   play.Run(2000);
+  ::testing::Test::RecordProperty("frames", std::to_string(play.frames));
   EXPECT_GE(play.finishes, 1);
   EXPECT_GE(play.moves, 100);
   EXPECT_GE(play.restartsWhileBusy, 1) << "a restart during a deal or a flight";
@@ -383,8 +412,9 @@ TEST(KlondikeRandomPlay, TheTableHoldsTogetherInEasy) {
 }
 
 TEST(KlondikeRandomPlay, TheTableHoldsTogetherInHard) {
-  RandomPlay play(Global::eMode::HARD, 7);
+  RandomPlay play(Global::eMode::HARD, 23);
   play.Run(1300);
+  ::testing::Test::RecordProperty("frames", std::to_string(play.frames));
   EXPECT_GE(play.finishes, 1);
   EXPECT_GE(play.moves, 100);
   EXPECT_GE(play.restartsWhileBusy, 1) << "a restart during a deal or a flight";

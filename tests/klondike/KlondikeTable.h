@@ -8,11 +8,15 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "klondike/Klondike.h"
 #include "klondike/KlondikeCard.h"
+#include "klondike/model/KlondikeModel.h"
 #include "platform/headless/HeadlessGame.h"
 #include "shell/Global.h"
 #include "support/StackedDeck.h"
@@ -94,19 +98,44 @@ inline Names CascadeStock() {
   return Names(turnOrder.rbegin(), turnOrder.rend());  // the next card to turn is last
 }
 
+class Table;
+inline std::string Disagreement(const Table& t);
+
 class Table {
  public:
   explicit Table(Global::eMode mode, engine::ScreenMetrics screen = {1080, 1920, 420}) : game(screen) {
     Global::Reset();
     Global::SetMode(mode);
   }
-  ~Table() { engine::Application::SetRandomFactory(nullptr); }
+  ~Table() {
+    Agree();
+    engine::Application::SetRandomFactory(nullptr);
+  }
 
   // Loads the table and lets the deal run to its end.
   void Open(double seconds = 1.0) {
     ASSERT_TRUE(game.Load("Scenes/Klondike/Game")) << game.world.lastError();
-    game.Run(seconds);
+    Run(seconds);
     ASSERT_NE(table(), nullptr);
+  }
+
+  // One frame, after which the table's model and what the table shows must agree; the
+  // gestures and waits below step the game through it.
+  void Frame() {
+    game.Frame();
+    Agree();
+  }
+  void Run(double seconds) {
+    const long frames = std::lround(seconds / engine::HeadlessGame::kFrame);
+    for (long i = 0; i < frames; ++i) Frame();
+  }
+  // The first disagreement fails the test; the table is not checked again after it.
+  void Agree() {
+    if (disagreed_ || !table()) return;
+    if (const std::string differs = Disagreement(*this); !differs.empty()) {
+      disagreed_ = true;
+      ADD_FAILURE() << "the table's model disagrees with the table: " << differs;
+    }
   }
 
   Klondike* table() const { return game.world.FindObjectOfType<Klondike>(); }
@@ -120,25 +149,164 @@ class Table {
   int Count(const std::string& sound) const {
     return static_cast<int>(std::count(game.platform.sounds.begin(), game.platform.sounds.end(), sound));
   }
-  bool Tap(const std::string& name) {
-    engine::GameObject* o = card(name);
-    return o && game.TapOn(*o);
-  }
-  bool Press(const std::string& path) {
-    engine::GameObject* o = obj(path);
-    return o && game.TapOn(*o);
-  }
+  bool Tap(const std::string& name) { return TapOn(card(name)); }
+  bool Press(const std::string& path) { return TapOn(obj(path)); }
   bool Drag(const std::string& name, const std::string& targetPath) {
     engine::GameObject* from = card(name);
     engine::GameObject* to = card(targetPath);
     if (!to) to = obj(targetPath);
-    return from && to && game.DragTo(*from, *to);
+    if (!from || !to) return false;
+    const auto start = game.PointOn(*from);
+    const auto end = game.PointOn(*to, from);
+    if (!start || !end) return false;
+    // A finger's drag over 0.2 s, a frame a step.
+    constexpr int kSteps = 12;
+    game.world.PointerDown(*start);
+    Frame();
+    for (int i = 1; i <= kSteps; ++i) {
+      game.world.PointerMove(*start + (*end - *start) * (static_cast<float>(i) / kSteps));
+      Frame();
+    }
+    game.world.PointerUp(*end);
+    Frame();
+    return true;
   }
   // Lets a move, a shake or a finish play out.
-  void Settle(double seconds = 0.3) { game.Run(seconds); }
+  void Settle(double seconds = 0.3) { Run(seconds); }
 
   engine::HeadlessGame game;
+
+ private:
+  bool TapOn(const engine::GameObject* o) {
+    const auto at = o ? game.PointOn(*o) : std::nullopt;
+    if (!at) return false;
+    game.world.PointerDown(*at);
+    Frame();
+    game.world.PointerUp(*at);
+    Frame();
+    return true;
+  }
+
+  bool disagreed_ = false;
 };
+
+// The game read back from what the table shows: its pile lists and each card object's flags.
+// A card that the deal has listed but not yet made has no object; while the table is busy
+// it takes the flags its model gives it, which the deal sets when it makes the card. None,
+// with what is wrong, when the lists or the objects make no game at all.
+struct ReadBack {
+  std::optional<klondike::model::State> state;
+  std::string wrong;
+};
+
+inline ReadBack ReadTable(const Table& t) {
+  using klondike::model::Place;
+  using klondike::model::State;
+  const Klondike& k = *t.table();
+  ReadBack out;
+  const auto cardsOf = [&](const Names& names) {
+    std::vector<cards::Card> list;
+    for (const auto& n : names) {
+      const std::optional<cards::Card> c = cards::Card::FromName(n);
+      if (!c) {
+        if (out.wrong.empty()) out.wrong = "the lists hold " + n;
+        continue;
+      }
+      list.push_back(*c);
+    }
+    return list;
+  };
+  std::array<std::vector<cards::Card>, klondike::model::kLines> lines;
+  for (int l = 0; l < klondike::model::kLines; ++l) lines[static_cast<std::size_t>(l)] = cardsOf(k.tableau(l));
+  std::array<std::vector<cards::Card>, klondike::model::kSuits> suits;
+  for (int m = 0; m < klondike::model::kSuits; ++m)
+    suits[static_cast<std::size_t>(m)] = cardsOf(k.foundation(std::string(cards::kSuitNames[static_cast<std::size_t>(m)])));
+  const auto stock = cardsOf(k.stock());
+  const auto waste = cardsOf(k.waste());
+  const auto mode = Global::Mode() == Global::eMode::HARD ? klondike::model::Mode::Hard : klondike::model::Mode::Easy;
+  out.state = State::FromPiles(mode, lines, suits, stock, waste);
+  if (!out.state) out.wrong = "a pile is longer than any pile can be";
+  if (!out.wrong.empty()) {
+    out.state.reset();
+    return out;
+  }
+  State& s = *out.state;
+  std::array<bool, cards::kDeckSize> shown{};
+  t.game.world.ForEachActive([&](engine::GameObject& o) {
+    const KlondikeCard* c = o.GetComponent<KlondikeCard>();
+    if (!c) return;
+    const std::optional<cards::Card> card = cards::Card::FromName(o.name());
+    if (!card) {
+      if (out.wrong.empty()) out.wrong = "a card object named " + o.name();
+      return;
+    }
+    if (shown[static_cast<std::size_t>(card->Code())] && out.wrong.empty()) out.wrong = "two objects named " + o.name();
+    shown[static_cast<std::size_t>(card->Code())] = true;
+    const Place place = c->place == "line" ? Place::Line
+                        : c->place == "suit" ? Place::Suit
+                        : c->place == "deck" ? Place::Deck
+                                             : Place::None;
+    if (place == Place::None && out.wrong.empty()) out.wrong = o.name() + " lies in no kind of pile ('" + c->place + "')";
+    s.SetFront(*card, c->front);
+    s.SetLast(*card, c->last);
+    s.SetPlace(*card, place);
+  });
+  for (int code = 0; code < cards::kDeckSize; ++code) {
+    const cards::Card c = cards::Card::FromCode(code);
+    const int pile = s.PileOf(c);
+    if (shown[static_cast<std::size_t>(code)] || !k.isMoving || pile >= klondike::model::kLines) continue;
+    s.SetFront(c, k.model().front(c));
+    s.SetLast(c, k.model().last(c));
+    s.SetPlace(c, k.model().place(c));
+  }
+  if (!out.wrong.empty()) out.state.reset();
+  return out;
+}
+
+// Where the table's model and what the table shows differ: empty when they agree, otherwise
+// the first pile or card that differs, both ways.
+inline std::string Disagreement(const Table& t) {
+  using klondike::model::State;
+  const ReadBack read = ReadTable(t);
+  if (!read.state) return read.wrong;
+  const State& shown = *read.state;
+  const State& model = t.table()->model();
+  if (shown == model) return "";
+  const auto names = [](std::span<const cards::Card> pile) {
+    std::string text = "[";
+    for (const cards::Card c : pile) {
+      if (text.size() > 1) text += ' ';
+      text += c.Name();
+    }
+    text += ']';
+    return text;
+  };
+  const auto pile = [&](const std::string& what, std::span<const cards::Card> a, std::span<const cards::Card> b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end()) ? std::string()
+                                                              : what + ": the table shows " + names(a) + ", the model holds " + names(b);
+  };
+  if (shown.mode() != model.mode()) return "the mode differs";
+  for (int l = 0; l < klondike::model::kLines; ++l)
+    if (auto d = pile("line " + std::to_string(l), shown.line(l).cards(), model.line(l).cards()); !d.empty()) return d;
+  for (int m = 0; m < klondike::model::kSuits; ++m)
+    if (auto d = pile("foundation " + std::string(cards::kSuitNames[static_cast<std::size_t>(m)]), shown.foundation(m).cards(),
+                      model.foundation(m).cards());
+        !d.empty())
+      return d;
+  if (auto d = pile("stock", shown.stock().cards(), model.stock().cards()); !d.empty()) return d;
+  if (auto d = pile("waste", shown.waste().cards(), model.waste().cards()); !d.empty()) return d;
+  const auto flags = [](const State& s, cards::Card c) {
+    static const char* places[] = {"none", "line", "suit", "deck"};
+    return std::string("place ") + places[static_cast<int>(s.place(c))] + ", front " + (s.front(c) ? "1" : "0") +
+           ", last " + (s.last(c) ? "1" : "0");
+  };
+  for (int code = 0; code < cards::kDeckSize; ++code) {
+    const cards::Card c = cards::Card::FromCode(code);
+    if (flags(shown, c) != flags(model, c))
+      return c.Name() + ": the table shows " + flags(shown, c) + ", the model holds " + flags(model, c);
+  }
+  return "the states differ";
+}
 
 // Whether every card object lies at its place in its pile: a line's card at depth d 45 × d
 // below the line's slot and in front of the card under it, a foundation's card on its slot, a

@@ -96,6 +96,23 @@ State State::Build(Mode mode, const std::array<std::vector<Card>, kLines>& lines
   return s;
 }
 
+std::optional<State> State::FromPiles(Mode mode, const std::array<std::vector<Card>, kLines>& lines,
+                                      const std::array<std::vector<Card>, kSuits>& foundations,
+                                      const std::vector<Card>& stock, const std::vector<Card>& waste) {
+  State s(mode);
+  const auto fill = [](auto& pile, const std::vector<Card>& cardsOf) {
+    if (cardsOf.size() > static_cast<std::size_t>(pile.kCapacity)) return false;
+    for (const Card c : cardsOf) pile.PushBack(c);
+    return true;
+  };
+  for (int k = 0; k < kLines; ++k)
+    if (!fill(s.lines_[static_cast<std::size_t>(k)], lines[static_cast<std::size_t>(k)])) return std::nullopt;
+  for (int m = 0; m < kSuits; ++m)
+    if (!fill(s.suits_[static_cast<std::size_t>(m)], foundations[static_cast<std::size_t>(m)])) return std::nullopt;
+  if (!fill(s.stock_, stock) || !fill(s.waste_, waste)) return std::nullopt;
+  return s;
+}
+
 // --- rules ---
 
 bool State::CheckLineStackable(int n) const {

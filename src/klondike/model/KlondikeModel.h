@@ -160,6 +160,18 @@ class State {
   // For tests and for a table that must mirror a state the rules do not reach.
   void SetFront(Card c, bool on) { SetFlag(c, kFront, on); }
   void SetLast(Card c, bool on) { SetFlag(c, kLast, on); }
+  void SetPlace(Card c, Place p) {
+    std::uint8_t& f = flags_[Index(c)];
+    f = static_cast<std::uint8_t>((f & (kFront | kLast)) | (static_cast<std::uint8_t>(p) << kPlaceShift));
+  }
+
+  // A table exactly as its piles stand, whatever led there (a finished game lists its cards
+  // both where they lay and on the foundations), with every card's flags clear: the table
+  // reads its own piles back into this and sets the flags its cards show. None when a pile
+  // holds more cards than that pile ever can.
+  static std::optional<State> FromPiles(Mode mode, const std::array<std::vector<Card>, kLines>& lines,
+                                        const std::array<std::vector<Card>, kSuits>& foundations,
+                                        const std::vector<Card>& stock, const std::vector<Card>& waste);
 
   // --- the rules ---
 
@@ -209,10 +221,6 @@ class State {
   void SetFlag(Card c, std::uint8_t bit, bool on) {
     std::uint8_t& f = flags_[Index(c)];
     f = static_cast<std::uint8_t>(on ? (f | bit) : (f & ~bit));
-  }
-  void SetPlace(Card c, Place p) {
-    std::uint8_t& f = flags_[Index(c)];
-    f = static_cast<std::uint8_t>((f & (kFront | kLast)) | (static_cast<std::uint8_t>(p) << kPlaceShift));
   }
   void Touch(Undo& u, Card c) const;
   // The bookkeeping of a move: the card (with the cards on it, from a line) leaves its pile
