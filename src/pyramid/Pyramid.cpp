@@ -1,7 +1,6 @@
 #include "pyramid/Pyramid.h"
 
 #include <algorithm>
-#include <charconv>
 #include <memory>
 
 #include "async/TweenAwaiter.h"
@@ -19,6 +18,7 @@
 using cards::Log;
 using cards::Require;
 using cards::RequireObject;
+namespace rules = pyramid::model;
 
 namespace {
 
@@ -28,10 +28,6 @@ bool Erase(Pyramid::CardList& list, const std::string& name) {
   list.erase(at);
   return true;
 }
-
-// The uncover test looks at no more overlaps than this per card; with cards laid out as
-// the deal lays them a card meets at most four.
-constexpr std::size_t kOverlapSlots = 6;
 
 }  // namespace
 
@@ -47,7 +43,9 @@ void Pyramid::Start() {
   cards::FitCamera(*camera, Global::Ratio());
 
   const bool hard = Global::Mode() == Global::eMode::HARD;
-  roundTimes = hard ? 3 : 0;
+  difficulty_ = hard ? rules::Difficulty::Hard : rules::Difficulty::Easy;
+  roundTimes = rules::RoundLimit(difficulty_);
+  model_.roundTimes = roundTimes;
   cardback = cards::GetSprite(*this, "cardback", hard ? "hard" : "easy");
 
   engine::GameObject* tmpl = Require(*this, world().LoadTemplate("PyramidCard"), "card template 'PyramidCard'");
@@ -97,7 +95,7 @@ engine::Flow Pyramid::PlayCards() {
   GenerateDeck();
   co_await DealCard();
   if (deal != generation_) co_return;
-  if (roundTimes != 0 && roundCount >= roundTimes)
+  if (!model_.RestackShown())
     if (engine::GameObject* restack = restackButton.get()) restack->SetActive(false);
 }
 
@@ -108,12 +106,15 @@ void Pyramid::GenerateDeck() {
 engine::Task<> Pyramid::DealCard() {
   const unsigned deal = generation_;
   const int count = static_cast<int>(pyramidCard.size());
+  const CardList shuffled = *deckCard;
   for (int i = 0; i < count; ++i)
     for (int j = i; j < count; ++j) {
       pyramidCard[static_cast<std::size_t>(j)]->push_back(deckCard->back());
       deckCard->pop_back();
     }
   deckCardBack = deckCard;
+  if (std::optional<rules::State> dealt = rules::State::Deal(shuffled, difficulty_)) model_ = std::move(*dealt);
+  else Log(*this, "the shuffled deck holds a name that is no card; the rules know no game");
 
   engine::GameObject* area = pyramid.get();
   engine::GameObject* tmpl = card.get();
@@ -144,7 +145,7 @@ engine::Task<> Pyramid::DealCard() {
       if (cards::Holds(*pyramidCard[static_cast<std::size_t>(k)], pc))
         if (auto* c = cards::MakeCard<PyramidCard>(*this, card, pc, {positionX, positionY, positionZ}, *area, cardback)) {
           c->place = "pyramid";
-          c->front = k == count - 1;
+          c->front = FaceUpInRules(static_cast<std::size_t>(k), pc);  // the bottom row
           c->Bind();
         }
       positionX = positionX + pyramidCardOffsetX;
@@ -155,29 +156,21 @@ engine::Task<> Pyramid::DealCard() {
     if (Audio* audio = Sound()) audio->playCardMoveSound();
   }
   dealing_ = false;
-  // Kings taken from the bottom row while it was still being dealt may have left cards bare.
-  UncoverCards();
 }
 
 // --- stock and waste ---
 
 void Pyramid::OnPressTurnButton() {
-  if (!ready_) return;
-  engine::GameObject* turn = turnButton.get();
-  if (!turn || !turn->activeSelf()) return;
+  // The button shows while the stock holds a card.
+  if (!ready_ || !model_.CanTurn()) return;
   // The press is taken: its sound comes first, whatever it goes on to do.
   if (Audio* audio = Sound()) audio->playCardTurnSound();
   // A card still flying to the waste lands at once and its turn ends first, so a quick
   // second press never leaves two cards beside the stock.
   if (turnFlight_.IsActive()) turnFlight_.Kill(true);
   // That turn may have taken the last card of the stock: it stays beside the stock.
-  turn = turnButton.get();
-  if (!turn || !turn->activeSelf()) return;
+  if (!model_.CanTurn()) return;
   TurnDeckCard();
-}
-
-bool Pyramid::IsWasteTop(const std::string& name) const {
-  return !trashCard.empty() && trashCard.front() == name;
 }
 
 void Pyramid::LayWaste() {
@@ -195,11 +188,16 @@ void Pyramid::LayWaste() {
 
 engine::Flow Pyramid::TurnDeckCard() {
   const unsigned deal = generation_;
-  if (!deckCardFront.empty()) {
+  // One turn of the rules, carried out in its two steps: the card beside the stock flies to
+  // the waste, and then the next card turns up.
+  const std::optional<rules::Move> turnMove = model_.TurnMove();
+  if (!turnMove) co_return;
+  if (turnMove->besideBefore) {
     if (Audio* audio = Sound()) audio->playCardMoveSound();
     const std::string f = deckCardFront.front();
     trashCard.insert(trashCard.begin(), f);
     deckCardFront.erase(deckCardFront.begin());
+    model_.ApplyToWaste(*turnMove);
     engine::GameObject* wasteArea = trash.get();
     engine::GameObject* flying = FindCard(f);
     if (flying) flying->GetComponent<PyramidCard>()->place = "trash";
@@ -219,54 +217,57 @@ engine::Flow Pyramid::TurnDeckCard() {
       LayWaste();
     }
   }
-  if (!deckCardBack->empty()) {
-    engine::GameObject* stockArea = deck.get();
-    if (!stockArea) co_return;
-    const std::string s = deckCardBack->back();
-    deckCardFront.insert(deckCardFront.begin(), s);
-    deckCardBack->pop_back();
-    const engine::Vec3 p = stockArea->position();
-    if (auto* c = cards::MakeCard<PyramidCard>(*this, card, s, {p.x - deckCardX, p.y, p.z - cardZ}, *stockArea, cardback)) {
-      c->place = "deck";
-      c->front = true;
-      c->Bind();
-    }
-    if (deckCardBack->empty())
-      if (engine::GameObject* turn = turnButton.get()) turn->SetActive(false);
+  if (!model_.CanTurn()) co_return;
+  engine::GameObject* stockArea = deck.get();
+  if (!stockArea) co_return;
+  const std::string s = deckCardBack->back();
+  deckCardFront.insert(deckCardFront.begin(), s);
+  deckCardBack->pop_back();
+  model_.ApplyTurnUp(*turnMove);
+  const engine::Vec3 p = stockArea->position();
+  if (auto* c = cards::MakeCard<PyramidCard>(*this, card, s, {p.x - deckCardX, p.y, p.z - cardZ}, *stockArea, cardback)) {
+    c->place = "deck";
+    c->front = true;
+    c->Bind();
   }
+  if (!model_.TurnShown())
+    if (engine::GameObject* turn = turnButton.get()) turn->SetActive(false);
 }
 
 void Pyramid::OnPressRestackButton() {
   // Only a used-up stock is restacked: the waste would take the place of the cards it holds.
-  if (!ready_ || !deckCardBack->empty()) return;
+  if (!ready_) return;
+  const std::optional<rules::Move> restackMove = model_.RestackMove();
+  if (!restackMove) return;
   deckCardBack = std::make_shared<CardList>(trashCard);
   trashCard.clear();
   deckCardBack->insert(deckCardBack->begin(), deckCardFront.begin(), deckCardFront.end());
   deckCardFront.clear();
+  Play(*restackMove);
   cards::DestroyCards<PyramidCard>(world(), [](const PyramidCard& c) { return c.place == "deck" || c.place == "trash"; });
-  if (!deckCardBack->empty()) {
+  if (model_.TurnShown()) {
     if (Audio* audio = Sound()) audio->playCardTurnSound();
     if (engine::GameObject* turn = turnButton.get()) turn->SetActive(true);
   }
   roundCount = roundCount + 1;
-  if (roundTimes != 0 && roundCount >= roundTimes)
+  if (!model_.RestackShown())
     if (engine::GameObject* restack = restackButton.get()) restack->SetActive(false);
 }
 
 // --- selection and removal ---
 
-int Pyramid::ConvertToInt(const std::string& str) const {
-  if (str == "A") return 1;
-  if (str == "J") return 11;
-  if (str == "Q") return 12;
-  if (str == "K") return 13;
-  int value = 0;
-  const auto [end, error] = std::from_chars(str.data(), str.data() + str.size(), value);
-  if (error != std::errc() || end != str.data() + str.size()) {
-    Log(*this, "'" + str + "' is no rank; it counts as 0");
-    return 0;
-  }
-  return value;
+std::optional<rules::Move> Pyramid::TapMove(const std::string& name) const {
+  const std::optional<cards::Card> c = cards::Card::FromName(name);
+  if (!c) return std::nullopt;
+  return model_.Click(*c);
+}
+
+bool Pyramid::FaceUpInRules(std::size_t k, const std::string& name) const {
+  const std::optional<cards::Card> c = cards::Card::FromName(name);
+  if (!c || k >= model_.rows.size()) return false;
+  for (const rules::RowCard& rc : model_.rows[k])
+    if (rc.card == *c) return rc.front;
+  return false;
 }
 
 void Pyramid::CheckTotal() {
@@ -279,16 +280,20 @@ void Pyramid::CheckTotal() {
     secondSelectCard = nullptr;
     return;
   }
-  if (ConvertToInt(a->number) + ConvertToInt(b->number) == 13) {
+  // The rules sum the second card's tap with the card chosen before it.
+  const std::optional<rules::Move> move = TapMove(second->name());
+  if (move && move->kind == rules::MoveKind::Pair && cards::Card::FromName(first->name()) == move->partner) {
+    Play(*move);
     RemoveCard(*first);
     RemoveCard(*second);
     CheckClear();
     return;
   }
   // Not a pair: the first card lets go and the second is the selection now.
-  a->Click();
+  a->LetGo();
   firstSelectCard = secondSelectCard;
   secondSelectCard = nullptr;
+  if (move && move->kind == rules::MoveKind::Select) Play(*move);
 }
 
 void Pyramid::RemoveCard(engine::GameObject& select) {
@@ -310,40 +315,19 @@ void Pyramid::RemoveCard(engine::GameObject& select) {
 }
 
 void Pyramid::UncoverCards() {
-  for (std::size_t k = 0; k < pyramidCard.size(); ++k) {
-    // While the deal is still laying out the next row, the cards that will rest on this
-    // one are not there to be seen yet; the deal looks again when it ends.
-    bool coverDealt = true;
-    if (k + 1 < pyramidCard.size())
-      for (const std::string& below : *pyramidCard[k + 1])
-        if (!FindCard(below)) coverDealt = false;
+  for (std::size_t k = 0; k < pyramidCard.size(); ++k)
     for (const std::string& name : *pyramidCard[k]) {
       engine::GameObject* o = FindCard(name);
-      if (!o) continue;  // not dealt yet
+      if (!o) continue;  // not dealt yet: the deal lays it down as the rules show it
       PyramidCard* c = o->GetComponent<PyramidCard>();
-      if (c->front || !coverDealt) continue;
-      const auto* box = o->GetComponent<engine::BoxCollider>();
-      if (!box) {
-        Log(*this, "the card " + name + " has no BoxCollider; it cannot tell what covers it");
-        continue;
-      }
-      std::vector<engine::BoxCollider*> hits = world().OverlapCollider(*box);
-      if (hits.size() > kOverlapSlots) hits.resize(kOverlapSlots);
-      const float z = o->position().z;
-      const bool covered = std::any_of(hits.begin(), hits.end(), [z](const engine::BoxCollider* hit) {
-        return hit->gameObject().position().z < z;
-      });
-      if (!covered) c->front = true;
+      if (!c->front && FaceUpInRules(k, name)) c->front = true;
     }
-  }
 }
 
 // --- clear and restart ---
 
 engine::Flow Pyramid::CheckClear() {
-  if (!ready_) co_return;
-  for (const CardList* r : pyramidCard)
-    if (!r->empty()) co_return;
+  if (!ready_ || !model_.Cleared()) co_return;
   if (Audio* audio = Sound()) audio->playGameClearSound();
   if (const auto popUp = cards::PopUpClearDialog(*this, modal)) co_await *popUp;
 }
@@ -370,6 +354,9 @@ void Pyramid::Restart() {
   trashCard.clear();
   cards::DestroyCards<PyramidCard>(world());
   roundCount = 1;
+  // An empty table until the deal below fills it.
+  model_ = rules::State{};
+  model_.roundTimes = roundTimes;
   if (engine::GameObject* restack = restackButton.get()) restack->SetActive(true);
   if (engine::GameObject* turn = turnButton.get()) turn->SetActive(true);
   PlayCards();

@@ -4,8 +4,14 @@
 // of kings and pairs that make 13, the uncovering of the cards they leave bare, the clear
 // dialog and the restart. The scene mirrors the lists with one card object per card that is
 // dealt or turned.
+//
+// The rules themselves are asked of a plain-value state of the game that the table keeps
+// beside its lists: what a tap on a card does, what the stock's buttons do, which cards a
+// removal turns up and whether the pyramid is cleared. The table changes that state with the
+// rules' own moves at the moment it changes its lists, so the two always tell the same game.
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +19,7 @@
 #include "platform/Object.h"
 #include "platform/Resources.h"
 #include "platform/Tween.h"
+#include "pyramid/model/PyramidModel.h"
 
 class PyramidCard;
 
@@ -43,7 +50,8 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
 
   // Sums the two selected cards: 13 removes both, anything else moves the selection on.
   void CheckTotal();
-  // Takes a card off the table and turns up the pyramid cards it leaves uncovered.
+  // Takes a card off the table and turns up the pyramid cards it leaves uncovered. The rules'
+  // move that removes it (a king, or a pair) has been played already.
   void RemoveCard(engine::GameObject& select);
   // Shows the clear dialog once the rows are empty.
   engine::Flow CheckClear();
@@ -62,19 +70,28 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
   bool ready() const { return ready_; }
   // The deal is still creating card objects.
   bool dealing() const { return dealing_; }
-  // The name is the waste's top card, the only waste card a tap reaches.
-  bool IsWasteTop(const std::string& name) const;
   // The card object of a name on this table, or null.
   engine::GameObject* FindCard(const std::string& name) const;
+  // The rules' state of the game on this table, for tests: it tells what the lists, the
+  // round counters and the cards' flags show.
+  const pyramid::model::State& model() const { return model_; }
 
  private:
+  friend class PyramidCard;  // carries out a tap's move on the selection
+
   void GenerateDeck();
   engine::Task<> DealCard();
   engine::Flow TurnDeckCard();
-  int ConvertToInt(const std::string& str) const;
+  // What the rules make of a tap on the named card; none when it does nothing.
+  std::optional<pyramid::model::Move> TapMove(const std::string& name) const;
+  // The rules' state follows a move the table carries out.
+  void Play(const pyramid::model::Move& m) { model_.Apply(m); }
+  // The rules show the card face up in row k.
+  bool FaceUpInRules(std::size_t k, const std::string& name) const;
   // Sets the waste cards' depths by their order: the top in front, one step per card.
   void LayWaste();
-  // Every face-down pyramid card that no card of the next row rests on any more turns up.
+  // Every face-down pyramid card that the rules show face up now (the last card of the next
+  // row resting on it has gone) turns up.
   void UncoverCards();
   // What the ad controller runs once the restart's interstitial is over.
   void Restart();
@@ -102,6 +119,11 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
   std::shared_ptr<CardList> deckCardBack = std::make_shared<CardList>();
   CardList deckCardFront;
   CardList trashCard;
+
+  // The rules' state: the same game as the lists above, with each pyramid card's column as
+  // dealt and whether it lies face up, the round counters and the selection.
+  pyramid::model::State model_;
+  pyramid::model::Difficulty difficulty_ = pyramid::model::Difficulty::Easy;
 
   bool ready_ = false;
   bool dealing_ = false;

@@ -1,5 +1,7 @@
 #include "pyramid/PyramidCard.h"
 
+#include <optional>
+
 #include "cards/Deck.h"
 #include "platform/Registry.h"
 #include "platform/World.h"
@@ -47,30 +49,35 @@ void PyramidCard::Dump(engine::StateDump& d) {
   f.Value("parent", gameObject().parent() ? gameObject().parent()->name() : std::string());
 }
 
-void PyramidCard::OnPointerClick(const engine::PointerEvent&) {
-  Bind();
-  const Pyramid* table = pyramid.get();
-  if (place == "trash" && table && !table->IsWasteTop(gameObject().name())) return;
-  Click();
+void PyramidCard::OnPointerClick(const engine::PointerEvent&) { Click(); }
+
+void PyramidCard::LetGo() {
+  isSelected = false;
+  ShowFrame(false);
+  Pyramid* table = pyramid.get();
+  if (!table) return;
+  const std::string& name = gameObject().name();
+  if (table->firstSelectCard && table->firstSelectCard->name() == name) table->firstSelectCard = nullptr;
+  else if (table->secondSelectCard && table->secondSelectCard->name() == name) table->secondSelectCard = nullptr;
 }
 
 void PyramidCard::Click() {
-  if (!front) return;
   Bind();
   Pyramid* table = pyramid.get();
   if (!table || !table->ready()) return;
-  const std::string& name = gameObject().name();
+  const std::optional<pyramid::model::Move> move = table->TapMove(gameObject().name());
+  if (!move) return;
+  using pyramid::model::MoveKind;
 
-  if (isSelected) {
-    isSelected = false;
-    ShowFrame(false);
-    if (table->firstSelectCard && table->firstSelectCard->name() == name) table->firstSelectCard = nullptr;
-    else if (table->secondSelectCard && table->secondSelectCard->name() == name) table->secondSelectCard = nullptr;
+  if (move->kind == MoveKind::Deselect) {
+    LetGo();
+    table->Play(*move);
     return;
   }
 
-  if (number == "K") {
+  if (move->kind == MoveKind::King) {
     // A king goes alone; whatever was selected stays selected.
+    table->Play(*move);
     table->RemoveCard(gameObject());
     table->CheckClear();
     return;
@@ -78,14 +85,16 @@ void PyramidCard::Click() {
 
   isSelected = true;
   ShowFrame(true);
-  if (!table->firstSelectCard) {
-    table->firstSelectCard = ref();
-  } else if (!table->secondSelectCard) {
-    table->secondSelectCard = ref();
-    table->CheckTotal();
-  } else {
+  if (table->firstSelectCard && table->secondSelectCard) {
+    // Both slots are taken: the tap has no effect.
     isSelected = false;
     ShowFrame(false);
+  } else if (!move->selectedBefore) {
+    table->firstSelectCard = ref();
+    table->Play(*move);
+  } else {
+    table->secondSelectCard = ref();
+    table->CheckTotal();
   }
 }
 

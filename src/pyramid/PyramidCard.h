@@ -28,8 +28,12 @@ class PyramidCard : public engine::ComponentOf<PyramidCard>, public engine::IPoi
   // A tap. A waste card under the waste's top takes none, even while the top is still
   // flying there and has not covered it yet.
   void OnPointerClick(const engine::PointerEvent& e) override;
-  // What a click on the card does: deselect, a king's removal, or a selection and the sum.
+  // What a click on the card does, as the table's rules say: deselect, a king's removal, or
+  // a selection and the sum. A face-down card, one under the waste's top or one the table
+  // no longer holds does nothing.
   void Click();
+  // A deselect: the card lets go of its frame and of the selection slot that holds it.
+  void LetGo();
 
   // Suit and rank from the object's name, the picture, the frame and the table. The table
   // calls it as soon as it has named and dressed a new card, so a click in the card's very

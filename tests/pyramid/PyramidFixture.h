@@ -1,7 +1,8 @@
 #pragma once
 // A Pyramid table on the headless backend with a deck laid out by the test: the shuffle's
 // draws are worked out so that the deal puts the wanted cards in the rows and the stock
-// turns the wanted cards first. Everything is played through taps at screen points.
+// turns the wanted cards first. Everything is played through taps at screen points, and the
+// table is checked against its rules in every frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "platform/Components.h"
 #include "platform/headless/HeadlessGame.h"
 #include "pyramid/Pyramid.h"
+#include "pyramid/PyramidAgreement.h"
 #include "pyramid/PyramidCard.h"
 #include "support/StackedDeck.h"
 #include "shell/Global.h"
@@ -118,6 +120,10 @@ struct Screen {
 class PyramidTable : public ::testing::Test {
  protected:
   void TearDown() override {
+    if (game_)
+      if (const Pyramid* t = world().FindObjectOfType<Pyramid>())
+        if (agreement_->fault.empty()) agreement_->fault = Disagreement(*t);
+    EXPECT_EQ(agreement_->fault, "") << "the table and its rules disagree";
     game_.reset();
     engine::Application::SetRandomFactory(nullptr);
     engine::Application::ClearSeed();
@@ -163,6 +169,7 @@ class PyramidTable : public ::testing::Test {
       UseDeck(s.order);
     }
     ASSERT_TRUE(game_->Load("Scenes/Pyramid/Game")) << game_->world.lastError();
+    table().gameObject().AddComponent<AgreementWatch>(agreement_);
     game_->Run(s.settle);
   }
   void Open(Global::eMode mode = Global::eMode::EASY, const Names& order = {}) {
@@ -236,6 +243,7 @@ class PyramidTable : public ::testing::Test {
  private:
   std::unique_ptr<engine::HeadlessGame> game_;
   std::size_t soundMark_ = 0;
+  std::shared_ptr<AgreementWatch::Record> agreement_ = std::make_shared<AgreementWatch::Record>();
 };
 
 }  // namespace pyramid_test

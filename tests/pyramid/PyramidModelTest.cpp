@@ -209,6 +209,34 @@ TEST(PyramidRules, TurnsTakeTheStocksLastCardAndLayTheOneBesideOnTheWaste) {
   EXPECT_EQ(NamesOf(paired.waste), Names{"DJ"});
 }
 
+// The table shows a turn in two steps, the flight to the waste and then the card turned up.
+TEST(PyramidRules, ATurnInItsTwoStepsIsTheWholeTurn) {
+  struct StepCase {
+    const char* name;
+    Names beside, wasteMidway;
+  };
+  const std::vector<StepCase> cases{
+      {"a card beside the stock flies to the waste first", {"C5"}, {"C5", "H6"}},
+      {"nothing beside: the first step moves nothing", {}, {"H6"}},
+  };
+  for (const StepCase& c : cases) {
+    const State before = Table({{"S3"}}, {"D4", "D7"}, c.beside, {"H6"});
+    const Move turn = *before.TurnMove();
+    State whole = before;
+    whole.Apply(turn);
+    State steps = before;
+    steps.ApplyToWaste(turn);
+    EXPECT_TRUE(steps.beside.empty()) << c.name;
+    EXPECT_EQ(NamesOf(steps.waste), c.wasteMidway) << c.name;
+    EXPECT_EQ(steps.stock, before.stock) << c.name;
+    steps.ApplyTurnUp(turn);
+    EXPECT_EQ(steps, whole) << c.name;
+    EXPECT_EQ(NamesOf(steps.beside), Names{"D7"}) << c.name;
+    steps.Undo(turn);
+    EXPECT_EQ(steps, before) << c.name;
+  }
+}
+
 TEST(PyramidRules, TheLastTurnHidesTheTurnButtonAndLeavesItsCardBeside) {
   State s = Table({{"S3"}}, {"D4"}, {"C5"}, {"H6"});
   EXPECT_TRUE(s.TurnShown());

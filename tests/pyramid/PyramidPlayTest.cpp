@@ -1,12 +1,12 @@
 // Whole games on the Pyramid table: one cleared through taps to the dialog and a restart,
-// and long runs of random taps and presses at random moments, with the table (and the
-// waste's drawing order and reach) checked after every frame.
+// and long runs of random taps and presses at random moments, with the table (the waste's
+// drawing order and reach, and the table against its rules) checked after every frame.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <random>
+#include <memory>
 #include <unordered_map>
 
 #include "ads/AdMob.h"
@@ -120,14 +120,15 @@ int Value(const std::string& rank) {
   return std::atoi(rank.c_str());
 }
 
-// Real shuffles for long runs.
-class SeededRandom : public engine::RandomSource {
+// Real shuffles for long runs, drawn from the run's one generator: the game's own, which
+// draws the same on every platform, so a seed plays the same run on the desktop and in node.
+class SharedRandom : public engine::RandomSource {
  public:
-  explicit SeededRandom(unsigned seed) : engine_(seed) {}
-  int Range(int n) override { return std::uniform_int_distribution<int>(0, n - 1)(engine_); }
+  explicit SharedRandom(std::shared_ptr<engine::RandomSource> source) : source_(std::move(source)) {}
+  int Range(int n) override { return source_->Range(n); }
 
  private:
-  std::mt19937 engine_;
+  std::shared_ptr<engine::RandomSource> source_;
 };
 
 class TableInvariants {
@@ -193,25 +194,30 @@ class TableInvariants {
         if (gone_.insert(n).second) ++removed_;
       }
 
-    // A pyramid card shows its face exactly when nothing rests on it any more (while the
-    // deal runs, a card can still be waiting to turn up).
+    // A pyramid card shows its face exactly when nothing rests on it any more, also while
+    // the deal runs: the cards it has still to lay down are the last of their row (none can
+    // be taken before it lies there) and rest where it will lay them.
     xs_.clear();
-    for (int k = 0; k < 7; ++k)
-      for (const std::string& n : t.row(k))
-        if (const auto o = objects_.find(n); o != objects_.end()) xs_[n] = o->second->gameObject().position().x;
+    const engine::GameObject* area = world.Find("MainCanvas/Pyramid");
+    for (int k = 0; k < 7; ++k) {
+      const Pyramid::CardList& row = t.row(k);
+      for (std::size_t i = 0; i < row.size(); ++i)
+        if (const auto o = objects_.find(row[i]); o != objects_.end())
+          xs_[row[i]] = o->second->gameObject().position().x;
+        else if (area)
+          xs_[row[i]] = area->position().x - 53.0f * static_cast<float>(k) +
+                        106.0f * static_cast<float>(k + 1 - static_cast<int>(row.size() - i));
+    }
     for (int k = 0; k < 6; ++k)
       for (const std::string& n : t.row(k)) {
         const auto o = objects_.find(n);
         if (o == objects_.end()) continue;
         const float x = xs_[n];
         bool covered = false;
-        for (const std::string& below : t.row(k + 1)) {
-          const auto b = xs_.find(below);
-          if (b == xs_.end()) covered = covered || t.dealing();
-          else if (std::fabs(b->second - x) < 60) covered = true;
-        }
+        for (const std::string& below : t.row(k + 1))
+          if (const auto b = xs_.find(below); b == xs_.end() || std::fabs(b->second - x) < 60) covered = true;
         if (o->second->front && covered) fault += n + " is face up under a card; ";
-        if (!o->second->front && !covered && !t.dealing()) fault += n + " stays face down with nothing on it; ";
+        if (!o->second->front && !covered) fault += n + " stays face down with nothing on it; ";
       }
 
     if (!turn_) {
@@ -246,14 +252,17 @@ TEST_P(PyramidRandomPlay, RandomTapsAndPressesNeverBreakTheTable) {
   const E mode = GetParam();
   Open({.mode = mode, .settle = 0});
   // Real shuffles from a fixed seed, so that a failure can be replayed; every second deal
-  // is one that can be cleared, so the runs reach the dialog too.
-  std::mt19937 random(mode == E::EASY ? 1u : 2u);
+  // is one that can be cleared, and these seeds' players do clear one, so the runs reach the
+  // dialog too.
+  engine::Application::SetRandomFactory(nullptr);
+  engine::Application::SetSeed(mode == E::EASY ? 2u : 4u);
+  const std::shared_ptr<engine::RandomSource> random = engine::Application::NewRandom();
   const std::vector<int> clearable = DrawsFor(DeckFor(kClearableRows, kClearableTurns));
-  engine::Application::SetRandomFactory([this, &random, clearable]() -> std::unique_ptr<engine::RandomSource> {
+  engine::Application::SetRandomFactory([this, random, clearable]() -> std::unique_ptr<engine::RandomSource> {
     if (++shuffles % 2 == 0) return std::make_unique<ScriptedRandom>(clearable);
-    return std::make_unique<SeededRandom>(random());
+    return std::make_unique<SharedRandom>(random);
   });
-  const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  const auto pick = [&](int n) { return random->Range(n); };
 
   TableInvariants invariants;
   WasteWatch waste;
@@ -265,6 +274,7 @@ TEST_P(PyramidRandomPlay, RandomTapsAndPressesNeverBreakTheTable) {
     ++frames;
     if (fault.empty()) fault = invariants.Check(table(), world(), shuffles);
     if (fault.empty()) fault = waste.After(table(), shuffles);
+    if (fault.empty()) fault = Disagreement(table());
   };
   const auto touch = [&](engine::Vec2 at) {
     world().PointerDown(at);
@@ -323,6 +333,7 @@ TEST_P(PyramidRandomPlay, RandomTapsAndPressesNeverBreakTheTable) {
     for (int wait = pick(8); wait > 0 && fault.empty(); --wait) step();
   }
   EXPECT_EQ(fault, "") << "after " << frames << " frames";
+  RecordProperty("frames", frames);
   // The run did reach the situations it is meant to mix.
   EXPECT_GT(restarts, 10);
   EXPECT_GT(invariants.removed(), 200);

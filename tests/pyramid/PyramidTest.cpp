@@ -553,6 +553,30 @@ TEST_F(PyramidTable, KingsTakenWhileTheBottomRowIsStillBeingDealt) {
   EXPECT_EQ(table().row(6), Names(rows[6].begin() + 2, rows[6].end()));
 }
 
+// The card above a pair taken from the bottom row turns up in that removal, even while the
+// deal is still laying out the right end of the row, which rests on other cards.
+TEST_F(PyramidTable, APairTakenMidDealBaresTheCardAboveAtOnce) {
+  const Rows rows = Fill({Names{}, {}, {}, {}, {}, {}, {"S5", "S8"}});
+  Open({.order = DeckFor(rows), .settle = 0});
+  for (int guard = 0; guard < 60 && !Card("S8"); ++guard) game().Frame();
+  QuickTap("S5");
+  QuickTap("S8");
+  EXPECT_EQ(Card("S5"), nullptr);
+  EXPECT_EQ(Card("S8"), nullptr);
+  ASSERT_TRUE(table().dealing());
+  ASSERT_EQ(Card(rows[6][6]), nullptr);  // still to come
+  EXPECT_TRUE(Of(rows[5][0]).front);
+  EXPECT_FALSE(Of(rows[5][1]).front);
+  EXPECT_FALSE(Of(rows[5][5]).front);
+  // It shows its face and plays while the deal goes on.
+  QuickTap(rows[5][0]);
+  EXPECT_TRUE(Of(rows[5][0]).selected());
+  EXPECT_TRUE(table().dealing());
+  game().Run(1.0);
+  EXPECT_FALSE(Of(rows[5][1]).front);
+  EXPECT_EQ(CardObjects(), 26u);
+}
+
 TEST_F(PyramidTable, ARestackWhileTheStockHoldsCardsLosesNothing) {
   Open();
   Turn();

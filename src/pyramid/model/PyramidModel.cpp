@@ -275,12 +275,8 @@ void State::Apply(const Move& m) {
     case MoveKind::Select: selected = m.card; break;
     case MoveKind::Deselect: selected.reset(); break;
     case MoveKind::Turn:
-      if (m.besideBefore) {
-        waste.insert(waste.begin(), beside.front());
-        beside.erase(beside.begin());
-      }
-      beside.insert(beside.begin(), stock.back());
-      stock.pop_back();
+      ApplyToWaste(m);
+      ApplyTurnUp(m);
       break;
     case MoveKind::Restack: {
       std::vector<Card> next = beside;
@@ -296,6 +292,19 @@ void State::Apply(const Move& m) {
       break;
     }
   }
+}
+
+void State::ApplyToWaste(const Move& turn) {
+  assert(turn.kind == MoveKind::Turn);
+  if (!turn.besideBefore) return;
+  waste.insert(waste.begin(), beside.front());
+  beside.erase(beside.begin());
+}
+
+void State::ApplyTurnUp([[maybe_unused]] const Move& turn) {
+  assert(turn.kind == MoveKind::Turn && !stock.empty());
+  beside.insert(beside.begin(), stock.back());
+  stock.pop_back();
 }
 
 void State::Undo(const Move& m) {

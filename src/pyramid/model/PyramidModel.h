@@ -133,6 +133,11 @@ struct State {
 
   // `m` is a move this state made (or an equal state).
   void Apply(const Move& m);
+  // A turn as the table shows it, in two steps: the card beside the stock goes onto the
+  // waste, and once it has flown there the next card turns up beside the stock. `turn` is a
+  // Turn this state made; Apply(turn) is the two steps at once, and Undo takes back both.
+  void ApplyToWaste(const Move& turn);
+  void ApplyTurnUp(const Move& turn);
   // `m` is the move applied last.
   void Undo(const Move& m);
 
