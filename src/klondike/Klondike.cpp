@@ -307,7 +307,12 @@ void Klondike::RefreshCard(engine::GameObject& select, CardList& list, const Mov
 void Klondike::EndMove() { CheckClear(); }
 
 engine::Flow Klondike::MoveToSuit(engine::GameObject& select) {
-  return FlyToSuit(select, Move::ToSuit(Card::FromName(select.name()).value_or(Card{})));
+  const std::optional<Card> moving = Card::FromName(select.name());
+  if (!moving) {
+    Log(*this, "'" + select.name() + "' names no card");
+    return {};
+  }
+  return FlyToSuit(select, Move::ToSuit(*moving));
 }
 
 engine::Flow Klondike::FlyToSuit(engine::GameObject& selectObject, Move move) {
@@ -341,6 +346,8 @@ engine::Flow Klondike::FlyToSuit(engine::GameObject& selectObject, Move move) {
 
 engine::Flow Klondike::MoveToLine(engine::GameObject& selectObject, int n) {
   if (!ready_ || !CardOf(&selectObject)) co_return;
+  const std::optional<Card> moving = Card::FromName(selectObject.name());
+  if (!moving) co_return;
   if (n < 0 || n >= static_cast<int>(line.size())) {
     Log(*this, "there is no line " + std::to_string(n));
     co_return;
@@ -351,7 +358,7 @@ engine::Flow Klondike::MoveToLine(engine::GameObject& selectObject, int n) {
   isMoving = true;
   FinishShakes();
   if (Audio* audio = Sound()) audio->playCardMoveSound();
-  RefreshCard(selectObject, *lineCard[k], Move::ToLine(Card::FromName(selectObject.name()).value_or(Card{}), n));
+  RefreshCard(selectObject, *lineCard[k], Move::ToLine(*moving, n));
   engine::GameObject* slot = line[k].get();
   const engine::Vec3 p = slot->position();
   const float z = selectObject.position().z;
