@@ -44,10 +44,8 @@ status=0
 suites="$root/build-web/tests/solitaire_tests.js"
 if [ -n "$build" ]; then
   echo "== the engine's and the game's suites, built by emscripten, under node"
-  # The random-play clear count of this one test is tuned to libstdc++'s distributions; the
-  # browser's libc++ draws other games from the same seed (its table checks pass).
-  (cd "$root/build-web/tests" && node --no-experimental-fetch "$suites" --gtest_brief=1 \
-    --gtest_filter='-KlondikeRandomPlay.TheTableHoldsTogetherInEasy') || status=1
+  # Every suite runs as on the desktop: a seed draws the same games with the page's library.
+  (cd "$root/build-web/tests" && node --no-experimental-fetch "$suites" --gtest_brief=1) || status=1
 fi
 echo "== the page in chromium"
 cd "$here"
