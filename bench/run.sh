@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs every benchmark of the game and prints one table of the figures beside their targets.
 #
-#   bench/run.sh [--quick] [--no-build] [--no-window]
+#   bench/run.sh [--quick] [--no-build] [--no-window] [--solvers]
 #
-#   --quick      fewer repetitions and 1000 restarts instead of 10 000 (a minute or two)
+#   --quick      fewer repetitions, 1000 restarts instead of 10 000, solvers on seeds 1-100
 #   --no-build   use the build as it is
 #   --no-window  skip what needs a display (idle window, start-up beside the peer)
+#   --solvers    only the solvers: every seed 1-1000 of each game and difficulty
 #
 # BUILD (default build-bench) is the Release build folder; results go to $BUILD/bench-results.
 # Missing tools (hyperfine, Xvfb, GNU time, the peer game) are installed with apt-get when
@@ -15,14 +16,15 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${BUILD:-$ROOT/build-bench}
 OUT=$BUILD/bench-results
-REPS=5 MIN_TIME=0.5 RESTARTS=10000 RUNS=20 PEER_RUNS=10 IDLE_RUNS=3
-BUILD_IT=1 WINDOW=1
+REPS=5 MIN_TIME=0.5 RESTARTS=10000 RUNS=20 PEER_RUNS=10 IDLE_RUNS=3 SEEDS=1000
+BUILD_IT=1 WINDOW=1 ONLY_SOLVERS=0
 for arg in "$@"; do
   case $arg in
-    --quick) REPS=3 MIN_TIME=0.2 RESTARTS=1000 RUNS=8 PEER_RUNS=4 IDLE_RUNS=1 ;;
+    --quick) REPS=3 MIN_TIME=0.2 RESTARTS=1000 RUNS=8 PEER_RUNS=4 IDLE_RUNS=1 SEEDS=100 ;;
     --no-build) BUILD_IT=0 ;;
     --no-window) WINDOW=0 ;;
-    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --solvers) ONLY_SOLVERS=1 WINDOW=0 ;;
+    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown option '$arg'" >&2; exit 2 ;;
   esac
 done
@@ -31,6 +33,7 @@ say() { printf '\n== %s\n' "$*" >&2; }
 
 # --- tools ---
 need=()
+if [ $ONLY_SOLVERS = 0 ]; then
 command -v hyperfine >/dev/null || need+=(hyperfine)
 [ -x /usr/bin/time ] || need+=(time)
 if [ $WINDOW = 1 ]; then
@@ -46,12 +49,17 @@ if [ ${#need[@]} -gt 0 ]; then
     exit 1
   fi
 fi
+fi
 
 # --- build ---
 if [ $BUILD_IT = 1 ]; then
   say "building $BUILD (Release)"
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$BUILD" --target solitaire frame_bench engine_bench raster_bench scene_bench restart_bench window_probe >/dev/null
+  if [ $ONLY_SOLVERS = 1 ]; then
+    cmake --build "$BUILD" --target solitaire >/dev/null
+  else
+    cmake --build "$BUILD" --target solitaire frame_bench engine_bench raster_bench scene_bench restart_bench window_probe >/dev/null
+  fi
 fi
 GAME=$BUILD/src/app/solitaire
 BENCH=$BUILD/bench
@@ -59,6 +67,19 @@ mkdir -p "$OUT"
 GB=(--benchmark_repetitions=$REPS --benchmark_report_aggregates_only=true --benchmark_min_time=$MIN_TIME
     --benchmark_out_format=json)
 
+# --- the solvers: each seed's deal as the table deals it, solved by the game's own command,
+# one process after another (one core each, nothing else of ours running) ---
+say "solvers: seeds 1-$SEEDS of Klondike and Pyramid, easy and hard"
+for game in Klondike Pyramid; do
+  for mode in easy hard; do
+    for seed in $(seq "$SEEDS"); do
+      echo "== $game $mode $seed"
+      "$GAME" --solve --game $game --mode $mode --seed "$seed"
+    done
+  done
+done >"$OUT/solve.txt"
+
+if [ $ONLY_SOLVERS = 0 ]; then
 # --- engine frames, rasterising, scene loads, face look-ups ---
 say "engine frames (${REPS} repetitions)"
 "$BENCH/frame_bench" "${GB[@]}" --benchmark_out="$OUT/frame.json" >&2
@@ -133,10 +154,12 @@ if [ $WINDOW = 1 ]; then
   rm -rf "$sandbox"
 fi
 
+fi  # ONLY_SOLVERS
+
 # --- the table ---
-python3 - "$OUT" "$RESTARTS" <<'EOF'
+python3 - "$OUT" "$RESTARTS" "$ONLY_SOLVERS" <<'EOF'
 import json, os, re, statistics, sys
-out, restarts = sys.argv[1], sys.argv[2]
+out, restarts, only_solvers = sys.argv[1], sys.argv[2], sys.argv[3] == "1"
 
 def load(name):
     path = os.path.join(out, name)
@@ -157,6 +180,67 @@ def us(b, key="real_time"):
 rows = []
 def row(what, value, target="", ok=None):
     rows.append((what, value, target, "" if ok is None else ("yes" if ok else "NO")))
+
+# Each game and difficulty over the seeds: the verdicts' shares beside the published share of
+# winnable deals where there is one, and the solve times (the search alone, as --solve
+# reports it) against the targets.
+published = {("Klondike", "hard"): "Blake & Gent 2019, three a turn, every card known: ≈ 82 % winnable",
+             ("Pyramid", "easy"): "unlimited passes: ≈ 67 % winnable"}
+solves = {}
+path = os.path.join(out, "solve.txt")
+if os.path.exists(path):
+    key = None
+    for l in open(path):
+        l = l.rstrip("\n")
+        if l.startswith("== "):
+            game, mode, seed = l[3:].split()
+            key = (game, mode)
+            solves.setdefault(key, []).append({"seed": int(seed)})
+            first = True
+        elif key:
+            r = solves[key][-1]
+            if first:
+                r["verdict"], first = l, False
+            elif l.startswith("nodes: "):
+                r["nodes"] = int(l[7:])
+            elif l.startswith("time: "):
+                r["ms"] = float(l[6:].split()[0])
+
+def pct(v, q):
+    v = sorted(v)
+    return v[min(len(v) - 1, int(q * (len(v) - 1) + 0.5))]
+
+for (game, mode), rs in solves.items():
+    rs = [r for r in rs if "ms" in r]
+    if not rs:
+        continue
+    n = len(rs)
+    share = {v: 100 * sum(r["verdict"] == v for r in rs) / n for v in ("winnable", "not winnable", "unknown")}
+    decided = share["winnable"] + share["not winnable"]
+    ms = [r["ms"] for r in rs]
+    worst = max(rs, key=lambda r: r["ms"])
+    seeds = f"seeds {rs[0]['seed']}–{rs[-1]['seed']}"
+    row(f"solver {game} {mode}: verdicts, {seeds}",
+        f"winnable {share['winnable']:.1f} %, not winnable {share['not winnable']:.1f} %, unknown {share['unknown']:.1f} %",
+        "≥ 99 % decided", decided >= 99)
+    if (game, mode) in published:
+        row(f"solver {game} {mode}: published", published[(game, mode)])
+    row(f"solver {game} {mode}: solve time",
+        f"median {pct(ms, 0.5):.2f} ms, p99 {pct(ms, 0.99):.1f} ms, worst {worst['ms']:.1f} ms (seed {worst['seed']}); "
+        f"median {pct([r['nodes'] for r in rs], 0.5)} nodes",
+        "median ≤ 20 ms, each ≤ 1 s", pct(ms, 0.5) <= 20 and worst["ms"] <= 1000)
+
+def show():
+    w = [max(len(r[i]) for r in rows + [("figure", "measured", "target", "met")]) for i in range(4)]
+    line = lambda r: "  ".join(str(c).ljust(w[i]) for i, c in enumerate(r)).rstrip()
+    print(line(("figure", "measured", "target", "met")))
+    print(line(tuple("-" * x for x in w)))
+    for r in rows:
+        print(line(r))
+
+if only_solvers:  # the other figures were not taken in this run
+    show()
+    sys.exit(0)
 
 frames = aggregates(load("frame.json"))
 labels = [("BM_KlondikeAtRest/manual_time", "Klondike table at rest"),
@@ -250,10 +334,5 @@ if os.path.exists(path):
         row("window: peak RSS", f"ours {ok_ / 1024:.1f} MiB, Aisleriot {pk / 1024:.1f} MiB: {ok_ / pk:.2f}×",
             "≤ 0.33×", ok_ / pk <= 0.33)
 
-w = [max(len(r[i]) for r in rows + [("figure", "measured", "target", "met")]) for i in range(4)]
-line = lambda r: "  ".join(str(c).ljust(w[i]) for i, c in enumerate(r)).rstrip()
-print(line(("figure", "measured", "target", "met")))
-print(line(tuple("-" * x for x in w)))
-for r in rows:
-    print(line(r))
+show()
 EOF
