@@ -57,7 +57,9 @@ class FrameTimes {
   void Report(benchmark::State& state) {
     if (ns_.empty()) return;
     std::sort(ns_.begin(), ns_.end());
-    auto at = [&](double q) { return ns_[std::min(ns_.size() - 1, static_cast<std::size_t>(q * ns_.size()))] / 1000; };
+    auto at = [&](double q) {
+      return ns_[std::min(ns_.size() - 1, static_cast<std::size_t>(q * ns_.size()))] / 1000;
+    };
     state.counters["p50_us"] = at(0.50);
     state.counters["p99_us"] = at(0.99);
     state.counters["max_us"] = ns_.back() / 1000;
@@ -141,8 +143,13 @@ class KlondikeTable {
 // dragging the turned stock cards onto it one by one.
 inline void BuildThirteenRun(KlondikeTable& t) {
   const Names run{"SK", "HQ", "CJ", "D10", "S9", "H8", "C7", "D6", "S5", "H4", "C3", "D2", "SA"};
-  Lines lines{{{"SK"}, {"?", "?"}, {"?", "?", "?"}, {"?", "?", "?", "?"}, {"?", "?", "?", "?", "?"},
-               {"?", "?", "?", "?", "?", "?"}, {"?", "?", "?", "?", "?", "?", "?"}}};
+  Lines lines{{{"SK"},
+               {"?", "?"},
+               {"?", "?", "?"},
+               {"?", "?", "?", "?"},
+               {"?", "?", "?", "?", "?"},
+               {"?", "?", "?", "?", "?", "?"},
+               {"?", "?", "?", "?", "?", "?", "?"}}};
   UseDeck(DeckFor(lines, Names(run.begin() + 1, run.end())));
   t.Open();
   for (std::size_t i = 1; i < run.size(); ++i) {
@@ -168,8 +175,9 @@ inline Lines CascadeLines() {
 inline void PlayToFinish(KlondikeTable& t) {
   UseDeck(DeckFor(CascadeLines(), {}));
   t.Open();
-  static const Names order{"SA", "S2", "S3", "S4", "S5", "S6", "S7", "HA", "H2", "H3", "H4", "H5", "H6", "H7",
-                           "DA", "D2", "D3", "D4", "D5", "D6", "D7", "CA", "C2", "C3", "C4", "C5", "C6", "C7"};
+  static const Names order{"SA", "S2", "S3", "S4", "S5", "S6", "S7", "HA", "H2", "H3",
+                           "H4", "H5", "H6", "H7", "DA", "D2", "D3", "D4", "D5", "D6",
+                           "D7", "CA", "C2", "C3", "C4", "C5", "C6", "C7"};
   Klondike& k = *t.table();
   for (const auto& name : order) {
     engine::GameObject* o = t.card(name);

@@ -8,7 +8,8 @@ namespace {
 
 nlohmann::json SyntheticTable() {
   nlohmann::json objects = nlohmann::json::array();
-  objects.push_back({{"name", "Camera"}, {"position", {0, 0, -10}}, {"components", {{{"type", "Camera"}, {"size", 683}}}}});
+  objects.push_back(
+      {{"name", "Camera"}, {"position", {0, 0, -10}}, {"components", {{{"type", "Camera"}, {"size", 683}}}}});
   nlohmann::json lines = nlohmann::json::array();
   const char* suits = "SDCH";
   for (int i = 0; i < 52; ++i) {
@@ -17,7 +18,10 @@ nlohmann::json SyntheticTable() {
                      {"position", {-330 + (i % 7) * 110, 300 - (i / 7) * 45, -0.01 * (i / 7)}},
                      {"tag", "Card"},
                      {"components",
-                      {{{"type", "SpriteRenderer"}, {"sprite", "cardback/easy"}, {"drawMode", "sliced"}, {"size", {100, 140}}},
+                      {{{"type", "SpriteRenderer"},
+                        {"sprite", "cardback/easy"},
+                        {"drawMode", "sliced"},
+                        {"size", {100, 140}}},
                        {{"type", "BoxCollider"}, {"size", {100, 140}}}}}});
   }
   objects.push_back({{"name", "Table"}, {"children", lines}});

@@ -100,7 +100,8 @@ void BM_PyramidFull(benchmark::State& state) {
   Global::Reset();
   engine::Application::SetSeed(3);
   engine::HeadlessGame game;
-  if (!game.Load("Scenes/Pyramid/Game")) bench::Fail("cannot load the Pyramid table: " + game.world.lastError());
+  if (!game.Load("Scenes/Pyramid/Game"))
+    bench::Fail("cannot load the Pyramid table: " + game.world.lastError());
   game.Run(2.0);
   if (game.world.FindObjectsOfType<PyramidCard>().size() < 28) bench::Fail("the pyramid was not dealt");
   FrameTimes times;
@@ -164,7 +165,8 @@ void BM_HomeSwipe(benchmark::State& state) {
       const float from = left ? 0.8f * w : 0.2f * w;
       const float to = left ? 0.2f * w : 0.8f * w;
       if (step == 0) game.world.PointerDown({from, 0.45f * h});
-      else if (step <= 12) game.world.PointerMove({from + (to - from) * static_cast<float>(step) / 12, 0.45f * h});
+      else if (step <= 12)
+        game.world.PointerMove({from + (to - from) * static_cast<float>(step) / 12, 0.45f * h});
       else if (step == 13) game.world.PointerUp({to, 0.45f * h});
       EngineFrame(game);
     });

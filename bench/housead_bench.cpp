@@ -131,18 +131,21 @@ void ResetPeak() {
 nlohmann::json PanelScene(std::size_t slots) {
   nlohmann::json children = nlohmann::json::array();
   for (std::size_t i = 0; i < slots; ++i)
-    children.push_back({{"name", "Banner" + std::to_string(i + 1)},
-                        {"rect", {{"position", {0, 100.0 * static_cast<double>(i)}}, {"size", {600, 94}}}},
-                        {"components", {{{"type", "Image"}, {"sprite", "ui/housead"}}, {{"type", "Button"}}}}});
+    children.push_back(
+        {{"name", "Banner" + std::to_string(i + 1)},
+         {"rect", {{"position", {0, 100.0 * static_cast<double>(i)}}, {"size", {600, 94}}}},
+         {"components", {{{"type", "Image"}, {"sprite", "ui/housead"}}, {{"type", "Button"}}}}});
   const nlohmann::json panel = {
       {"name", "HouseAd"},
       {"rect", {{"size", {640, 100.0 * static_cast<double>(slots)}}}},
       {"components", {{{"type", "CanvasGroup"}}, {{"type", "BrivaneAd"}, {"Ad", "MainCanvas/HouseAd"}}}},
       {"children", children}};
-  const nlohmann::json camera = {
-      {"name", "Main Camera"}, {"position", {0, 0, -10}}, {"components", {{{"type", "Camera"}, {"size", 960}}}}};
-  const nlohmann::json canvas = {
-      {"name", "MainCanvas"}, {"components", {{{"type", "Canvas"}}}}, {"children", nlohmann::json::array({panel})}};
+  const nlohmann::json camera = {{"name", "Main Camera"},
+                                 {"position", {0, 0, -10}},
+                                 {"components", {{{"type", "Camera"}, {"size", 960}}}}};
+  const nlohmann::json canvas = {{"name", "MainCanvas"},
+                                 {"components", {{{"type", "Canvas"}}}},
+                                 {"children", nlohmann::json::array({panel})}};
   return {{"objects", nlohmann::json::array({camera, canvas})}};
 }
 
@@ -176,7 +179,8 @@ Result Run(const List& list) {
     auto frame = [&] {
       const auto start = std::chrono::steady_clock::now();
       bench::EngineFrame(game);
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       if (frames++ == 0) result.firstFrameMs = ms;
       else result.longestFrameMs = std::max(result.longestFrameMs, ms);
     };
@@ -229,7 +233,8 @@ int main(int argc, char** argv) {
     std::printf("%-64s %6.1f ms %6.1f ms %10.1f MiB %4d/%zu\n", list.label, r.firstFrameMs, r.longestFrameMs,
                 r.peakRiseKiB / 1024.0, r.shown, list.pictures.size());
     for (const std::string& line : r.log) std::printf("    %s\n", line.c_str());
-    if (list.hostile && (std::max(r.firstFrameMs, r.longestFrameMs) > 50 || r.peakRiseKiB > 64 * 1024)) met = false;
+    if (list.hostile && (std::max(r.firstFrameMs, r.longestFrameMs) > 50 || r.peakRiseKiB > 64 * 1024))
+      met = false;
   }
   std::printf("%s\n", met ? "hostile lists: within 64 MiB and 50 ms" : "hostile lists: over the limits");
   return met ? 0 : 1;

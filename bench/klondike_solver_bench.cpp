@@ -50,13 +50,15 @@ class SeededRandom {
 std::array<Card, 52> DeckFor(std::uint64_t seed) {
   std::array<Card, 52> deck = GeneratedDeck();
   SeededRandom random(seed);
-  for (int n = 52; n >= 2; --n) std::swap(deck[static_cast<std::size_t>(random.Range(n))], deck[static_cast<std::size_t>(n - 1)]);
+  for (int n = 52; n >= 2; --n)
+    std::swap(deck[static_cast<std::size_t>(random.Range(n))], deck[static_cast<std::size_t>(n - 1)]);
   return deck;
 }
 
 double Percentile(std::vector<double> v, double q) {
   std::sort(v.begin(), v.end());
-  const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5));
+  const std::size_t i =
+      std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5));
   return v[i];
 }
 
@@ -67,10 +69,11 @@ int main(int argc, char** argv) {
   const std::uint64_t last = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1000;
   const std::uint64_t budget = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1'200'000;
   const bool verbose = std::getenv("VERBOSE") != nullptr;
-  std::printf("Klondike solver, seeds %llu-%llu, budget %llu states\n", static_cast<unsigned long long>(first),
-              static_cast<unsigned long long>(last), static_cast<unsigned long long>(budget));
-  std::printf("%-5s %9s %9s %9s %10s %10s %10s %12s\n", "mode", "winnable", "not", "unknown", "median ms", "p99 ms",
-              "worst ms", "median nodes");
+  std::printf("Klondike solver, seeds %llu-%llu, budget %llu states\n",
+              static_cast<unsigned long long>(first), static_cast<unsigned long long>(last),
+              static_cast<unsigned long long>(budget));
+  std::printf("%-5s %9s %9s %9s %10s %10s %10s %12s\n", "mode", "winnable", "not", "unknown", "median ms",
+              "p99 ms", "worst ms", "median nodes");
   for (const Mode mode : {Mode::Easy, Mode::Hard}) {
     int counts[4] = {};
     std::vector<double> ms;
@@ -82,21 +85,23 @@ int main(int argc, char** argv) {
       const auto t0 = std::chrono::steady_clock::now();
       Solver solver(deal, budget);
       const Verdict v = solver.Run();
-      const double t = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      const double t =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
       ++counts[static_cast<int>(v)];
       ms.push_back(t);
       nodes.push_back(static_cast<double>(solver.nodes()));
       if (t > worst) worst = t, worstSeed = seed;
       if (verbose)
-        std::printf("%s seed %llu: %s, %llu states, %.2f ms, %zu moves\n", mode == Mode::Easy ? "easy" : "hard",
-                    static_cast<unsigned long long>(seed), VerdictName(v), static_cast<unsigned long long>(solver.nodes()), t,
+        std::printf("%s seed %llu: %s, %llu states, %.2f ms, %zu moves\n",
+                    mode == Mode::Easy ? "easy" : "hard", static_cast<unsigned long long>(seed),
+                    VerdictName(v), static_cast<unsigned long long>(solver.nodes()), t,
                     solver.solution().size());
     }
     const double n = static_cast<double>(ms.size());
     std::printf("%-5s %8.1f%% %8.1f%% %8.1f%% %10.2f %10.2f %10.2f %12.0f   (worst: seed %llu)\n",
-                mode == Mode::Easy ? "easy" : "hard", 100.0 * counts[1] / n, 100.0 * counts[2] / n, 100.0 * counts[3] / n,
-                Percentile(ms, 0.5), Percentile(ms, 0.99), worst, Percentile(nodes, 0.5),
-                static_cast<unsigned long long>(worstSeed));
+                mode == Mode::Easy ? "easy" : "hard", 100.0 * counts[1] / n, 100.0 * counts[2] / n,
+                100.0 * counts[3] / n, Percentile(ms, 0.5), Percentile(ms, 0.99), worst,
+                Percentile(nodes, 0.5), static_cast<unsigned long long>(worstSeed));
     std::fflush(stdout);
   }
   return 0;

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "cards/Deck.h"
 #include "platform/Platform.h"
 #include "pyramid/model/PyramidModel.h"
 #include "pyramid/model/PyramidSolver.h"
-#include "cards/Deck.h"
 
 namespace {
 
@@ -35,7 +35,8 @@ State DealFor(std::uint64_t seed, Difficulty difficulty) {
     for (auto rank : cards::kRankNames) deck.push_back(std::string(suit) + std::string(rank));
   engine::Application::SetSeed(seed);
   const std::unique_ptr<engine::RandomSource> random = engine::Application::NewRandom();
-  cards::ShuffleFromEnd(deck, random.get(), [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+  cards::ShuffleFromEnd(deck, random.get(),
+                        [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
   return *State::Deal(deck, difficulty);
 }
 
@@ -49,7 +50,8 @@ Outcome SolveTimed(const State& s, const SolverOptions& options) {
   const auto start = std::chrono::steady_clock::now();
   pyramid::model::Solver solver(s, options);
   solver.Run();
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   return {solver.verdict(), ms, solver.nodes()};
 }
 
@@ -60,10 +62,11 @@ double Percentile(std::vector<double> v, double p) {
 }
 
 void Sweep(std::uint64_t first, std::uint64_t last, const SolverOptions& options, bool list) {
-  std::printf("Pyramid solver, seeds %llu-%llu, budget %llu positions\n", static_cast<unsigned long long>(first),
-              static_cast<unsigned long long>(last), static_cast<unsigned long long>(options.nodeBudget));
-  std::printf("%-5s %9s %9s %9s %9s %9s %9s %11s %11s\n", "mode", "winnable", "not", "unknown", "median", "p99",
-              "worst", "med.nodes", "max.nodes");
+  std::printf("Pyramid solver, seeds %llu-%llu, budget %llu positions\n",
+              static_cast<unsigned long long>(first), static_cast<unsigned long long>(last),
+              static_cast<unsigned long long>(options.nodeBudget));
+  std::printf("%-5s %9s %9s %9s %9s %9s %9s %11s %11s\n", "mode", "winnable", "not", "unknown", "median",
+              "p99", "worst", "med.nodes", "max.nodes");
   for (const Difficulty d : {Difficulty::Easy, Difficulty::Hard}) {
     int won = 0, lost = 0, unknown = 0;
     std::vector<double> times, nodes;
@@ -79,9 +82,10 @@ void Sweep(std::uint64_t first, std::uint64_t last, const SolverOptions& options
     }
     const double n = static_cast<double>(times.size());
     std::printf("%-5s %8.1f%% %8.1f%% %8.1f%% %7.2fms %7.2fms %7.2fms %11.0f %11.0f\n",
-                d == Difficulty::Easy ? "easy" : "hard", 100.0 * won / n, 100.0 * lost / n, 100.0 * unknown / n,
-                Percentile(times, 0.5), Percentile(times, 0.99), *std::max_element(times.begin(), times.end()),
-                Percentile(nodes, 0.5), *std::max_element(nodes.begin(), nodes.end()));
+                d == Difficulty::Easy ? "easy" : "hard", 100.0 * won / n, 100.0 * lost / n,
+                100.0 * unknown / n, Percentile(times, 0.5), Percentile(times, 0.99),
+                *std::max_element(times.begin(), times.end()), Percentile(nodes, 0.5),
+                *std::max_element(nodes.begin(), nodes.end()));
   }
 }
 

@@ -27,7 +27,7 @@ std::size_t liveBlocks = 0, liveBytes = 0;
 
 void* Allocate(std::size_t n, std::size_t align = 0) {
   void* p = align > alignof(std::max_align_t) ? std::aligned_alloc(align, (n + align - 1) / align * align)
-                                               : std::malloc(n ? n : 1);
+                                              : std::malloc(n ? n : 1);
   if (!p) throw std::bad_alloc();
   ++liveBlocks;
   liveBytes += malloc_usable_size(p);
@@ -49,19 +49,17 @@ void* operator new[](std::size_t n, std::align_val_t a) { return Allocate(n, sta
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
   try {
     return Allocate(n);
-  } catch (...) {
-    return nullptr;
-  }
+  } catch (...) { return nullptr; }
 }
 void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
 void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
   try {
     return Allocate(n, static_cast<std::size_t>(a));
-  } catch (...) {
-    return nullptr;
-  }
+  } catch (...) { return nullptr; }
 }
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t& t) noexcept { return operator new(n, a, t); }
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t& t) noexcept {
+  return operator new(n, a, t);
+}
 void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
 void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { Release(p); }
@@ -97,7 +95,12 @@ Sample Measure(engine::HeadlessGame& game, long restarts) {
   std::size_t objects = 0;
   game.world.ForEachObject([&](engine::GameObject&) { ++objects; });
   const std::size_t blocks = liveBlocks, bytes = liveBytes;  // before the measuring allocates
-  return {restarts, blocks, bytes, ResidentKiB(), objects, game.world.tweens().activeCount(),
+  return {restarts,
+          blocks,
+          bytes,
+          ResidentKiB(),
+          objects,
+          game.world.tweens().activeCount(),
           game.world.pendingDelays()};
 }
 
@@ -152,11 +155,11 @@ bool Run(const Case& c, long restarts) {
   engine::Application::ClearSeed();
 
   std::printf("%s (%s)\n", c.label, c.scene);
-  std::printf("  %9s %8s %12s %10s %8s %7s %7s\n", "restarts", "blocks", "heap bytes", "RSS KiB", "objects", "tweens",
-              "delays");
+  std::printf("  %9s %8s %12s %10s %8s %7s %7s\n", "restarts", "blocks", "heap bytes", "RSS KiB", "objects",
+              "tweens", "delays");
   for (const Sample& s : samples)
-    std::printf("  %9ld %8zu %12zu %10ld %8zu %7zu %7zu\n", s.restarts, s.blocks, s.heap, s.rssKiB, s.objects, s.tweens,
-                s.delays);
+    std::printf("  %9ld %8zu %12zu %10ld %8zu %7zu %7zu\n", s.restarts, s.blocks, s.heap, s.rssKiB, s.objects,
+                s.tweens, s.delays);
 
   // Growth is judged from the state after 100 restarts (caches warm, every pool at its
   // size) to the last: the same objects and flows, no more live blocks, no more bytes than
@@ -172,8 +175,9 @@ bool Run(const Case& c, long restarts) {
   if (last.rssKiB > early.rssKiB + 512) grew += " rss";
   std::printf("  %+lld blocks, %+lld bytes, RSS %+ld KiB from restart %ld to %ld%s\n",
               static_cast<long long>(last.blocks) - static_cast<long long>(early.blocks),
-              static_cast<long long>(last.heap) - static_cast<long long>(early.heap), last.rssKiB - early.rssKiB,
-              early.restarts, last.restarts, grew.empty() ? "" : (": grew" + grew).c_str());
+              static_cast<long long>(last.heap) - static_cast<long long>(early.heap),
+              last.rssKiB - early.rssKiB, early.restarts, last.restarts,
+              grew.empty() ? "" : (": grew" + grew).c_str());
   return grew.empty();
 }
 

@@ -19,8 +19,10 @@ nlohmann::json SyntheticScene(int cards) {
                      {"tag", "Card"},
                      {"position", {(i % 13) * 20 - 120, -(r % 20) * 30, -0.01 * (i % 13)}},
                      {"components",
-                      {{{"type", "SpriteRenderer"}, {"sprite", "cardfront/S" + std::string(i % 2 ? "A" : "K")},
-                        {"drawMode", "sliced"}, {"size", {100, 140}}},
+                      {{{"type", "SpriteRenderer"},
+                        {"sprite", "cardfront/S" + std::string(i % 2 ? "A" : "K")},
+                        {"drawMode", "sliced"},
+                        {"size", {100, 140}}},
                        {{"type", "BoxCollider"}, {"size", {100, 140}}}}}});
     rows.push_back({{"name", "Row" + std::to_string(r)}, {"children", row}});
   }
@@ -67,9 +69,12 @@ void BM_ShippedSceneFirstFrame(benchmark::State& state, const char* path) {
   state.counters["objects"] = static_cast<double>(objects);
 }
 BENCHMARK_CAPTURE(BM_ShippedSceneFirstFrame, Home, "Scenes/Home")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ShippedSceneFirstFrame, KlondikeSelect, "Scenes/Klondike/Select")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ShippedSceneFirstFrame, KlondikeGame, "Scenes/Klondike/Game")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ShippedSceneFirstFrame, PyramidGame, "Scenes/Pyramid/Game")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ShippedSceneFirstFrame, KlondikeSelect, "Scenes/Klondike/Select")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ShippedSceneFirstFrame, KlondikeGame, "Scenes/Klondike/Game")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ShippedSceneFirstFrame, PyramidGame, "Scenes/Pyramid/Game")
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -10,7 +10,9 @@
 
 namespace {
 
-engine::AdSdk* Sdk() { return engine::Application::HasCurrent() ? engine::Application::Current().ads() : nullptr; }
+engine::AdSdk* Sdk() {
+  return engine::Application::HasCurrent() ? engine::Application::Current().ads() : nullptr;
+}
 
 void Log(const std::string& line) { engine::Application::Log(line); }
 
@@ -30,10 +32,18 @@ void AdMob::Awake() {
   }
   instance = engine::CompRef<AdMob>(this);
   switch (engine::Application::platform()) {
-    case engine::RuntimePlatform::WindowsDesktop: os = "windows"; break;
-    case engine::RuntimePlatform::IPhone: os = "ios"; break;
-    case engine::RuntimePlatform::Android: os = "android"; break;
-    case engine::RuntimePlatform::Other: os.clear(); break;
+    case engine::RuntimePlatform::WindowsDesktop:
+      os = "windows";
+      break;
+    case engine::RuntimePlatform::IPhone:
+      os = "ios";
+      break;
+    case engine::RuntimePlatform::Android:
+      os = "android";
+      break;
+    case engine::RuntimePlatform::Other:
+      os.clear();
+      break;
   }
   world().DontDestroyOnLoad(&gameObject());
 }
@@ -75,14 +85,25 @@ void AdMob::LoadBanner() {
   if (bannerView) bannerView->Destroy();
   engine::AdSdk* sdk = Sdk();
   if (!sdk) return;
-  bannerView = sdk->CreateBanner(unitId, sdk->AdaptiveBannerSize(engine::AdSize::kFullWidth), engine::AdPosition::Top);
+  bannerView =
+      sdk->CreateBanner(unitId, sdk->AdaptiveBannerSize(engine::AdSize::kFullWidth), engine::AdPosition::Top);
   if (ListedPlatform()) {
     const engine::CompRef<AdMob> self(this);
-    bannerView->OnAdLoaded += [self] { if (self) self->OnBannerLoaded(); };
-    bannerView->OnAdFailedToLoad += [self](const std::string& m) { if (self) self->OnBannerFailedToLoad(m); };
-    bannerView->OnAdOpening += [self] { if (self) self->OnBannerOpening(); };
-    bannerView->OnAdClosed += [self] { if (self) self->OnBannerClosed(); };
-    bannerView->OnAdLeavingApplication += [self] { if (self) self->OnBannerLeavingApplication(); };
+    bannerView->OnAdLoaded += [self] {
+      if (self) self->OnBannerLoaded();
+    };
+    bannerView->OnAdFailedToLoad += [self](const std::string& m) {
+      if (self) self->OnBannerFailedToLoad(m);
+    };
+    bannerView->OnAdOpening += [self] {
+      if (self) self->OnBannerOpening();
+    };
+    bannerView->OnAdClosed += [self] {
+      if (self) self->OnBannerClosed();
+    };
+    bannerView->OnAdLeavingApplication += [self] {
+      if (self) self->OnBannerLeavingApplication();
+    };
   }
   adRequest = engine::AdRequest{};
   bannerView->LoadAd(adRequest);
@@ -106,11 +127,21 @@ void AdMob::LoadInterstitial(std::function<void()> action) {
       if (action) action();
     };
     const engine::CompRef<AdMob> self(this);
-    interstitialAd->OnAdLoaded += [self] { if (self) self->OnInterstitialLoaded(); };
-    interstitialAd->OnAdFailedToLoad += [self](const std::string& m) { if (self) self->OnInterstitialFailedToLoad(m); };
-    interstitialAd->OnAdOpening += [self] { if (self) self->OnInterstitialOpening(); };
-    interstitialAd->OnAdClosed += [self] { if (self) self->OnInterstitialClosed(); };
-    interstitialAd->OnAdLeavingApplication += [self] { if (self) self->OnInterstitialLeavingApplication(); };
+    interstitialAd->OnAdLoaded += [self] {
+      if (self) self->OnInterstitialLoaded();
+    };
+    interstitialAd->OnAdFailedToLoad += [self](const std::string& m) {
+      if (self) self->OnInterstitialFailedToLoad(m);
+    };
+    interstitialAd->OnAdOpening += [self] {
+      if (self) self->OnInterstitialOpening();
+    };
+    interstitialAd->OnAdClosed += [self] {
+      if (self) self->OnInterstitialClosed();
+    };
+    interstitialAd->OnAdLeavingApplication += [self] {
+      if (self) self->OnInterstitialLeavingApplication();
+    };
   } else if (action) {
     action();
   }
@@ -124,7 +155,9 @@ void AdMob::RunInterstitialAction() {
 }
 
 void AdMob::OnBannerLoaded() { Log("AdMob Banner Loaded"); }
-void AdMob::OnBannerFailedToLoad(const std::string& message) { Log("AdMob Banner Failed To Load: " + message); }
+void AdMob::OnBannerFailedToLoad(const std::string& message) {
+  Log("AdMob Banner Failed To Load: " + message);
+}
 void AdMob::OnBannerOpening() { Log("AdMob Banner Opening"); }
 void AdMob::OnBannerClosed() { Log("AdMob Banner Closed"); }
 void AdMob::OnBannerLeavingApplication() { Log("AdMob Banner Leaving Application"); }

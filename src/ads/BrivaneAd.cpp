@@ -18,10 +18,14 @@ void Log(const std::string& line) { engine::Application::Log(line); }
 
 std::string OsName() {
   switch (engine::Application::platform()) {
-    case engine::RuntimePlatform::WindowsDesktop: return "windows";
-    case engine::RuntimePlatform::IPhone: return "ios";
-    case engine::RuntimePlatform::Android: return "android";
-    case engine::RuntimePlatform::Other: break;
+    case engine::RuntimePlatform::WindowsDesktop:
+      return "windows";
+    case engine::RuntimePlatform::IPhone:
+      return "ios";
+    case engine::RuntimePlatform::Android:
+      return "android";
+    case engine::RuntimePlatform::Other:
+      break;
   }
   return {};
 }
@@ -149,7 +153,8 @@ engine::Flow BrivaneAd::LoadAds(std::string url, engine::CancellationToken token
   // A uniformly random order: each entry number under a fresh random identifier, sorted.
   std::vector<std::pair<engine::Guid, int>> keyed;
   for (int i = 0; i < dataNum; ++i) keyed.emplace_back(engine::Application::NewGuid(), i);
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
 
   if (n == 0) co_return;
   for (int j = 0; j < n; ++j) {
@@ -161,7 +166,8 @@ engine::Flow BrivaneAd::LoadAds(std::string url, engine::CancellationToken token
   if (token.IsCancellationRequested()) co_return;
   SetPanelAlpha(1);
   for (int k = n; k < bannerNum; ++k)
-    if (engine::GameObject* slot = gameObject().FindChild(banners[static_cast<std::size_t>(k)])) slot->SetActive(false);
+    if (engine::GameObject* slot = gameObject().FindChild(banners[static_cast<std::size_t>(k)]))
+      slot->SetActive(false);
 }
 
 void BrivaneAd::ParseList(const std::string& body) {

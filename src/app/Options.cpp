@@ -192,7 +192,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       if (!value(o.houseAds)) return false;
     } else if (arg == "--platform") {
       if (!value(o.platform)) return false;
-      if (o.platform != "android" && o.platform != "ios" && o.platform != "windows" && o.platform != "other") {
+      if (o.platform != "android" && o.platform != "ios" && o.platform != "windows" &&
+          o.platform != "other") {
         error = "--platform must be android, ios, windows or other, not '" + o.platform + "'";
         return false;
       }

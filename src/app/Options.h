@@ -22,7 +22,7 @@ struct Options : Choices {
   std::optional<double> seconds;
   std::string script, dump, screenshot;
   std::string houseAds;
-  std::string platform;  // headless only: android | ios | windows | other
+  std::string platform;     // headless only: android | ios | windows | other
   bool previewAds = false;  // placeholders where the ad network's banner and interstitial go
   // --solve: solve the seed's deal of the chosen game and difficulty instead of playing.
   bool solve = false;

@@ -44,7 +44,8 @@ bool ScriptRunner::Parse(const std::string& text, std::string& error) {
           return false;
         }
         if (d > max) {
-          error = At(line) + "'" + c.args[i] + "' is more than " + std::to_string(std::lround(max)) + " " + unit;
+          error =
+              At(line) + "'" + c.args[i] + "' is more than " + std::to_string(std::lround(max)) + " " + unit;
           return false;
         }
       }

@@ -34,7 +34,8 @@ class ScriptRunner {
     std::vector<std::string> args;
   };
   bool Frames(const Hooks& hooks, double seconds);
-  bool Gesture(engine::World& world, const Hooks& hooks, engine::Vec2 from, engine::Vec2 to, double seconds, bool drag);
+  bool Gesture(engine::World& world, const Hooks& hooks, engine::Vec2 from, engine::Vec2 to, double seconds,
+               bool drag);
 
   std::vector<Command> commands_;
   bool stopped_ = false;

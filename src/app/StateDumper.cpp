@@ -71,4 +71,6 @@ json DumpState(const engine::World& world, const std::vector<std::string>& sound
 
 // Texts from outside (a server's bytes in a log line) may not be UTF-8; the dump replaces
 // what is not, rather than fail.
-std::string DumpText(const json& state) { return state.dump(2, ' ', false, json::error_handler_t::replace) + "\n"; }
+std::string DumpText(const json& state) {
+  return state.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}

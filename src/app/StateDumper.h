@@ -9,6 +9,7 @@
 #include "platform/World.h"
 
 nlohmann::json DumpState(const engine::World& world, const std::vector<std::string>& sounds,
-                         const std::vector<std::string>& log, const std::vector<std::string>& openedUrls = {});
+                         const std::vector<std::string>& log,
+                         const std::vector<std::string>& openedUrls = {});
 // The dump as its file holds it: indented, with any invalid UTF-8 replaced, never failing.
 std::string DumpText(const nlohmann::json& state);

@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
   engine::World world(*platform, scenes);
   previewAds.Attach(world);
   if (!world.LoadSceneNow(options.scene)) {
-    std::fprintf(stderr, "solitaire: cannot load scene '%s': %s\n", options.scene.c_str(), world.lastError().c_str());
+    std::fprintf(stderr, "solitaire: cannot load scene '%s': %s\n", options.scene.c_str(),
+                 world.lastError().c_str());
     return 1;
   }
 
@@ -171,8 +172,7 @@ int main(int argc, char** argv) {
       status = script.writeFailed() ? 1 : 2;
     }
   } else if (headless) {
-    while (frame()) {
-    }
+    while (frame()) {}
   }
 
   if (desktop && !quit && status == 0) {
@@ -190,8 +190,8 @@ int main(int argc, char** argv) {
       auto list = world.BuildDrawList();
       const auto screen = platform->screen();
       const std::uint64_t hash = FrameHash(list, screen.width, screen.height);
-      const bool busy = world.tweens().activeCount() > 0 || world.pendingDelays() > 0 || world.pointerPressed() ||
-                        http.Busy();
+      const bool busy = world.tweens().activeCount() > 0 || world.pendingDelays() > 0 ||
+                        world.pointerPressed() || http.Busy();
       stillFrames = (!busy && hash == lastHash) ? stillFrames + 1 : 0;
       lastHash = hash;
       if (stillFrames > 2) {

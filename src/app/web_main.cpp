@@ -137,14 +137,18 @@ EMSCRIPTEN_KEEPALIVE int solweb_fetch(const char* url, const char* headers, int 
   auto operation = g_app->platform.http()->Send(request);
   operation->AddCompletedHandler([id](engine::WebRequestOperation& op) {
     const engine::WebRequest& r = op.request();
-    nlohmann::json outcome = {{"isNetworkError", r.isNetworkError}, {"isHttpError", r.isHttpError},
-                              {"responseCode", r.responseCode}, {"error", r.error}, {"text", r.text}};
+    nlohmann::json outcome = {{"isNetworkError", r.isNetworkError},
+                              {"isHttpError", r.isHttpError},
+                              {"responseCode", r.responseCode},
+                              {"error", r.error},
+                              {"text", r.text}};
     if (const auto& t = r.texture) {
       // The size, and the pixel in the middle: enough to tell the picture was decoded.
       const std::size_t at = (static_cast<std::size_t>(t->height / 2) * t->width + t->width / 2) * 4;
       std::vector<int> centre;
       for (std::size_t i = at; i < at + 4 && i < t->rgba.size(); ++i) centre.push_back(t->rgba[i]);
-      outcome["texture"] = {{"width", t->width}, {"height", t->height}, {"bytes", t->rgba.size()}, {"centre", centre}};
+      outcome["texture"] = {
+          {"width", t->width}, {"height", t->height}, {"bytes", t->rgba.size()}, {"centre", centre}};
     }
     if (g_app) g_app->fetches[id] = outcome.dump();
   });

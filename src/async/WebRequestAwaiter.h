@@ -15,9 +15,8 @@ class WebRequestAwaiter {
 
   bool IsCompleted() const { return !operation_ || operation_->isDone(); }
   void OnCompleted(std::function<void()> continuation) {
-    operation_->AddCompletedHandler([continuation = std::move(continuation)](engine::WebRequestOperation&) {
-      continuation();
-    });
+    operation_->AddCompletedHandler(
+        [continuation = std::move(continuation)](engine::WebRequestOperation&) { continuation(); });
   }
   void GetResult() const {}
 

@@ -11,7 +11,7 @@
 namespace cards {
 
 inline constexpr std::array<std::string_view, 4> kSuitNames{"S", "D", "C", "H"};
-inline constexpr std::array<std::string_view, 13> kRankNames{"A", "2", "3", "4", "5", "6", "7",
+inline constexpr std::array<std::string_view, 13> kRankNames{"A", "2", "3",  "4", "5", "6", "7",
                                                              "8", "9", "10", "J", "Q", "K"};
 inline constexpr int kDeckSize = 52;
 

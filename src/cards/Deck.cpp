@@ -11,7 +11,8 @@ std::string WithoutAll(std::string text, const std::string& part) {
   return text;
 }
 
-void ShuffleFromEnd(CardList& deck, engine::RandomSource* random, const std::function<void(const std::string&)>& log) {
+void ShuffleFromEnd(CardList& deck, engine::RandomSource* random,
+                    const std::function<void(const std::string&)>& log) {
   if (!random) {
     log("no random generator; the deck is dealt unshuffled");
     return;
@@ -19,7 +20,8 @@ void ShuffleFromEnd(CardList& deck, engine::RandomSource* random, const std::fun
   for (int n = static_cast<int>(deck.size()); n >= 2; --n) {
     int k = random->Range(n);
     if (k < 0 || k >= n) {
-      log("the random generator drew " + std::to_string(k) + " below " + std::to_string(n) + "; the card stays");
+      log("the random generator drew " + std::to_string(k) + " below " + std::to_string(n) +
+          "; the card stays");
       k = n - 1;
     }
     std::swap(deck[static_cast<std::size_t>(k)], deck[static_cast<std::size_t>(n - 1)]);

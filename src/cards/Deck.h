@@ -24,7 +24,8 @@ inline bool Holds(const CardList& list, const std::string& name) {
 // The Fisher–Yates shuffle run from the end: for n from the size down to 2, swap the card at
 // a draw k below n with the one at n − 1. A draw out of range leaves that card where it is;
 // a missing generator leaves the deck unshuffled. Both are told to `log`.
-void ShuffleFromEnd(CardList& deck, engine::RandomSource* random, const std::function<void(const std::string&)>& log);
+void ShuffleFromEnd(CardList& deck, engine::RandomSource* random,
+                    const std::function<void(const std::string&)>& log);
 
 // A new deck, suit by suit and rank by rank (SA, S2, … HK), shuffled from the end with a
 // new generator.

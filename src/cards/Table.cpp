@@ -6,7 +6,8 @@ void Log(const engine::Component& table, const std::string& line) {
   table.world().platform().Log(std::string(table.typeName()) + ": " + line);
 }
 
-engine::GameObject* Require(const engine::Component& table, engine::GameObject* found, const std::string& what) {
+engine::GameObject* Require(const engine::Component& table, engine::GameObject* found,
+                            const std::string& what) {
   if (!found) Log(table, "the scene has no " + what + "; the table is not set up");
   return found;
 }
@@ -17,12 +18,15 @@ engine::GameObject* RequireObject(const engine::Component& table, const std::str
 
 engine::GameObject* RequireClearDialog(const engine::Component& table) {
   engine::GameObject* alert = RequireObject(table, "AlertCanvas");
-  engine::GameObject* dialog = alert ? Require(table, alert->FindChild("Modal"), "object 'AlertCanvas/Modal'") : nullptr;
-  if (!dialog || !Require(table, dialog->FindChild("Panel"), "object 'AlertCanvas/Modal/Panel'")) return nullptr;
+  engine::GameObject* dialog =
+      alert ? Require(table, alert->FindChild("Modal"), "object 'AlertCanvas/Modal'") : nullptr;
+  if (!dialog || !Require(table, dialog->FindChild("Panel"), "object 'AlertCanvas/Modal/Panel'"))
+    return nullptr;
   return dialog;
 }
 
-engine::Sprite GetSprite(const engine::Component& table, const std::string& fileName, const std::string& spriteName) {
+engine::Sprite GetSprite(const engine::Component& table, const std::string& fileName,
+                         const std::string& spriteName) {
   for (const engine::Sprite& sprite : engine::Resources::Get().LoadAll(fileName))
     if (sprite && sprite->name == spriteName) return sprite;
   Log(table, "no sprite '" + spriteName + "' in the set '" + fileName + "'; that image stays empty");
@@ -41,7 +45,8 @@ engine::GameObject* MakeCardObject(const engine::Component& table, const engine:
   return made;
 }
 
-std::optional<engine::Tween> PopUpClearDialog(const engine::Component& table, const engine::ObjectRef& modal) {
+std::optional<engine::Tween> PopUpClearDialog(const engine::Component& table,
+                                              const engine::ObjectRef& modal) {
   engine::GameObject* dialog = modal.get();
   engine::GameObject* panel = dialog ? dialog->FindChild("Panel") : nullptr;
   if (!dialog || !panel) {

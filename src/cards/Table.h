@@ -18,7 +18,8 @@ void Log(const engine::Component& table, const std::string& line);
 
 // Passes `found` on; when it is null, logs that the scene lacks `what` and the table is not
 // set up.
-engine::GameObject* Require(const engine::Component& table, engine::GameObject* found, const std::string& what);
+engine::GameObject* Require(const engine::Component& table, engine::GameObject* found,
+                            const std::string& what);
 template <class T>
 T* Require(const engine::Component& table, T* found, const std::string& what) {
   Require(table, found ? &found->gameObject() : nullptr, what);
@@ -32,7 +33,8 @@ engine::GameObject* RequireClearDialog(const engine::Component& table);
 
 // The first sprite of the set `fileName` named `spriteName` exactly, loading the whole set
 // each time; none, with a logged line, when the set has no such sprite.
-engine::Sprite GetSprite(const engine::Component& table, const std::string& fileName, const std::string& spriteName);
+engine::Sprite GetSprite(const engine::Component& table, const std::string& fileName,
+                         const std::string& spriteName);
 
 // The active card object of a name that carries the table's card component, or null.
 template <class Card>

@@ -31,10 +31,14 @@ klondike::model::Mode ModelMode() {
 
 const char* PlaceText(Place p) {
   switch (p) {
-    case Place::Line: return "line";
-    case Place::Suit: return "suit";
-    case Place::Deck: return "deck";
-    case Place::None: return "";
+    case Place::Line:
+      return "line";
+    case Place::Suit:
+      return "suit";
+    case Place::Deck:
+      return "deck";
+    case Place::None:
+      return "";
   }
   return "";
 }
@@ -60,7 +64,8 @@ void Klondike::Start() {
     Log(*this, "'Wrapper' is not a UI element; the table keeps no room for the banner");
   }
 
-  engine::GameObject* tmpl = Require(*this, world().LoadTemplate("KlondikeCard"), "card template 'KlondikeCard'");
+  engine::GameObject* tmpl =
+      Require(*this, world().LoadTemplate("KlondikeCard"), "card template 'KlondikeCard'");
   if (!tmpl) return;
   auto* tmplRenderer = tmpl->GetComponent<engine::SpriteRenderer>();
   if (!tmplRenderer || !tmpl->GetComponent<KlondikeCard>()) {
@@ -111,7 +116,8 @@ const Klondike::CardList& Klondike::foundation(const std::string& m) const {
 
 const Klondike::CardList& Klondike::tableau(int k) const {
   static const CardList none;
-  const CardList* list = k >= 0 && k < static_cast<int>(lineCard.size()) ? lineCard[static_cast<std::size_t>(k)] : nullptr;
+  const CardList* list =
+      k >= 0 && k < static_cast<int>(lineCard.size()) ? lineCard[static_cast<std::size_t>(k)] : nullptr;
   return list ? *list : none;
 }
 
@@ -162,7 +168,8 @@ engine::Flow Klondike::PlayCards() {
 }
 
 void Klondike::GenerateDeck() {
-  deckCard = std::make_shared<CardList>(cards::ShuffledDeck(mark, number, [this](const std::string& line) { Log(*this, line); }));
+  deckCard = std::make_shared<CardList>(
+      cards::ShuffledDeck(mark, number, [this](const std::string& line) { Log(*this, line); }));
 }
 
 engine::Task<> Klondike::DealCard() {
@@ -194,7 +201,8 @@ engine::Task<> Klondike::DealCard() {
       }
       const std::string lc = names[d];
       const engine::Vec3 p = slot->position();
-      auto* c = cards::MakeCard<KlondikeCard>(*this, card, lc, {p.x, p.y - offsetY, p.z - offsetZ}, *slot, cardback);
+      auto* c = cards::MakeCard<KlondikeCard>(*this, card, lc, {p.x, p.y - offsetY, p.z - offsetZ}, *slot,
+                                              cardback);
       if (!c) co_return;
       c->Identify();
       // The line's top card comes face up with a sound; the cards under it stay face down.
@@ -427,15 +435,20 @@ engine::Flow Klondike::AutoMove(engine::GameObject& selectObject) {
   if (!tapped) co_return;
   if (const std::optional<Move> move = model_.AutoMove(*tapped)) {
     switch (move->kind) {
-      case MoveKind::ToSuit: MoveToSuit(selectObject); co_return;
-      case MoveKind::ToLine: MoveToLine(selectObject, move->line); co_return;
+      case MoveKind::ToSuit:
+        MoveToSuit(selectObject);
+        co_return;
+      case MoveKind::ToLine:
+        MoveToLine(selectObject, move->line);
+        co_return;
       case MoveKind::ToCard:
         if (engine::GameObject* target = FindCard(move->target.Name())) {
           MoveToCard(selectObject, *target);
           co_return;
         }
         break;
-      default: break;
+      default:
+        break;
     }
   }
 

@@ -21,10 +21,12 @@ void KlondikeCard::Start() {
   Identify();
   spriteRenderer = gameObject().GetComponent<engine::SpriteRenderer>();
   if (!spriteRenderer)
-    world().platform().Log("KlondikeCard " + gameObject().name() + ": no SpriteRenderer; the card cannot be drawn");
+    world().platform().Log("KlondikeCard " + gameObject().name() +
+                           ": no SpriteRenderer; the card cannot be drawn");
   klondike = engine::CompRef<Klondike>(world().FindObjectOfType<Klondike>());
   if (!klondike)
-    world().platform().Log("KlondikeCard " + gameObject().name() + ": no Klondike table in the scene; input is ignored");
+    world().platform().Log("KlondikeCard " + gameObject().name() +
+                           ": no Klondike table in the scene; input is ignored");
   if (spriteRenderer) size = spriteRenderer->size;
 }
 
@@ -102,7 +104,8 @@ void KlondikeCard::OnEndDrag(const engine::PointerEvent& e) {
     if (hit.tag == "Suit") {
       const std::string letter = cards::WithoutAll(hit.name, "Suit");
       for (int m = 0; m < 4; ++m)
-        if (letter == cards::kSuitNames[static_cast<std::size_t>(m)]) hits.push_back({DropHit::Kind::Suit, m});
+        if (letter == cards::kSuitNames[static_cast<std::size_t>(m)])
+          hits.push_back({DropHit::Kind::Suit, m});
     } else if (hit.tag == "Line") {
       const std::string digits = cards::WithoutAll(hit.name, "Line");
       int n = -1;

@@ -19,15 +19,15 @@ class KlondikeCard : public engine::ComponentOf<KlondikeCard>,
  public:
   static constexpr const char* kTypeName = "KlondikeCard";
 
-  bool front = false;    // face up
-  bool last = false;     // the top card of its pile: it may be taken
-  std::string place;     // "line", "suit" or "deck"; empty until the table places the card
+  bool front = false;  // face up
+  bool last = false;   // the top card of its pile: it may be taken
+  std::string place;   // "line", "suit" or "deck"; empty until the table places the card
   engine::Sprite cardback;
   engine::Sprite cardfront;
-  std::string mark;      // suit letter
-  std::string number;    // rank text
+  std::string mark;    // suit letter
+  std::string number;  // rank text
   bool isDragging = false;
-  bool isMove = false;   // the end of a drag has started a move and is still being handled
+  bool isMove = false;  // the end of a drag has started a move and is still being handled
   engine::SpriteRenderer* spriteRenderer = nullptr;
   engine::CompRef<Klondike> klondike;
   engine::Vec2 size;

@@ -10,11 +10,21 @@ namespace engine {
 
 void AdEvents::Raise(AdEventKind kind, const std::string& message) const {
   switch (kind) {
-    case AdEventKind::Loaded: OnAdLoaded.Raise(); break;
-    case AdEventKind::FailedToLoad: OnAdFailedToLoad.Raise(message); break;
-    case AdEventKind::Opening: OnAdOpening.Raise(); break;
-    case AdEventKind::Closed: OnAdClosed.Raise(); break;
-    case AdEventKind::LeavingApplication: OnAdLeavingApplication.Raise(); break;
+    case AdEventKind::Loaded:
+      OnAdLoaded.Raise();
+      break;
+    case AdEventKind::FailedToLoad:
+      OnAdFailedToLoad.Raise(message);
+      break;
+    case AdEventKind::Opening:
+      OnAdOpening.Raise();
+      break;
+    case AdEventKind::Closed:
+      OnAdClosed.Raise();
+      break;
+    case AdEventKind::LeavingApplication:
+      OnAdLeavingApplication.Raise();
+      break;
   }
 }
 
@@ -42,7 +52,8 @@ std::size_t AdEventQueue::pending() const {
 AdSize AdSdk::AdaptiveBannerSize(int widthDp) const {
   const ScreenMetrics screen = Application::HasCurrent() ? Application::screen() : ScreenMetrics{};
   const float scale = screen.dpi > 0 ? screen.dpi / 160.0f : 1.0f;
-  if (widthDp == AdSize::kFullWidth) widthDp = static_cast<int>(std::floor(static_cast<float>(screen.width) / scale));
+  if (widthDp == AdSize::kFullWidth)
+    widthDp = static_cast<int>(std::floor(static_cast<float>(screen.width) / scale));
   widthDp = std::max(widthDp, 0);
   int height = std::clamp(static_cast<int>(std::lround(widthDp / 6.4)), 50, 90);
   const int screenCap = static_cast<int>(std::floor(static_cast<float>(screen.height) / scale * 0.15f));
@@ -139,7 +150,8 @@ void ScriptedAdSdk::FinishInitialization() {
   if (auto done = std::exchange(onInitialized_, nullptr)) queue()->Post(std::move(done));
 }
 
-std::shared_ptr<BannerView> ScriptedAdSdk::CreateBanner(const std::string& unitId, AdSize size, AdPosition position) {
+std::shared_ptr<BannerView> ScriptedAdSdk::CreateBanner(const std::string& unitId, AdSize size,
+                                                        AdPosition position) {
   record_->calls.push_back("CreateBanner " + unitId + " " + std::to_string(size.width) + "x" +
                            std::to_string(size.height) + " " + PositionName(position));
   banners.push_back(std::make_shared<Banner>(record_, unitId, size, position));
@@ -156,7 +168,8 @@ void ScriptedAdSdk::Raise(const std::shared_ptr<Banner>& banner, AdEventKind kin
   PostAdEvent(*queue(), banner, kind, std::move(message));
 }
 
-void ScriptedAdSdk::Raise(const std::shared_ptr<Interstitial>& interstitial, AdEventKind kind, std::string message) {
+void ScriptedAdSdk::Raise(const std::shared_ptr<Interstitial>& interstitial, AdEventKind kind,
+                          std::string message) {
   queue()->Post([weak = std::weak_ptr<Interstitial>(interstitial), kind, message = std::move(message)] {
     auto ad = weak.lock();
     if (!ad || ad->destroyed()) return;

@@ -97,7 +97,8 @@ class AdSdk {
   // The anchored adaptive banner size for the current orientation at `widthDp`
   // (`AdSize::kFullWidth` for the screen's full width).
   virtual AdSize AdaptiveBannerSize(int widthDp) const;
-  virtual std::shared_ptr<BannerView> CreateBanner(const std::string& unitId, AdSize size, AdPosition position) = 0;
+  virtual std::shared_ptr<BannerView> CreateBanner(const std::string& unitId, AdSize size,
+                                                   AdPosition position) = 0;
   virtual std::shared_ptr<InterstitialAd> CreateInterstitial(const std::string& unitId) = 0;
 
   // Delivers the queued events on the calling thread; the frame loop calls it once per frame.
@@ -113,7 +114,8 @@ class AdSdk {
 
 // Raises `kind` on `ad` at the next dispatch, unless the ad is gone or destroyed by then.
 template <class Ad>
-void PostAdEvent(AdEventQueue& queue, const std::shared_ptr<Ad>& ad, AdEventKind kind, std::string message = {}) {
+void PostAdEvent(AdEventQueue& queue, const std::shared_ptr<Ad>& ad, AdEventKind kind,
+                 std::string message = {}) {
   queue.Post([weak = std::weak_ptr<Ad>(ad), kind, message = std::move(message)] {
     if (auto a = weak.lock(); a && !a->destroyed()) a->Raise(kind, message);
   });
@@ -126,7 +128,8 @@ class NoAdSdk : public AdSdk {
  public:
   static constexpr const char* kNoNetwork = "No ad network on this platform";
   void Initialize(std::function<void()> onInitialized) override;
-  std::shared_ptr<BannerView> CreateBanner(const std::string& unitId, AdSize size, AdPosition position) override;
+  std::shared_ptr<BannerView> CreateBanner(const std::string& unitId, AdSize size,
+                                           AdPosition position) override;
   std::shared_ptr<InterstitialAd> CreateInterstitial(const std::string& unitId) override;
 };
 
@@ -177,7 +180,8 @@ class ScriptedAdSdk : public AdSdk {
   };
 
   void Initialize(std::function<void()> onInitialized) override;
-  std::shared_ptr<BannerView> CreateBanner(const std::string& unitId, AdSize size, AdPosition position) override;
+  std::shared_ptr<BannerView> CreateBanner(const std::string& unitId, AdSize size,
+                                           AdPosition position) override;
   std::shared_ptr<InterstitialAd> CreateInterstitial(const std::string& unitId) override;
 
   // The network's answers, delivered at the next dispatch.

@@ -10,8 +10,7 @@ void FlowOwner::AdoptFlow(coro::coroutine_handle<> handle, std::shared_ptr<FlowL
 
 void FlowOwner::ReleaseFlow(coro::coroutine_handle<> handle) {
   if (destroying_) return;
-  auto it = std::find_if(flows_.begin(), flows_.end(),
-                         [&](const Entry& e) { return e.handle == handle; });
+  auto it = std::find_if(flows_.begin(), flows_.end(), [&](const Entry& e) { return e.handle == handle; });
   if (it != flows_.end()) flows_.erase(it);
 }
 

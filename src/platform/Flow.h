@@ -78,7 +78,7 @@ class Flow {
     promise_type() = default;
     // A member coroutine of an owner receives the object first: it becomes the owner.
     template <class Self, class... Args>
-      requires std::is_base_of_v<FlowOwner, std::remove_cvref_t<Self>>
+    requires std::is_base_of_v<FlowOwner, std::remove_cvref_t<Self>>
     explicit promise_type(Self& self, Args&...) : owner(&self) {}
 
     ~promise_type() {
@@ -121,9 +121,7 @@ class [[nodiscard]] Task {
     coro::coroutine_handle<> continuation;
     bool starting = false;  // inside the await that started it (no symmetric transfer)
 
-    Task get_return_object() {
-      return Task(coro::coroutine_handle<promise_type>::from_promise(*this));
-    }
+    Task get_return_object() { return Task(coro::coroutine_handle<promise_type>::from_promise(*this)); }
     coro::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
       bool await_ready() noexcept { return false; }

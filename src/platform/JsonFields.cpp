@@ -8,7 +8,10 @@ using nlohmann::json;
 
 JsonFieldReader::JsonFieldReader(const json& fields, Resolver resolve, std::string file, std::string object,
                                  std::string type)
-    : fields_(fields), resolve_(std::move(resolve)), file_(std::move(file)), object_(std::move(object)),
+    : fields_(fields),
+      resolve_(std::move(resolve)),
+      file_(std::move(file)),
+      object_(std::move(object)),
       type_(std::move(type)) {}
 
 const json* JsonFieldReader::Take(std::string_view name) {
@@ -142,18 +145,14 @@ void JsonFieldReader::Field(std::string_view name, std::vector<std::vector<std::
   if (auto* j = Take(name)) {
     try {
       v = j->get<std::vector<std::vector<std::string>>>();
-    } catch (const json::exception&) {
-      Fail(name, "expected lists of texts");
-    }
+    } catch (const json::exception&) { Fail(name, "expected lists of texts"); }
   }
 }
 void JsonFieldReader::Field(std::string_view name, std::map<std::string, std::vector<std::string>>& v) {
   if (auto* j = Take(name)) {
     try {
       v = j->get<std::map<std::string, std::vector<std::string>>>();
-    } catch (const json::exception&) {
-      Fail(name, "expected a map of lists of texts");
-    }
+    } catch (const json::exception&) { Fail(name, "expected a map of lists of texts"); }
   }
 }
 

@@ -37,7 +37,8 @@ class JsonFieldReader final : public Fields {
  private:
   const nlohmann::json* Take(std::string_view name);
   [[noreturn]] void Fail(std::string_view name, const std::string& what) const;
-  std::vector<float> Numbers(std::string_view name, const nlohmann::json& j, std::size_t min, std::size_t max) const;
+  std::vector<float> Numbers(std::string_view name, const nlohmann::json& j, std::size_t min,
+                             std::size_t max) const;
 
   const nlohmann::json& fields_;
   Resolver resolve_;

@@ -83,9 +83,7 @@ GameObject* GameObject::FindPath(std::string_view path) const {
   return const_cast<GameObject*>(at);
 }
 
-std::string GameObject::Path() const {
-  return parent_ ? parent_->Path() + "/" + name_ : name_;
-}
+std::string GameObject::Path() const { return parent_ ? parent_->Path() + "/" + name_ : name_; }
 
 Vec2 GameObject::ParentRectSize() const {
   if (!parent_) return {};

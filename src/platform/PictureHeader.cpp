@@ -22,7 +22,9 @@ class Bytes {
   std::uint32_t Le32(std::size_t at) const { return Le16(at) | (Le16(at + 2) << 16); }
   std::uint32_t Be16(std::size_t at) const { return (At(at) << 8) | At(at + 1); }
   std::uint32_t Be32(std::size_t at) const { return (Be16(at) << 16) | Be16(at + 2); }
-  bool Is(std::size_t at, std::string_view magic) const { return Has(at, magic.size()) && s_.substr(at, magic.size()) == magic; }
+  bool Is(std::size_t at, std::string_view magic) const {
+    return Has(at, magic.size()) && s_.substr(at, magic.size()) == magic;
+  }
   std::string_view view() const { return s_; }
 
  private:
@@ -54,7 +56,8 @@ struct Reading {
 
 bool ReadPng(const Bytes& b, Reading& r) {
   // The signature, then the header chunk, which must come first: 13 bytes, width and height.
-  if (!b.Has(0, 24) || b.Be32(8) != 13 || !b.Is(12, "IHDR")) return r.Fail("The PNG picture is damaged: no header chunk");
+  if (!b.Has(0, 24) || b.Be32(8) != 13 || !b.Is(12, "IHDR"))
+    return r.Fail("The PNG picture is damaged: no header chunk");
   r.Meet(b.Be32(16), b.Be32(20));
   return true;
 }
@@ -71,12 +74,13 @@ bool ReadJpeg(const Bytes& b, Reading& r) {
   bool frame = false;
   int scans = 0;
   while (at < b.size()) {
-    if (b.At(at) != 0xff) return frame ? r.Fail("The JPEG picture is damaged: bytes between its segments") :
-                                         r.Fail("The JPEG picture is damaged before its frame header");
+    if (b.At(at) != 0xff)
+      return frame ? r.Fail("The JPEG picture is damaged: bytes between its segments")
+                   : r.Fail("The JPEG picture is damaged before its frame header");
     while (at < b.size() && b.At(at) == 0xff) ++at;  // fill bytes
     if (at >= b.size()) break;
     const unsigned marker = b.At(at++);
-    if (marker == 0xd9) break;                                  // the end of the image
+    if (marker == 0xd9) break;                                           // the end of the image
     if ((marker >= 0xd0 && marker <= 0xd7) || marker == 0x01) continue;  // no length
     if (marker == 0xd8 || marker == 0x00) return r.Fail("The JPEG picture is damaged: a misplaced marker");
     if (!b.Has(at, 2) || b.Be16(at) < 2 || !b.Has(at, b.Be16(at)))
@@ -100,7 +104,8 @@ bool ReadJpeg(const Bytes& b, Reading& r) {
         return r.Fail("The JPEG picture has more than " + std::to_string(kMaxJpegScans) + " scans");
       for (;;) {
         const std::size_t mark = b.view().find('\xff', at);
-        if (mark == std::string_view::npos || mark + 1 >= b.size()) return true;  // no end marker: the decoder stops there
+        if (mark == std::string_view::npos || mark + 1 >= b.size())
+          return true;  // no end marker: the decoder stops there
         at = mark;
         const unsigned next = b.At(at + 1);
         if (next != 0x00 && next != 0xff && !(next >= 0xd0 && next <= 0xd7)) break;
@@ -135,11 +140,13 @@ bool ReadGif(const Bytes& b, Reading& r) {
     if (introducer == '!') {       // an extension: its label and sub-blocks
       if (!b.Has(at, 1)) break;
       ++at;
-      if (!SkipGifBlocks(b, at)) return frames ? true : r.Fail("The GIF picture is cut short in an extension");
+      if (!SkipGifBlocks(b, at))
+        return frames ? true : r.Fail("The GIF picture is cut short in an extension");
       continue;
     }
     if (introducer != ',') return r.Fail("The GIF picture is damaged: an unknown block");
-    if (!b.Has(at, 9)) return frames ? true : r.Fail("The GIF picture is damaged: an image descriptor is cut short");
+    if (!b.Has(at, 9))
+      return frames ? true : r.Fail("The GIF picture is damaged: an image descriptor is cut short");
     const std::uint64_t width = b.Le16(at + 4), height = b.Le16(at + 6);
     if (width == 0 || height == 0) return r.Fail("The GIF picture has a frame without pixels");
     r.Meet(width, height);
@@ -148,8 +155,8 @@ bool ReadGif(const Bytes& b, Reading& r) {
     const unsigned flags = b.At(at + 8);
     at += 9;
     if (flags & 0x80) at += 3u << ((flags & 7) + 1);  // the frame's own palette
-    ++at;                                            // the code size
-    if (!SkipGifBlocks(b, at)) break;                // the image data, cut short
+    ++at;                                             // the code size
+    if (!SkipGifBlocks(b, at)) break;                 // the image data, cut short
   }
   return frames ? true : r.Fail("The GIF picture is damaged: it holds no image");
 }
@@ -167,13 +174,15 @@ bool ReadWebp(const Bytes& b, Reading& r) {
       r.Meet(b.Le16(data + 6) & 0x3fff, b.Le16(data + 8) & 0x3fff);
       image = true;
     } else if (b.Is(at, "VP8L")) {
-      if (!b.Has(data, 5) || b.At(data) != 0x2f) return r.Fail("The WebP picture is damaged: a lossless image header");
+      if (!b.Has(data, 5) || b.At(data) != 0x2f)
+        return r.Fail("The WebP picture is damaged: a lossless image header");
       const std::uint32_t bits = b.Le32(data + 1);
       r.Meet((bits & 0x3fff) + 1, ((bits >> 14) & 0x3fff) + 1);
       image = true;
     } else if (b.Is(at, "VP8X")) {
       if (at != 12 || !b.Has(data, 10)) return r.Fail("The WebP picture is damaged: its extended header");
-      if (b.At(data) & 0x02) return r.Fail("The answer is an animated WebP picture, which the game does not show");
+      if (b.At(data) & 0x02)
+        return r.Fail("The answer is an animated WebP picture, which the game does not show");
       r.Meet(std::uint64_t{b.Le24(data + 4)} + 1, std::uint64_t{b.Le24(data + 7)} + 1);
     } else if (at == 12) {
       return r.Fail("The WebP picture is damaged: no image header");
@@ -206,7 +215,8 @@ const char* OtherFormat(const Bytes& b) {
   if (b.Is(4, "ftypavi")) return "an AVIF";
   if (b.Is(4, "ftyphei") || b.Is(4, "ftypmif1")) return "a HEIF";
   if (b.Is(0, "\xff\x0a") || b.Is(0, std::string_view("\0\0\0\x0cJXL \r\n\x87\n", 12))) return "a JPEG XL";
-  if (b.Has(0, 3) && b.At(0) == 'P' && b.At(1) >= '1' && b.At(1) <= '7' && std::isspace(static_cast<int>(b.At(2))))
+  if (b.Has(0, 3) && b.At(0) == 'P' && b.At(1) >= '1' && b.At(1) <= '7' &&
+      std::isspace(static_cast<int>(b.At(2))))
     return "a PNM";
   if (b.Has(0, 3) && b.At(0) == 0x0a && b.At(1) <= 5 && b.At(2) == 1) return "a PCX";
   if (b.size() >= 18 && b.view().ends_with(std::string_view("TRUEVISION-XFILE.\0", 18))) return "a TGA";
@@ -218,10 +228,14 @@ const char* OtherFormat(const Bytes& b) {
 
 const char* MediaTypeOf(PictureFormat format) {
   switch (format) {
-    case PictureFormat::Png: return "image/png";
-    case PictureFormat::Jpeg: return "image/jpeg";
-    case PictureFormat::Gif: return "image/gif";
-    case PictureFormat::WebP: return "image/webp";
+    case PictureFormat::Png:
+      return "image/png";
+    case PictureFormat::Jpeg:
+      return "image/jpeg";
+    case PictureFormat::Gif:
+      return "image/gif";
+    case PictureFormat::WebP:
+      return "image/webp";
   }
   return "application/octet-stream";
 }
@@ -261,8 +275,8 @@ std::optional<PictureHeader> ReadPictureHeader(std::string_view bytes, std::size
     return std::nullopt;
   }
   if (r.tooLarge) {
-    error = "The picture is larger than the limit of " + std::to_string(maxPixels) + " pixels: " +
-            std::to_string(r.tooLarge->width) + " x " + std::to_string(r.tooLarge->height);
+    error = "The picture is larger than the limit of " + std::to_string(maxPixels) +
+            " pixels: " + std::to_string(r.tooLarge->width) + " x " + std::to_string(r.tooLarge->height);
     return std::nullopt;
   }
   if (!r.error.empty()) {

@@ -107,7 +107,8 @@ class PreviewBanner : public BannerView, public std::enable_shared_from_this<Pre
     bar.rect()->anchorMax = {1, 1};
     bar.rect()->pivot = {0.5f, 1};
     bar.AddComponent<Image>().color = Color::FromBytes(250, 250, 250);
-    Text& t = Label(*world, bar, "Label", "Test ad  " + std::to_string(size_.width) + " x " + std::to_string(size_.height), 22);
+    Text& t = Label(*world, bar, "Label",
+                    "Test ad  " + std::to_string(size_.width) + " x " + std::to_string(size_.height), 22);
     t.color = Color::FromBytes(60, 60, 60);
     root_ = root.ref();
     bar_ = bar.ref();

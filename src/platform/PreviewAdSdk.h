@@ -22,7 +22,8 @@ class PreviewAdSdk : public AdSdk {
   void Attach(World& world);
 
   void Initialize(std::function<void()> onInitialized) override;
-  std::shared_ptr<BannerView> CreateBanner(const std::string& unitId, AdSize size, AdPosition position) override;
+  std::shared_ptr<BannerView> CreateBanner(const std::string& unitId, AdSize size,
+                                           AdPosition position) override;
   std::shared_ptr<InterstitialAd> CreateInterstitial(const std::string& unitId) override;
   // Delivers the events, then keeps the placeholders at their size in screen pixels
   // whatever the scene's camera.

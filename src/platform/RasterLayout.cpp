@@ -12,8 +12,8 @@ RasterLayout::RasterLayout(const DrawList& list, int width, int height)
       height_(height) {}
 
 PixelRect RasterLayout::Place(const Rect& world) const {
-  return {(world.x - camera_.x) * ppu_ + width_ / 2.0f, height_ / 2.0f - (world.y + world.h - camera_.y) * ppu_,
-          world.w * ppu_, world.h * ppu_};
+  return {(world.x - camera_.x) * ppu_ + width_ / 2.0f,
+          height_ / 2.0f - (world.y + world.h - camera_.y) * ppu_, world.w * ppu_, world.h * ppu_};
 }
 
 float RasterLayout::TextPixels(const DrawItem& item) const { return std::round(item.fontSize * ppu_); }
@@ -22,7 +22,8 @@ SpritePieces RasterLayout::Pieces(const DrawItem& item, const PixelRect& target)
   SpritePieces out;
   if (!item.sprite || item.sprite->w <= 0 || item.sprite->h <= 0) return out;
   const SpriteData& sprite = *item.sprite;
-  const bool sliced = item.sliced && (sprite.border[0] + sprite.border[1] + sprite.border[2] + sprite.border[3]) > 0;
+  const bool sliced =
+      item.sliced && (sprite.border[0] + sprite.border[1] + sprite.border[2] + sprite.border[3]) > 0;
   if (!sliced) {
     out.Add({{static_cast<float>(sprite.x), static_cast<float>(sprite.y), static_cast<float>(sprite.w),
               static_cast<float>(sprite.h)},

@@ -61,8 +61,7 @@ AudioClip Resources::Clip(std::string_view name) {
   if (auto it = clips_.find(name); it != clips_.end()) return it->second;
   const std::string path = assetDir_ + "/sounds/" + std::string(name) + ".wav";
   AudioClip clip;
-  if (std::filesystem::exists(path))
-    clip = std::make_shared<ClipData>(ClipData{std::string(name), path});
+  if (std::filesystem::exists(path)) clip = std::make_shared<ClipData>(ClipData{std::string(name), path});
   clips_.emplace(std::string(name), clip);
   return clip;
 }

@@ -13,9 +13,9 @@ namespace engine {
 
 // Pixels of a picture: a file decoded on first draw, or bytes already decoded (a download).
 struct Texture {
-  std::string path;              // empty for decoded pictures
+  std::string path;  // empty for decoded pictures
   int width = 0, height = 0;
-  std::vector<unsigned char> rgba;  // decoded pixels, when there is no path
+  std::vector<unsigned char> rgba;       // decoded pixels, when there is no path
   mutable std::shared_ptr<void> native;  // the backend's copy, made on first draw
 };
 

@@ -1,6 +1,5 @@
 #include "platform/SafeText.h"
 
-
 namespace engine {
 namespace {
 
@@ -23,13 +22,13 @@ std::size_t Sequence(std::string_view s, std::size_t at, char32_t& code) {
   } else if (lead >= 0xe0 && lead <= 0xef) {
     length = 3;
     code = lead & 0x0f;
-    if (lead == 0xe0) low = 0xa0;       // no overlong forms
-    else if (lead == 0xed) high = 0x9f; // no surrogates
+    if (lead == 0xe0) low = 0xa0;        // no overlong forms
+    else if (lead == 0xed) high = 0x9f;  // no surrogates
   } else if (lead >= 0xf0 && lead <= 0xf4) {
     length = 4;
     code = lead & 0x07;
-    if (lead == 0xf0) low = 0x90;       // no overlong forms
-    else if (lead == 0xf4) high = 0x8f; // nothing past U+10FFFF
+    if (lead == 0xf0) low = 0x90;        // no overlong forms
+    else if (lead == 0xf4) high = 0x8f;  // nothing past U+10FFFF
   } else {
     return 0;
   }
@@ -64,9 +63,15 @@ std::string SafeText(std::string_view s) {
     }
     if (code < 0x20 || code == 0x7f) {
       switch (code) {
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
         default:
           out += "\\x";
           out += kHex[code >> 4];

@@ -9,7 +9,8 @@ namespace engine {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const json& SceneLibrary::Load(std::map<std::string, json>& added, const std::string& key, const std::string& file) {
+const json& SceneLibrary::Load(std::map<std::string, json>& added, const std::string& key,
+                               const std::string& file) {
   if (auto it = added.find(key); it != added.end()) return it->second;
   if (auto it = fileCache_.find(file); it != fileCache_.end()) return it->second;
   std::ifstream in(file);

@@ -14,7 +14,8 @@ using nlohmann::json;
 
 namespace {
 
-Vec2 ReadVec2(const json& j, const std::string& file, const std::string& object, const char* key, Vec2 fallback) {
+Vec2 ReadVec2(const json& j, const std::string& file, const std::string& object, const char* key,
+              Vec2 fallback) {
   auto it = j.find(key);
   if (it == j.end()) return fallback;
   if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number())
@@ -22,7 +23,8 @@ Vec2 ReadVec2(const json& j, const std::string& file, const std::string& object,
   return {(*it)[0].get<float>(), (*it)[1].get<float>()};
 }
 
-Vec3 ReadVec3(const json& j, const std::string& file, const std::string& object, const char* key, Vec3 fallback) {
+Vec3 ReadVec3(const json& j, const std::string& file, const std::string& object, const char* key,
+              Vec3 fallback) {
   auto it = j.find(key);
   if (it == j.end()) return fallback;
   if (!it->is_array() || it->size() != 3)
@@ -32,7 +34,8 @@ Vec3 ReadVec3(const json& j, const std::string& file, const std::string& object,
   return {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
 }
 
-float ReadNumber(const json& j, const std::string& file, const std::string& object, const char* key, float fallback) {
+float ReadNumber(const json& j, const std::string& file, const std::string& object, const char* key,
+                 float fallback) {
   auto it = j.find(key);
   if (it == j.end()) return fallback;
   if (!it->is_number()) throw SceneError(file, object, std::string("'") + key + "' must be a number");
@@ -42,7 +45,8 @@ float ReadNumber(const json& j, const std::string& file, const std::string& obje
 // Checks a button binding "Type.Handler" against the registered types.
 void CheckBinding(const std::string& binding, const std::string& file, const std::string& object) {
   const auto dot = binding.find('.');
-  if (dot == std::string::npos) throw SceneError(file, object, "button binding '" + binding + "' is not Type.Handler");
+  if (dot == std::string::npos)
+    throw SceneError(file, object, "button binding '" + binding + "' is not Type.Handler");
   const auto* type = ComponentRegistry::Get().Find(binding.substr(0, dot));
   if (!type) throw SceneError(file, object, "button binding '" + binding + "': unknown component");
   if (!type->handlers.contains(binding.substr(dot + 1)))
@@ -60,7 +64,8 @@ GameObject* SceneBuilder::BuildObject(const json& spec, GameObject* parent, cons
     throw SceneError(file_, parentPath, "an object needs a \"name\"");
   const std::string name = spec["name"].get<std::string>();
   const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
-  static const std::set<std::string> known = {"name", "tag", "active", "position", "scale", "rect", "components", "children", "z"};
+  static const std::set<std::string> known = {"name", "tag",        "active",   "position", "scale",
+                                              "rect", "components", "children", "z"};
   for (auto it = spec.begin(); it != spec.end(); ++it)
     if (!known.contains(it.key())) throw SceneError(file_, path, "unknown key '" + it.key() + "'");
 
@@ -79,7 +84,8 @@ GameObject* SceneBuilder::BuildObject(const json& spec, GameObject* parent, cons
   if (spec.contains("rect")) {
     const json& r = spec["rect"];
     if (!r.is_object()) throw SceneError(file_, path, "'rect' must be an object");
-    static const std::set<std::string> rectKeys = {"anchorMin", "anchorMax", "anchor", "pivot", "position", "size"};
+    static const std::set<std::string> rectKeys = {"anchorMin", "anchorMax", "anchor",
+                                                   "pivot",     "position",  "size"};
     for (auto it = r.begin(); it != r.end(); ++it)
       if (!rectKeys.contains(it.key())) throw SceneError(file_, path, "unknown rect key '" + it.key() + "'");
     o.MakeRect();

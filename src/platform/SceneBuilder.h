@@ -28,7 +28,8 @@ class SceneBuilder {
   // Objects nest at most this deep; a deeper document is refused before it can exhaust the stack.
   static constexpr int kMaxDepth = 64;
 
-  GameObject* BuildObject(const nlohmann::json& spec, GameObject* parent, const std::string& parentPath, int depth);
+  GameObject* BuildObject(const nlohmann::json& spec, GameObject* parent, const std::string& parentPath,
+                          int depth);
   void ApplyFields(const std::vector<GameObject*>& roots);
   void Fail();
 

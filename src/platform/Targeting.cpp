@@ -28,7 +28,8 @@ bool IsPartOf(const GameObject* hit, const GameObject& target) {
 }
 }  // namespace
 
-std::optional<Vec2> FindScreenPoint(const World& world, const GameObject& target, const GameObject* ignoring) {
+std::optional<Vec2> FindScreenPoint(const World& world, const GameObject& target,
+                                    const GameObject* ignoring) {
   if (!target.activeInHierarchy()) return std::nullopt;
   Rect area = target.WorldRect();
   if (auto* box = target.GetComponent<BoxCollider>()) area = box->WorldBox();

@@ -12,7 +12,8 @@ class World;
 class GameObject;
 
 // `ignoring` and what hangs under it are left out (the card being dragged onto the target).
-std::optional<Vec2> FindScreenPoint(const World& world, const GameObject& target, const GameObject* ignoring = nullptr);
+std::optional<Vec2> FindScreenPoint(const World& world, const GameObject& target,
+                                    const GameObject* ignoring = nullptr);
 
 // An active object by scene path ("Deck/PileButton") or by a name only one active object
 // bears ("H7"); null with the reason in `error` otherwise.

@@ -14,15 +14,20 @@ Vec3 Lerp(Vec3 a, Vec3 b, float t) { return t >= 1 ? b : a + (b - a) * t; }
 float Evaluate(Ease ease, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InQuad: return t * t;
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - (-2 * t + 2) * (-2 * t + 2) / 2;
-    case Ease::OutCubic: return 1 - (1 - t) * (1 - t) * (1 - t);
+    case Ease::Linear:
+      return t;
+    case Ease::InQuad:
+      return t * t;
+    case Ease::InOutQuad:
+      return t < 0.5f ? 2 * t * t : 1 - (-2 * t + 2) * (-2 * t + 2) / 2;
+    case Ease::OutCubic:
+      return 1 - (1 - t) * (1 - t) * (1 - t);
     case Ease::OutBack: {
       const float c1 = 1.70158f, c3 = c1 + 1, u = t - 1;
       return 1 + c3 * u * u * u + c1 * u * u;
     }
-    case Ease::OutQuad: break;
+    case Ease::OutQuad:
+      break;
   }
   return t * (2 - t);
 }
@@ -88,9 +93,7 @@ Tweens::Data* Tweens::Get(const Tween& t) {
   Data& d = data_[t.index_];
   return d.inUse && d.generation == t.generation_ ? &d : nullptr;
 }
-const Tweens::Data* Tweens::Get(const Tween& t) const {
-  return const_cast<Tweens*>(this)->Get(t);
-}
+const Tweens::Data* Tweens::Get(const Tween& t) const { return const_cast<Tweens*>(this)->Get(t); }
 
 Tween Tweens::Create(Property property, GameObject* target, Vec3 to, float duration) {
   std::uint32_t index;
@@ -143,8 +146,12 @@ void Tweens::Capture(Data& d) {
   switch (d.property) {
     case Property::Position:
     case Property::PositionX:
-    case Property::PositionY: d.from = o->position(); break;
-    case Property::Scale: d.from = o->localScale(); break;
+    case Property::PositionY:
+      d.from = o->position();
+      break;
+    case Property::Scale:
+      d.from = o->localScale();
+      break;
     case Property::ImageAlpha:
       if (auto* image = o->GetComponent<Image>()) d.from.x = image->color.a;
       break;
@@ -154,7 +161,8 @@ void Tweens::Capture(Data& d) {
     case Property::AnchorX:
       if (o->rect()) d.from.x = o->rect()->anchoredPosition.x;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -164,7 +172,9 @@ void Tweens::Apply(Data& d, float t) {
   const float k = Evaluate(d.ease, t);
   const float a = t >= 1 ? d.to.x : d.from.x + (d.to.x - d.from.x) * k;
   switch (d.property) {
-    case Property::Position: o->SetPosition(Lerp(d.from, d.to, t >= 1 ? 1 : k)); break;
+    case Property::Position:
+      o->SetPosition(Lerp(d.from, d.to, t >= 1 ? 1 : k));
+      break;
     case Property::PositionX: {
       Vec3 p = o->position();
       p.x = a;
@@ -177,7 +187,9 @@ void Tweens::Apply(Data& d, float t) {
       o->SetPosition(p);
       break;
     }
-    case Property::Scale: o->SetLocalScale(Lerp(d.from, d.to, t >= 1 ? 1 : k)); break;
+    case Property::Scale:
+      o->SetLocalScale(Lerp(d.from, d.to, t >= 1 ? 1 : k));
+      break;
     case Property::ImageAlpha:
       if (auto* image = o->GetComponent<Image>()) image->color.a = a;
       break;
@@ -187,7 +199,8 @@ void Tweens::Apply(Data& d, float t) {
     case Property::AnchorX:
       if (o->rect()) o->rect()->anchoredPosition.x = a;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -301,9 +314,8 @@ void Tweens::Update(float dt) {
 }
 
 std::size_t Tweens::activeCount() const {
-  return static_cast<std::size_t>(std::count_if(data_.begin(), data_.end(), [](const Data& d) {
-    return d.inUse && d.alive && !d.nested;
-  }));
+  return static_cast<std::size_t>(std::count_if(
+      data_.begin(), data_.end(), [](const Data& d) { return d.inUse && d.alive && !d.nested; }));
 }
 
 void Tweens::KillAll() {

@@ -53,9 +53,9 @@ class Tweens {
   Tween MoveX(GameObject& target, float to, float duration);
   Tween MoveY(GameObject& target, float to, float duration);
   Tween Scale(GameObject& target, Vec3 to, float duration);
-  Tween FadeImage(GameObject& target, float to, float duration);   // the object's Image colour
-  Tween FadeGroup(GameObject& target, float to, float duration);   // the object's CanvasGroup
-  Tween AnchorX(GameObject& target, float to, float duration);     // a UI element's anchored x
+  Tween FadeImage(GameObject& target, float to, float duration);  // the object's Image colour
+  Tween FadeGroup(GameObject& target, float to, float duration);  // the object's CanvasGroup
+  Tween AnchorX(GameObject& target, float to, float duration);    // a UI element's anchored x
   Tween Sequence();
 
   // Advances every tween by `dt` seconds; completed tweens are killed.
@@ -65,7 +65,18 @@ class Tweens {
 
  private:
   friend class Tween;
-  enum class Property { Position, PositionX, PositionY, Scale, ImageAlpha, GroupAlpha, AnchorX, Sequence, Callback, Interval };
+  enum class Property {
+    Position,
+    PositionX,
+    PositionY,
+    Scale,
+    ImageAlpha,
+    GroupAlpha,
+    AnchorX,
+    Sequence,
+    Callback,
+    Interval
+  };
   struct Data {
     std::uint32_t generation = 0;
     bool inUse = false, alive = false, completed = false, started = false, nested = false, fresh = false;

@@ -145,8 +145,7 @@ void World::DontDestroyOnLoad(GameObject* object) {
   object->persistent_ = true;
 }
 
-GameObject* World::Clone(const GameObject& original, GameObject* parent,
-                         std::vector<Component*>& made) {
+GameObject* World::Clone(const GameObject& original, GameObject* parent, std::vector<Component*>& made) {
   GameObject& copy = CreateObject(original.name_, parent);
   copy.template_ = false;
   copy.tag_ = original.tag_;
@@ -414,7 +413,8 @@ void World::HandlePointer(const PointerQueued& e) {
         const auto hits = RaycastAll(e.position);
         GameObject* front = hits.empty() ? nullptr : hits.front().object;
         if (FindHandler<IPointerClickHandler>(front) == was.clickTarget.get())
-          Send<IPointerClickHandler>(was.clickTarget, [&](IPointerClickHandler& h) { h.OnPointerClick(event); });
+          Send<IPointerClickHandler>(was.clickTarget,
+                                     [&](IPointerClickHandler& h) { h.OnPointerClick(event); });
       }
       break;
     }
@@ -450,7 +450,8 @@ std::vector<RaycastHit> World::RaycastAll(Vec2 screen) const {
     bool hit = false;
     if (auto* box = o.GetComponent<BoxCollider>()) hit = box->WorldBox().Contains(w);
     if (!hit)
-      if (auto* image = o.GetComponent<Image>(); image && image->raycastTarget) hit = o.WorldRect().Contains(w);
+      if (auto* image = o.GetComponent<Image>(); image && image->raycastTarget)
+        hit = o.WorldRect().Contains(w);
     if (hit) found.push_back({{&o, o.name(), o.tag(), o.position().z}, order});
   });
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
@@ -536,7 +537,8 @@ DrawList World::BuildDrawList() const {
       return Rect{p.x - pivot.x * w, p.y - pivot.y * h, w, h};
     };
     Color dim{1, 1, 1, 1};
-    if (auto* button = o->GetComponent<Button>(); button && !button->interactable) dim = {0.78f, 0.78f, 0.78f, 0.5f};
+    if (auto* button = o->GetComponent<Button>(); button && !button->interactable)
+      dim = {0.78f, 0.78f, 0.78f, 0.5f};
     if (auto* r = o->GetComponent<SpriteRenderer>(); r && r->sprite) {
       const Vec2 size = r->DrawSize();
       DrawItem d;
@@ -575,7 +577,8 @@ DrawList World::BuildDrawList() const {
       d.bold = text->bold;
       add(std::move(d));
     }
-    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back({*it, alpha, here});
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
+      stack.push_back({*it, alpha, here});
   }
   std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
     if (a.z != b.z) return a.z > b.z;

@@ -48,12 +48,14 @@ void Pyramid::Start() {
   model_.roundTimes = roundTimes;
   cardback = cards::GetSprite(*this, "cardback", hard ? "hard" : "easy");
 
-  engine::GameObject* tmpl = Require(*this, world().LoadTemplate("PyramidCard"), "card template 'PyramidCard'");
+  engine::GameObject* tmpl =
+      Require(*this, world().LoadTemplate("PyramidCard"), "card template 'PyramidCard'");
   if (!tmpl) return;
   engine::GameObject* tmplImage = tmpl->FindChild("Image");
   if (!tmpl->GetComponent<PyramidCard>() || !tmpl->GetComponent<engine::BoxCollider>() || !tmpl->rect() ||
       !tmplImage || !tmplImage->GetComponent<engine::Image>()) {
-    Require(*this, nullptr, "card template with a UI rect, a BoxCollider, a PyramidCard and an 'Image' child");
+    Require(*this, nullptr,
+            "card template with a UI rect, a BoxCollider, a PyramidCard and an 'Image' child");
     return;
   }
   tmplImage->GetComponent<engine::Image>()->sprite = cardback;
@@ -100,7 +102,8 @@ engine::Flow Pyramid::PlayCards() {
 }
 
 void Pyramid::GenerateDeck() {
-  deckCard = std::make_shared<CardList>(cards::ShuffledDeck(mark, number, [this](const std::string& line) { Log(*this, line); }));
+  deckCard = std::make_shared<CardList>(
+      cards::ShuffledDeck(mark, number, [this](const std::string& line) { Log(*this, line); }));
 }
 
 engine::Task<> Pyramid::DealCard() {
@@ -113,7 +116,8 @@ engine::Task<> Pyramid::DealCard() {
       deckCard->pop_back();
     }
   deckCardBack = deckCard;
-  if (std::optional<rules::State> dealt = rules::State::Deal(shuffled, difficulty_)) model_ = std::move(*dealt);
+  if (std::optional<rules::State> dealt = rules::State::Deal(shuffled, difficulty_))
+    model_ = std::move(*dealt);
   else Log(*this, "the shuffled deck holds a name that is no card; the rules know no game");
 
   engine::GameObject* area = pyramid.get();
@@ -143,7 +147,8 @@ engine::Task<> Pyramid::DealCard() {
         co_return;
       }
       if (cards::Holds(*pyramidCard[static_cast<std::size_t>(k)], pc))
-        if (auto* c = cards::MakeCard<PyramidCard>(*this, card, pc, {positionX, positionY, positionZ}, *area, cardback)) {
+        if (auto* c = cards::MakeCard<PyramidCard>(*this, card, pc, {positionX, positionY, positionZ}, *area,
+                                                   cardback)) {
           c->place = "pyramid";
           c->front = FaceUpInRules(static_cast<std::size_t>(k), pc);  // the bottom row
           c->Bind();
@@ -225,7 +230,8 @@ engine::Flow Pyramid::TurnDeckCard() {
   deckCardBack->pop_back();
   model_.ApplyTurnUp(*turnMove);
   const engine::Vec3 p = stockArea->position();
-  if (auto* c = cards::MakeCard<PyramidCard>(*this, card, s, {p.x - deckCardX, p.y, p.z - cardZ}, *stockArea, cardback)) {
+  if (auto* c = cards::MakeCard<PyramidCard>(*this, card, s, {p.x - deckCardX, p.y, p.z - cardZ}, *stockArea,
+                                             cardback)) {
     c->place = "deck";
     c->front = true;
     c->Bind();
@@ -244,7 +250,8 @@ void Pyramid::OnPressRestackButton() {
   deckCardBack->insert(deckCardBack->begin(), deckCardFront.begin(), deckCardFront.end());
   deckCardFront.clear();
   Play(*restackMove);
-  cards::DestroyCards<PyramidCard>(world(), [](const PyramidCard& c) { return c.place == "deck" || c.place == "trash"; });
+  cards::DestroyCards<PyramidCard>(
+      world(), [](const PyramidCard& c) { return c.place == "deck" || c.place == "trash"; });
   if (model_.TurnShown()) {
     if (Audio* audio = Sound()) audio->playCardTurnSound();
     if (engine::GameObject* turn = turnButton.get()) turn->SetActive(true);

@@ -16,14 +16,17 @@ void PyramidCard::Bind() {
 
   engine::GameObject* picture = gameObject().FindChild("Image");
   image = engine::CompRef<engine::Image>(picture ? picture->GetComponent<engine::Image>() : nullptr);
-  if (!image) world().platform().Log("PyramidCard " + name + ": no child 'Image' with an Image; the card is not drawn");
+  if (!image)
+    world().platform().Log("PyramidCard " + name + ": no child 'Image' with an Image; the card is not drawn");
 
   frame = gameObject().FindChild("Frame");
-  if (!frame) world().platform().Log("PyramidCard " + name + ": no child 'Frame'; a selection shows no highlight");
+  if (!frame)
+    world().platform().Log("PyramidCard " + name + ": no child 'Frame'; a selection shows no highlight");
   ShowFrame(isSelected);
 
   pyramid = engine::CompRef<Pyramid>(world().FindObjectOfType<Pyramid>());
-  if (!pyramid) world().platform().Log("PyramidCard " + name + ": no Pyramid table in the scene; clicks are ignored");
+  if (!pyramid)
+    world().platform().Log("PyramidCard " + name + ": no Pyramid table in the scene; clicks are ignored");
 
   // The side its creator asked for shows at once, not one frame late.
   ShowSide();
@@ -58,7 +61,8 @@ void PyramidCard::LetGo() {
   if (!table) return;
   const std::string& name = gameObject().name();
   if (table->firstSelectCard && table->firstSelectCard->name() == name) table->firstSelectCard = nullptr;
-  else if (table->secondSelectCard && table->secondSelectCard->name() == name) table->secondSelectCard = nullptr;
+  else if (table->secondSelectCard && table->secondSelectCard->name() == name)
+    table->secondSelectCard = nullptr;
 }
 
 void PyramidCard::Click() {

@@ -11,7 +11,8 @@ void Audio::Awake() {
   }
   instance = engine::CompRef<Audio>(this);
   audioSource = gameObject().GetComponent<engine::AudioSource>();
-  if (!audioSource) world().platform().Log("Audio: no AudioSource on " + gameObject().Path() + "; sounds stay silent");
+  if (!audioSource)
+    world().platform().Log("Audio: no AudioSource on " + gameObject().Path() + "; sounds stay silent");
   world().DontDestroyOnLoad(&gameObject());
 }
 

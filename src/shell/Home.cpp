@@ -115,7 +115,8 @@ void Home::OnPageChanged() {
       world().tweens().Scale(*picture, scale, 0.25f);
     }
     if (i < static_cast<int>(pagerItemImage.size()))
-      if (engine::Image* dot = pagerItemImage[i].get()) dot->color = i == page ? pagerItemFocusColor : pagerItemBlurColor;
+      if (engine::Image* dot = pagerItemImage[i].get())
+        dot->color = i == page ? pagerItemFocusColor : pagerItemBlurColor;
   }
   if (scrollLeftButton) scrollLeftButton->SetActive(page != 0);
   if (scrollRightButton) scrollRightButton->SetActive(page != last);

@@ -17,11 +17,11 @@ class Home : public engine::ComponentOf<Home> {
   static constexpr const char* kTypeName = "Home";
 
   // Set in the scene.
-  engine::ObjectRef pageView;                  // the object with the PageView
-  std::vector<engine::ObjectRef> indicators;   // one picture per page, in the order of the games
+  engine::ObjectRef pageView;                 // the object with the PageView
+  std::vector<engine::ObjectRef> indicators;  // one picture per page, in the order of the games
 
-  bool isPress = false;    // a scroll or play press is being handled
-  bool isScroll = false;   // a button scroll is easing
+  bool isPress = false;   // a scroll or play press is being handled
+  bool isScroll = false;  // a button scroll is easing
   engine::ObjectRef scrollView;
   engine::CompRef<engine::ScrollRect> scrollRect;
   std::string scrollMode;  // "left" or "right": the last scroll press

@@ -17,7 +17,8 @@ void HomeButton::Start() {
 
 void HomeButton::Update() {
   // Held while a flow of the app asks for it.
-  if (auto* button = gameObject().GetComponent<engine::Button>()) button->interactable = !Global::IsProcessing();
+  if (auto* button = gameObject().GetComponent<engine::Button>())
+    button->interactable = !Global::IsProcessing();
 }
 
 void HomeButton::Dump(engine::StateDump& d) {

@@ -18,8 +18,7 @@ void Select::Start() {
   const float padding = Global::PaddingTop();
   if (GameObject* home = world().Find("HomeLeftButton"); home && home->rect())
     home->rect()->anchoredPosition.y -= padding;
-  else
-    complain("no \"HomeLeftButton\" UI element");
+  else complain("no \"HomeLeftButton\" UI element");
   if (GameObject* view = world().Find("ScrollView"); view && view->rect()) {
     engine::Vec2 top = view->rect()->offsetMax();
     top.y -= padding;

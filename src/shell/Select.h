@@ -12,8 +12,8 @@ class Select : public engine::ComponentOf<Select> {
  public:
   static constexpr const char* kTypeName = "Select";
 
-  bool isPress = false;       // a difficulty was chosen; later presses are ignored
-  engine::Tween sequence;     // the hand's strokes, killed when the screen is left
+  bool isPress = false;    // a difficulty was chosen; later presses are ignored
+  engine::Tween sequence;  // the hand's strokes, killed when the screen is left
   engine::ObjectRef hand;
   engine::CompRef<engine::Image> handImage;
 

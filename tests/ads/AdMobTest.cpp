@@ -19,7 +19,9 @@ const char* kSampleInterstitial = "ca-app-pub-3940256099942544/4411468910";
 
 nlohmann::json AdScene(bool isTest) {
   return {{"objects",
-           {{{"name", "Main Camera"}, {"position", {0, 0, -10}}, {"components", {{{"type", "Camera"}, {"size", 512}}}}},
+           {{{"name", "Main Camera"},
+             {"position", {0, 0, -10}},
+             {"components", {{{"type", "Camera"}, {"size", 512}}}}},
             {{"name", "AdMob"}, {"components", {{{"type", "AdMob"}, {"isTest", isTest}}}}}}}};
 }
 
@@ -141,9 +143,17 @@ TEST(AdMob, TheContinuationRunsOncePerEndingEventBeforeTheLogLine) {
     int shows;
   };
   const Case cases[] = {
-      {"failed", {{AdEventKind::FailedToLoad, "No fill"}}, 1, {"AdMob Interstitial Failed To Load: No fill"}, 0},
+      {"failed",
+       {{AdEventKind::FailedToLoad, "No fill"}},
+       1,
+       {"AdMob Interstitial Failed To Load: No fill"},
+       0},
       {"closed", {{AdEventKind::Closed, ""}}, 1, {"AdMob Interstitial Closed"}, 0},
-      {"left the app", {{AdEventKind::LeavingApplication, ""}}, 1, {"AdMob Interstitial Leaving Application"}, 0},
+      {"left the app",
+       {{AdEventKind::LeavingApplication, ""}},
+       1,
+       {"AdMob Interstitial Leaving Application"},
+       0},
       {"left then closed",
        {{AdEventKind::LeavingApplication, ""}, {AdEventKind::Closed, ""}},
        2,
@@ -155,7 +165,8 @@ TEST(AdMob, TheContinuationRunsOncePerEndingEventBeforeTheLogLine) {
        {"AdMob Interstitial Loaded", "AdMob Interstitial Opening"},
        1},
   };
-  for (const RuntimePlatform platform : {RuntimePlatform::Android, RuntimePlatform::IPhone, RuntimePlatform::WindowsDesktop}) {
+  for (const RuntimePlatform platform :
+       {RuntimePlatform::Android, RuntimePlatform::IPhone, RuntimePlatform::WindowsDesktop}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
       AdGame g(platform);
@@ -241,16 +252,17 @@ TEST(AdMob, WithoutAnAdNetworkTheContinuationStillRuns) {
   EXPECT_EQ(runs, 0);
   game.Frame();
   EXPECT_EQ(runs, 1);
-  EXPECT_EQ(game.platform.log, (std::vector<std::string>{
-                                   "AdMob Banner Failed To Load: No ad network on this platform",
-                                   "AdMob Interstitial Failed To Load: No ad network on this platform"}));
+  EXPECT_EQ(game.platform.log,
+            (std::vector<std::string>{"AdMob Banner Failed To Load: No ad network on this platform",
+                                      "AdMob Interstitial Failed To Load: No ad network on this platform"}));
   game.Run(1);
   EXPECT_EQ(runs, 1);
 }
 
 TEST(AdMob, WithNoAdSdkAtAllTheContinuationRunsAtOnce) {
   AdGame g(RuntimePlatform::Android, true, /*withSdk=*/false);
-  EXPECT_EQ(g.log(), std::vector<std::string>{"AdMob: no ad SDK on this platform; interstitials are skipped"});
+  EXPECT_EQ(g.log(),
+            std::vector<std::string>{"AdMob: no ad SDK on this platform; interstitials are skipped"});
   int runs = 0;
   g.ad().LoadBanner();
   g.ad().DestroyBanner();

@@ -107,8 +107,8 @@ TEST(AdWireUp, EveryShippedSceneTakesTheBuildsTestFlag) {
     ~Restore() { SetAdTestMode(ads::kTestMode); }
   } restore;
   ASSERT_EQ(AdTestMode(), ads::kTestMode) << "the flag starts as the build set it";
-  const char* scenes[] = {"Scenes/Home", "Scenes/Klondike/Select", "Scenes/Klondike/Game", "Scenes/Pyramid/Select",
-                          "Scenes/Pyramid/Game"};
+  const char* scenes[] = {"Scenes/Home", "Scenes/Klondike/Select", "Scenes/Klondike/Game",
+                          "Scenes/Pyramid/Select", "Scenes/Pyramid/Game"};
   for (const bool testMode : {ads::kTestMode, !ads::kTestMode}) {
     SetAdTestMode(testMode);
     for (const char* scene : scenes) {
@@ -127,7 +127,8 @@ TEST(AdWireUp, EveryShippedSceneTakesTheBuildsTestFlag) {
       ASSERT_EQ(sdk.banners.size(), 1u);
       ASSERT_EQ(sdk.interstitials.size(), 1u);
       EXPECT_EQ(sdk.banners[0]->unitId, testMode ? ads::kSampleBannerId : ads::kAndroidBannerId);
-      EXPECT_EQ(sdk.interstitials[0]->unitId, testMode ? ads::kSampleInterstitialId : ads::kAndroidInterstitialId);
+      EXPECT_EQ(sdk.interstitials[0]->unitId,
+                testMode ? ads::kSampleInterstitialId : ads::kAndroidInterstitialId);
     }
   }
 }

@@ -31,22 +31,28 @@ nlohmann::json Slot(const std::string& name, float y) {
 // A panel of three slots, and a caption that is not a slot.
 nlohmann::json PanelScene() {
   return {{"objects",
-           {{{"name", "Main Camera"}, {"position", {0, 0, -10}}, {"components", {{{"type", "Camera"}, {"size", 512}}}}},
+           {{{"name", "Main Camera"},
+             {"position", {0, 0, -10}},
+             {"components", {{{"type", "Camera"}, {"size", 512}}}}},
             {{"name", "MainCanvas"},
              {"components", {{{"type", "Canvas"}}}},
              {"children",
               {{{"name", "HouseAd"},
                 {"rect", {{"anchor", {0.5, 0.5}}, {"size", {640, 400}}}},
-                {"components", {{{"type", "CanvasGroup"}}, {{"type", "BrivaneAd"}, {"Ad", "MainCanvas/HouseAd"}}}},
+                {"components",
+                 {{{"type", "CanvasGroup"}}, {{"type", "BrivaneAd"}, {"Ad", "MainCanvas/HouseAd"}}}},
                 {"children",
                  {Slot("Banner1", 110),
-                  {{"name", "Caption"}, {"rect", {{"size", {600, 40}}}}, {"components", {{{"type", "Text"}, {"text", "More games"}}}}},
+                  {{"name", "Caption"},
+                   {"rect", {{"size", {600, 40}}}},
+                   {"components", {{{"type", "Text"}, {"text", "More games"}}}}},
                   Slot("Banner2", 0),
                   Slot("Banner3", -110)}}}}}}}}};
 }
 
 nlohmann::json EmptyScene() {
-  return {{"objects", {{{"name", "Main Camera"}, {"position", {0, 0, -10}}, {"components", {{{"type", "Camera"}}}}}}}};
+  return {{"objects",
+           {{{"name", "Main Camera"}, {"position", {0, 0, -10}}, {"components", {{{"type", "Camera"}}}}}}}};
 }
 
 engine::CurlSettings QuickSettings() {
@@ -59,7 +65,8 @@ engine::CurlSettings QuickSettings() {
 // The game on one platform with a real HTTP client, on the panel scene.
 class PanelGame {
  public:
-  explicit PanelGame(RuntimePlatform platform, engine::CurlSettings settings = QuickSettings()) : http(settings) {
+  explicit PanelGame(RuntimePlatform platform, engine::CurlSettings settings = QuickSettings())
+      : http(settings) {
     game.platform.SetRuntime(platform);
     game.platform.SetIdentifier("com.brivane.solitaire");
     game.platform.SetHttp(&http);
@@ -131,7 +138,8 @@ class HouseAdTest : public ::testing::Test {
   HouseAdServer server{{dir.path()}};
   std::mutex mutex;
   std::vector<std::pair<std::string, std::string>> seen;
-  const std::map<int, std::string> linkOfWidth{{64, "https://a.example/"}, {80, "https://b.example/"}, {96, "https://c.example/"}};
+  const std::map<int, std::string> linkOfWidth{
+      {64, "https://a.example/"}, {80, "https://b.example/"}, {96, "https://c.example/"}};
 };
 
 const char* kTwoGood = "{base}/a.png,https://a.example/\n{base}/b.png,https://b.example/\n";
@@ -287,8 +295,9 @@ TEST_F(HouseAdTest, LeavingTheSceneBeforeTheAnswerTouchesNothing) {
   LoopbackServer slow;
   slow.server().Get("/sp/ad_system/link.php", [&](const httplib::Request&, httplib::Response& res) {
     gate.Wait();
-    res.set_content(std::string("http://127.0.0.1:") + std::to_string(server.port()) + "/a.png,https://a.example/\n",
-                    "text/plain");
+    res.set_content(
+        std::string("http://127.0.0.1:") + std::to_string(server.port()) + "/a.png,https://a.example/\n",
+        "text/plain");
   });
   slow.Start();
   SetHouseAdEndpoint(slow.Url("/sp/ad_system/link.php"));
@@ -338,10 +347,11 @@ TEST_F(HouseAdTest, TheShippedPanelShowsAnAd) {
   PanelGame g(RuntimePlatform::IPhone);
   std::string file;
   nlohmann::json panel = g.game.scenes.Template("HouseAdPanel", file)["object"];
-  g.game.scenes.AddScene("Scenes/Shipped",
-                         {{"objects",
-                           {{{"name", "Main Camera"}, {"position", {0, 0, -10}}, {"components", {{{"type", "Camera"}}}}},
-                            {{"name", "MainCanvas"}, {"components", {{{"type", "Canvas"}}}}, {"children", {panel}}}}}});
+  g.game.scenes.AddScene(
+      "Scenes/Shipped",
+      {{"objects",
+        {{{"name", "Main Camera"}, {"position", {0, 0, -10}}, {"components", {{{"type", "Camera"}}}}},
+         {{"name", "MainCanvas"}, {"components", {{{"type", "Canvas"}}}}, {"children", {panel}}}}}});
   ASSERT_TRUE(g.game.Load("Scenes/Shipped")) << g.game.world.lastError();
   engine::GameObject& shipped = *g.game.world.Find("MainCanvas/HouseAdPanel");
   EXPECT_EQ(shipped.GetComponent<engine::CanvasGroup>()->alpha, 0);
@@ -389,7 +399,8 @@ TEST_F(HouseAdFailureTest, AnHttpErrorIsLogged) {
 }
 
 TEST_F(HouseAdFailureTest, ARefusedConnectionIsLogged) {
-  SetHouseAdEndpoint("http://127.0.0.1:" + std::to_string(testing_support::ClosedPort()) + "/sp/ad_system/link.php");
+  SetHouseAdEndpoint("http://127.0.0.1:" + std::to_string(testing_support::ClosedPort()) +
+                     "/sp/ad_system/link.php");
   PanelGame g(RuntimePlatform::IPhone);
   ExpectHiddenWithOneLine(g, "Couldn't connect to server");
 }
@@ -427,7 +438,8 @@ TEST(HouseAdWithoutHttp, StaysHiddenAndSaysWhy) {
   ASSERT_TRUE(game.Load("Scenes/HouseAdTest"));
   game.Run(0.5);
   EXPECT_EQ(game.world.Find("MainCanvas/HouseAd")->GetComponent<engine::CanvasGroup>()->alpha, 0);
-  EXPECT_EQ(game.platform.log, std::vector<std::string>{"House ads: no HTTP client on this platform; the panel stays hidden"});
+  EXPECT_EQ(game.platform.log,
+            std::vector<std::string>{"House ads: no HTTP client on this platform; the panel stays hidden"});
 }
 
 // Banner pictures in each format the game shows; pictures that would take gigabytes, or
@@ -484,12 +496,15 @@ TEST_F(HouseAdTest, EveryBannerFormatShowsAndHostilePicturesAreRefused) {
   try {
     (void)nlohmann::json(line).dump();
   } catch (const nlohmann::json::exception& e) {
-    return ::testing::AssertionFailure() << "not UTF-8 (" << e.what() << "): " << nlohmann::json(line).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+    return ::testing::AssertionFailure()
+           << "not UTF-8 (" << e.what()
+           << "): " << nlohmann::json(line).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
   }
   for (unsigned char c : line)
     if (c < 0x20 || c == 0x7f)
-      return ::testing::AssertionFailure() << "holds the control byte " << static_cast<int>(c) << ": "
-                                           << nlohmann::json(line).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+      return ::testing::AssertionFailure()
+             << "holds the control byte " << static_cast<int>(c) << ": "
+             << nlohmann::json(line).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
   return ::testing::AssertionSuccess();
 }
 
@@ -509,8 +524,8 @@ TEST_F(HouseAdTest, BytesFromTheServerReachTheLogAsCleanText) {
     std::string visible;  // a piece of the log that shows what the server sent
   };
   const Case cases[] = {
-      {"a picture URL with an escape sequence and a byte 0xFF", "{base}/a\xff\x1b[2J\x1b]0;owned\x07.png,https://a.example/\n",
-       false, "\\x1b[2J\\x1b]0;owned\\x07"},
+      {"a picture URL with an escape sequence and a byte 0xFF",
+       "{base}/a\xff\x1b[2J\x1b]0;owned\x07.png,https://a.example/\n", false, "\\x1b[2J\\x1b]0;owned\\x07"},
       {"a picture URL with a byte 0xFF, which is sent", "{base}/a\xff.png,https://a.example/\n", false,
        "/a\xef\xbf\xbd.png"},
       {"a refused link with escape sequences", "{base}/a.png,\x1b[31mjavascript:alert(1)\x9b\xc0\x80\n", true,
@@ -524,9 +539,7 @@ TEST_F(HouseAdTest, BytesFromTheServerReachTheLogAsCleanText) {
     g.Play();
     if (c.pressLinks) {
       for (const char* name : {"Banner1", "Banner2", "Banner3"}) {
-        if (g.slot(name).activeSelf()) {
-          EXPECT_TRUE(g.Press(name).empty());
-        }
+        if (g.slot(name).activeSelf()) { EXPECT_TRUE(g.Press(name).empty()); }
       }
     }
     ASSERT_FALSE(g.log().empty());

@@ -15,7 +15,8 @@ namespace {
 using testing_support::LoopbackServer;
 using testing_support::ScratchDir;
 
-std::shared_ptr<engine::WebRequest> Get(std::string url, engine::WebRequest::Kind kind = engine::WebRequest::Kind::Text) {
+std::shared_ptr<engine::WebRequest> Get(std::string url,
+                                        engine::WebRequest::Kind kind = engine::WebRequest::Kind::Text) {
   auto r = std::make_shared<engine::WebRequest>();
   r->url = std::move(url);
   r->kind = kind;
@@ -37,7 +38,8 @@ class CurlHttpClientTest : public ::testing::Test {
     server.server().Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
       std::string body;
       for (const char* name : {"referer", "user-agent"})
-        body += std::string(name) + (req.has_header(name) ? "=" + req.get_header_value(name) : " missing") + "\n";
+        body +=
+            std::string(name) + (req.has_header(name) ? "=" + req.get_header_value(name) : " missing") + "\n";
       res.set_content(body, "text/plain");
     });
     server.server().Get(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
@@ -209,7 +211,8 @@ TEST_F(CurlHttpClientTest, OnlyBannerFormatsWithinTheLimitAreDecoded) {
       {"webp bomb", WebpHeader(16384, 16384), 0, 0, webp ? "16384 x 16384" : "this build does not show"},
       {"bmp", BmpBomb(), 0, 0, "a BMP picture"},
       {"svg", Svg(20000, 20000), 0, 0, "an SVG picture"},
-      {"svg with an xml declaration", "<?xml version=\"1.0\"?>\n" + Svg(20000, 20000), 0, 0, "an SVG picture"},
+      {"svg with an xml declaration", "<?xml version=\"1.0\"?>\n" + Svg(20000, 20000), 0, 0,
+       "an SVG picture"},
       {"qoi", Qoi(20000, 20000), 0, 0, "a QOI picture"},
       {"tga", Tga(), 0, 0, "not a picture"},
   };
@@ -234,7 +237,8 @@ TEST_F(CurlHttpClientTest, OnlyBannerFormatsWithinTheLimitAreDecoded) {
         continue;
       }
       // Every format's first pixel is the colour it was made with (JPEG within its loss).
-      for (int i = 0; i < 3; ++i) EXPECT_NEAR(request->texture->rgba[static_cast<std::size_t>(i)], 10 * (i + 1), 3);
+      for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(request->texture->rgba[static_cast<std::size_t>(i)], 10 * (i + 1), 3);
       EXPECT_EQ(request->texture->rgba[3], 255);
     } else {
       EXPECT_TRUE(request->isNetworkError);

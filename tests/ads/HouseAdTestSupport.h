@@ -38,7 +38,8 @@ class ScratchDir {
     std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
   }
   // A PNG of one colour; the width tells pictures apart.
-  void WritePicture(const std::string& name, int width, int height, Uint8 r = 200, Uint8 g = 60, Uint8 b = 30) const {
+  void WritePicture(const std::string& name, int width, int height, Uint8 r = 200, Uint8 g = 60,
+                    Uint8 b = 30) const {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, r, g, b, 255));
     IMG_SavePNG(s, (path_ + "/" + name).c_str());
@@ -85,14 +86,17 @@ class LoopbackServer {
     ASSERT_GT(port_, 0);
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     // `stop` only reaches a server that is already listening.
-    for (int i = 0; i < 5000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 5000 && !server_.is_running(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   void Stop() {
     if (!thread_.joinable()) return;
     server_.stop();
     thread_.join();
   }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
 
  private:
   httplib::Server server_;

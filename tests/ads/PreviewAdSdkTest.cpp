@@ -12,7 +12,9 @@ namespace {
 
 nlohmann::json Scene(float cameraSize) {
   return {{"objects",
-           {{{"name", "Main Camera"}, {"position", {0, 0, -10}}, {"components", {{{"type", "Camera"}, {"size", cameraSize}}}}},
+           {{{"name", "Main Camera"},
+             {"position", {0, 0, -10}},
+             {"components", {{{"type", "Camera"}, {"size", cameraSize}}}}},
             {{"name", "AdMob"}, {"components", {{{"type", "AdMob"}}}}}}}};
 }
 
@@ -75,8 +77,9 @@ TEST(PreviewAdSdk, ClosingTheInterstitialRunsTheContinuation) {
   game.Frame();
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(game.world.Find("AdPreviewInterstitial"), nullptr);
-  EXPECT_EQ(game.platform.log, (std::vector<std::string>{"AdMob Interstitial Loaded", "AdMob Interstitial Opening",
-                                                         "AdMob Interstitial Closed"}));
+  EXPECT_EQ(game.platform.log,
+            (std::vector<std::string>{"AdMob Interstitial Loaded", "AdMob Interstitial Opening",
+                                      "AdMob Interstitial Closed"}));
 }
 
 }  // namespace

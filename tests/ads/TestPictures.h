@@ -107,8 +107,8 @@ inline std::string BmpBomb() {
 
 inline std::string Svg(int width, int height) {
   const std::string w = std::to_string(width), h = std::to_string(height);
-  return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h + "\"><rect width=\"" + w +
-         "\" height=\"" + h + "\" fill=\"red\"/></svg>";
+  return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h + "\"><rect width=\"" +
+         w + "\" height=\"" + h + "\" fill=\"red\"/></svg>";
 }
 
 inline std::string Qoi(std::uint32_t width, std::uint32_t height) {

@@ -38,10 +38,10 @@ TEST(Options, RefusesNumbersOutOfRangeOrNotFinite) {
     const char* value;
   };
   const Case cases[] = {
-      {"--dpi", "nan"},       {"--dpi", "-nan"},      {"--dpi", "NAN(1)"},  {"--dpi", "inf"},
-      {"--dpi", "-infinity"}, {"--dpi", "1e400"},     {"--dpi", "-1"},      {"--dpi", "2000.5"},
-      {"--dpi", ""},          {"--dpi", "96px"},      {"--seconds", "nan"}, {"--seconds", "-nan"},
-      {"--seconds", "inf"},   {"--seconds", "-inf"},  {"--seconds", "1e999"}, {"--seconds", "-0.5"},
+      {"--dpi", "nan"},       {"--dpi", "-nan"},       {"--dpi", "NAN(1)"},    {"--dpi", "inf"},
+      {"--dpi", "-infinity"}, {"--dpi", "1e400"},      {"--dpi", "-1"},        {"--dpi", "2000.5"},
+      {"--dpi", ""},          {"--dpi", "96px"},       {"--seconds", "nan"},   {"--seconds", "-nan"},
+      {"--seconds", "inf"},   {"--seconds", "-inf"},   {"--seconds", "1e999"}, {"--seconds", "-0.5"},
       {"--seconds", "86401"}, {"--seconds", "0x1p99"},
   };
   for (const auto& c : cases) {

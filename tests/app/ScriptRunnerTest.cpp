@@ -82,12 +82,13 @@ struct ScriptRun {
 
 TEST(ScriptRunner, TapDragAndPressGoThroughRaycasts) {
   ScriptRun run;
-  ASSERT_TRUE(run.Go("tap-on Left\n"
-                     "tap 534 512   # the right box, by its screen point\n"
-                     "drag-to Left Right 0.3\n"
-                     "press GoButton\n"
-                     "wait 0.5\n"
-                     "dump out.json\n"))
+  ASSERT_TRUE(
+      run.Go("tap-on Left\n"
+             "tap 534 512   # the right box, by its screen point\n"
+             "drag-to Left Right 0.3\n"
+             "press GoButton\n"
+             "wait 0.5\n"
+             "dump out.json\n"))
       << run.error;
   EXPECT_EQ(run.Box("Left").clicks, 1);
   EXPECT_EQ(run.Box("Right").clicks, 1);
@@ -152,7 +153,7 @@ TEST(ScriptRunner, TimesBecomeFrames) {
       {"wait 1\n", 60},
       {"wait 0.01\n", 1},
       {"wait 3600\n", 216000},
-      {"tap 5 5\n", 2},                    // press, one frame, release, one frame
+      {"tap 5 5\n", 2},                     // press, one frame, release, one frame
       {"drag 5 5 400 400 3600\n", 216002},  // a frame per step, and one after the press and the release
   };
   for (const auto& c : cases) {
@@ -163,9 +164,10 @@ TEST(ScriptRunner, TimesBecomeFrames) {
     ASSERT_TRUE(runner.Parse(c.script, error)) << error;
     long frames = 0;
     ScriptRunner::Hooks hooks{[&] {
-      ++frames;
-      return true;
-    }, nullptr, nullptr};
+                                ++frames;
+                                return true;
+                              },
+                              nullptr, nullptr};
     ASSERT_TRUE(runner.Run(game.world, hooks, error)) << error;
     EXPECT_EQ(frames, c.frames);
   }
@@ -178,9 +180,9 @@ TEST(ScriptRunner, WriteFailureStopsTheScript) {
   ASSERT_TRUE(run.runner.Parse("wait 0.5\ndump out.json\ntap-on Left\n", run.error)) << run.error;
   long frames = 0;
   ScriptRunner::Hooks hooks{[&] {
-      ++frames;
-      return true;
-    },
+                              ++frames;
+                              return true;
+                            },
                             [](const std::string& file, std::string& why) {
                               why = "cannot write dump to " + file + ": No space left on device";
                               return false;

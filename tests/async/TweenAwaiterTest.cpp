@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "async/TweenAwaiter.h"
-#include "platform/headless/HeadlessGame.h"
 #include "platform/TestPrinters.h"
+#include "platform/headless/HeadlessGame.h"
 
 namespace {
 

@@ -28,7 +28,8 @@ float CameraSize(const std::string& scene, engine::ScreenMetrics screen) {
 }
 
 TEST(CameraFit, EveryScreenDividesByTheRatioAndOnlyByAPositiveOne) {
-  for (const char* scene : {"Scenes/Home", "Scenes/Klondike/Select", "Scenes/Klondike/Game", "Scenes/Pyramid/Game"}) {
+  for (const char* scene :
+       {"Scenes/Home", "Scenes/Klondike/Select", "Scenes/Klondike/Game", "Scenes/Pyramid/Game"}) {
     SCOPED_TRACE(scene);
     // The design screen's aspect: the scene's own size.
     const float asSet = CameraSize(scene, {768, 1024, 160});

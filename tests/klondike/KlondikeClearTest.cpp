@@ -12,8 +12,9 @@ namespace {
 
 // The cascade in the order its cards can go home.
 const Names& CascadeOrder() {
-  static const Names order{"SA", "S2", "S3", "S4", "S5", "S6", "S7", "HA", "H2", "H3", "H4", "H5", "H6", "H7",
-                           "DA", "D2", "D3", "D4", "D5", "D6", "D7", "CA", "C2", "C3", "C4", "C5", "C6", "C7"};
+  static const Names order{"SA", "S2", "S3", "S4", "S5", "S6", "S7", "HA", "H2", "H3",
+                           "H4", "H5", "H6", "H7", "DA", "D2", "D3", "D4", "D5", "D6",
+                           "D7", "CA", "C2", "C3", "C4", "C5", "C6", "C7"};
   return order;
 }
 
@@ -23,7 +24,9 @@ bool DragHome(Table& t, const std::string& name) {
   return t.Drag(name, home.empty() ? "Suit/Suit" + name.substr(0, 1) : home.back());
 }
 
-int CardObjects(const Table& t) { return static_cast<int>(t.game.world.FindObjectsOfType<KlondikeCard>().size()); }
+int CardObjects(const Table& t) {
+  return static_cast<int>(t.game.world.FindObjectsOfType<KlondikeCard>().size());
+}
 
 void ExpectFreshDeal(const Table& t) {
   const Klondike& k = *t.table();
@@ -144,9 +147,7 @@ TEST(KlondikeClear, HardWinsWithAtMostOneCardLeftInTheStockAndWaste) {
         EXPECT_FALSE(k.isCleared) << "two cards left";
         EXPECT_FALSE(k.isMoving);
       }
-      if (turn == 7 && card == 1) {
-        EXPECT_TRUE(k.isCleared) << "one card left";
-      }
+      if (turn == 7 && card == 1) { EXPECT_TRUE(k.isCleared) << "one card left"; }
     }
   }
   ASSERT_TRUE(k.isCleared);
@@ -313,15 +314,14 @@ TEST(KlondikeClear, ARestartOvertakesAFlightAndTheFinish) {
     EXPECT_EQ(t.Count("gameClear"), clears);
     ExpectFreshDeal(t);
     for (const auto& name : AllNames())
-      if (engine::GameObject* o = t.card(name)) {
-        EXPECT_EQ(o->parent()->tag(), "Line") << name;
-      }
+      if (engine::GameObject* o = t.card(name)) { EXPECT_EQ(o->parent()->tag(), "Line") << name; }
   }
 }
 
 // Leaving the table while a card flies or while it finishes: the flows die with it.
 TEST(KlondikeClear, LeavingTheSceneEndsAFlightAndTheFinish) {
-  const nlohmann::json empty = {{"objects", {{{"name", "Main Camera"}, {"components", {{{"type", "Camera"}}}}}}}};
+  const nlohmann::json empty = {
+      {"objects", {{{"name", "Main Camera"}, {"components", {{{"type", "Camera"}}}}}}}};
   for (bool finish : {false, true}) {
     SCOPED_TRACE(finish);
     Table t(Global::eMode::EASY);

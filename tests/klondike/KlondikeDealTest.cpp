@@ -37,7 +37,8 @@ TEST(KlondikeDeal, DrawingTheLastEveryTimeLeavesTheDeckInGeneratedOrder) {
                         {"H9", "H3", "CJ", "C7", "C4"},
                         {"H8", "H2", "C10", "C6", "C3", "CA"},
                         {"H7", "HA", "C9", "C5", "C2", "DK", "DQ"}}};
-  for (int k = 0; k < 7; ++k) EXPECT_EQ(t.table()->tableau(k), expected[static_cast<std::size_t>(k)]) << "line " << k;
+  for (int k = 0; k < 7; ++k)
+    EXPECT_EQ(t.table()->tableau(k), expected[static_cast<std::size_t>(k)]) << "line " << k;
   Names stock(AllNames().begin(), AllNames().begin() + 24);  // SA … SK, DA … DJ
   EXPECT_EQ(t.table()->stock(), stock);
   EXPECT_TRUE(t.table()->waste().empty());
@@ -152,7 +153,8 @@ TEST(KlondikeDeal, OverlappingRestartsLeaveOneTable) {
 // Leaving the table while it deals: the deal dies with the table and touches nothing of the
 // next scene.
 TEST(KlondikeDeal, LeavingTheSceneEndsTheDeal) {
-  const nlohmann::json empty = {{"objects", {{{"name", "Main Camera"}, {"components", {{{"type", "Camera"}}}}}}}};
+  const nlohmann::json empty = {
+      {"objects", {{{"name", "Main Camera"}, {"components", {{{"type", "Camera"}}}}}}}};
   for (double leaveAt : {0.05, 0.3}) {
     SCOPED_TRACE(leaveAt);
     Table t(Global::eMode::EASY);
@@ -188,15 +190,14 @@ bool Logged(const std::vector<std::string>& log, const std::string& part) {
 }  // namespace
 
 TEST(KlondikeDeal, AMissingSceneObjectIsLoggedAndTheTableStaysStill) {
-  const std::vector<std::pair<std::string, std::string>> cases{
-      {"Wrapper", "UI element 'Wrapper'"},
-      {"PileButton", "object 'Deck/PileButton'"},
-      {"SuitH", "object 'Suit/SuitH'"},
-      {"Line3", "object 'Line/Line3'"},
-      {"AlertCanvas", "object 'AlertCanvas'"},
-      {"Modal", "object 'AlertCanvas/Modal'"},
-      {"Panel", "object 'AlertCanvas/Modal/Panel'"},
-      {"Main Camera", "camera"}};
+  const std::vector<std::pair<std::string, std::string>> cases{{"Wrapper", "UI element 'Wrapper'"},
+                                                               {"PileButton", "object 'Deck/PileButton'"},
+                                                               {"SuitH", "object 'Suit/SuitH'"},
+                                                               {"Line3", "object 'Line/Line3'"},
+                                                               {"AlertCanvas", "object 'AlertCanvas'"},
+                                                               {"Modal", "object 'AlertCanvas/Modal'"},
+                                                               {"Panel", "object 'AlertCanvas/Modal/Panel'"},
+                                                               {"Main Camera", "camera"}};
   for (const auto& [object, message] : cases) {
     SCOPED_TRACE(object);
     Table t(Global::eMode::EASY);
@@ -205,7 +206,8 @@ TEST(KlondikeDeal, AMissingSceneObjectIsLoggedAndTheTableStaysStill) {
     t.game.scenes.AddScene("Scenes/Klondike/Game", scene);
     ASSERT_TRUE(t.game.Load("Scenes/Klondike/Game"));
     t.game.Run(1.0);
-    EXPECT_TRUE(Logged(t.game.platform.log, "Klondike: the scene has no " + message)) << t.game.platform.log.size();
+    EXPECT_TRUE(Logged(t.game.platform.log, "Klondike: the scene has no " + message))
+        << t.game.platform.log.size();
     ASSERT_NE(t.table(), nullptr);
     EXPECT_FALSE(t.table()->ready());
     EXPECT_EQ(CardObjects(t.game.world), 0);
@@ -222,8 +224,8 @@ TEST(KlondikeDeal, AMissingTemplateIsLogged) {
   const ScratchDir scratch("klondike_no_template");
   const auto& dir = scratch.path;
   std::filesystem::create_directories(dir / "Klondike");
-  std::filesystem::copy_file(std::string(SOLITAIRE_SCENE_DIR) + "/Klondike/Game.json", dir / "Klondike/Game.json",
-                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(std::string(SOLITAIRE_SCENE_DIR) + "/Klondike/Game.json",
+                             dir / "Klondike/Game.json", std::filesystem::copy_options::overwrite_existing);
   Global::Reset();
   engine::HeadlessGame game({1080, 1920, 420}, dir.string());
   ASSERT_TRUE(game.Load("Scenes/Klondike/Game"));

@@ -40,7 +40,8 @@ std::vector<std::string> Names(std::span<const Card> cs) {
 std::array<Card, 52> ShuffledDeck(unsigned seed) {
   std::array<Card, 52> deck = GeneratedDeck();
   std::mt19937 rng(seed);
-  for (int n = 52; n >= 2; --n) std::swap(deck[rng() % static_cast<unsigned>(n)], deck[static_cast<std::size_t>(n - 1)]);
+  for (int n = 52; n >= 2; --n)
+    std::swap(deck[rng() % static_cast<unsigned>(n)], deck[static_cast<std::size_t>(n - 1)]);
   return deck;
 }
 
@@ -65,9 +66,7 @@ void ExpectConsistent(const State& s, bool wholeDeck = false) {
         EXPECT_FALSE(up) << l[d].Name() << " lies face down on a face-up card";
       }
     }
-    if (!l.empty()) {
-      EXPECT_TRUE(s.front(l.back()));
-    }
+    if (!l.empty()) { EXPECT_TRUE(s.front(l.back())); }
   }
   for (int m = 0; m < kSuits; ++m) {
     const Foundation& f = s.foundation(m);
@@ -85,11 +84,10 @@ void ExpectConsistent(const State& s, bool wholeDeck = false) {
     EXPECT_EQ(s.last(s.waste()[i]), i == 0);
   }
   count(s.stock().cards());
-  for (const Card c : s.stock().cards()) {
-    EXPECT_EQ(s.place(c), Place::None);
-  }
+  for (const Card c : s.stock().cards()) { EXPECT_EQ(s.place(c), Place::None); }
   for (int i = 0; i < 52; ++i) {
-    EXPECT_EQ(seen[static_cast<std::size_t>(i)], wholeDeck ? 1 : std::min(1, seen[static_cast<std::size_t>(i)]))
+    EXPECT_EQ(seen[static_cast<std::size_t>(i)],
+              wholeDeck ? 1 : std::min(1, seen[static_cast<std::size_t>(i)]))
         << Card::FromCode(i).Name();
   }
 }
@@ -105,7 +103,8 @@ TEST(KlondikeModelDeal, TakesTheLinesFromTheDecksEndAndLeavesTheRestAsTheStock) 
   std::array<std::vector<Card>, kLines> expected{};
   int next = 51;
   for (int i = 0; i < kLines; ++i)
-    for (int j = i; j < kLines; ++j) expected[static_cast<std::size_t>(j)].push_back(deck[static_cast<std::size_t>(next--)]);
+    for (int j = i; j < kLines; ++j)
+      expected[static_cast<std::size_t>(j)].push_back(deck[static_cast<std::size_t>(next--)]);
   for (int k = 0; k < kLines; ++k) {
     EXPECT_EQ(Names(s.line(k).cards()), Names(expected[static_cast<std::size_t>(k)])) << "line " << k;
     ASSERT_EQ(s.line(k).size(), k + 1);
@@ -114,9 +113,7 @@ TEST(KlondikeModelDeal, TakesTheLinesFromTheDecksEndAndLeavesTheRestAsTheStock) 
   EXPECT_EQ(s.line(6).back(), deck[24]);
   EXPECT_EQ(Names(s.stock().cards()), Names(std::span<const Card>(deck.data(), 24)));
   EXPECT_TRUE(s.waste().empty());
-  for (int m = 0; m < kSuits; ++m) {
-    EXPECT_TRUE(s.foundation(m).empty());
-  }
+  for (int m = 0; m < kSuits; ++m) { EXPECT_TRUE(s.foundation(m).empty()); }
   ExpectConsistent(s, true);
 }
 
@@ -141,9 +138,7 @@ TEST(KlondikeModelRules, CheckLineStackable) {
     int line;
     bool ok;
   } cases[] = {{0, true}, {1, false}, {2, false}, {6, true}, {-1, false}, {7, false}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(s.CheckLineStackable(c.line), c.ok) << "line " << c.line;
-  }
+  for (const auto& c : cases) { EXPECT_EQ(s.CheckLineStackable(c.line), c.ok) << "line " << c.line; }
 }
 
 TEST(KlondikeModelRules, CheckCardStackable) {
@@ -167,17 +162,17 @@ TEST(KlondikeModelRules, CheckCardStackable) {
       {0, "H7", "S8", true},  {0, "H7", "D8", false},  // same colour
       {0, "H7", "C9", false},                          // rank gap
       {0, "DK", "S8", false}, {0, "DK", "C9", false}, {0, "DK", "H7", false},
-      {0, "H3", "H2", true},                           // top of its line, onto its suit's foundation
-      {2, "H3", "H2", false},                          // S2 lies on it
-      {0, "S3", "H2", false},                          // other suit
-      {0, "H4", "H2", false},                          // rank gap
-      {1, "SA", "HA", false},                          // an ace never goes onto a foundation card
-      {1, "SA", "H2", true},  {1, "SA", "D2", true},
-      {0, "C8", "D9", false},                          // onto a waste card
+      {0, "H3", "H2", true},   // top of its line, onto its suit's foundation
+      {2, "H3", "H2", false},  // S2 lies on it
+      {0, "S3", "H2", false},  // other suit
+      {0, "H4", "H2", false},  // rank gap
+      {1, "SA", "HA", false},  // an ace never goes onto a foundation card
+      {1, "SA", "H2", true},  {1, "SA", "D2", true},  {0, "C8", "D9", false},  // onto a waste card
       {0, "H2", "S3", false},
   };
   for (const auto& k : cases)
-    EXPECT_EQ(states[k.state].CheckCardStackable(C(k.select), C(k.target)), k.ok) << k.select << " onto " << k.target;
+    EXPECT_EQ(states[k.state].CheckCardStackable(C(k.select), C(k.target)), k.ok)
+        << k.select << " onto " << k.target;
 }
 
 TEST(KlondikeModelRules, DropPrecedence) {
@@ -200,22 +195,22 @@ TEST(KlondikeModelRules, DropPrecedence) {
     std::optional<Move> expected;
   } cases[] = {
       {0, "SA", {suit(0)}, Move::ToSuit(C("SA"))},
-      {0, "SA", {suit(1)}, std::nullopt},                        // another suit's slot
-      {0, "SA", {card("H2"), suit(0)}, Move::ToSuit(C("SA"))},   // the slot wins over a card
+      {0, "SA", {suit(1)}, std::nullopt},                       // another suit's slot
+      {0, "SA", {card("H2"), suit(0)}, Move::ToSuit(C("SA"))},  // the slot wins over a card
       {0, "SA", {suit(0), card("H2")}, Move::ToSuit(C("SA"))},
       {0, "SA", {card("H2")}, Move::ToCard(C("SA"), C("H2"))},
-      {0, "H7", {suit(3)}, std::nullopt},                        // not an ace
-      {0, "H7", {line(0)}, std::nullopt},                        // not a king
-      {0, "SK", {line(0), line(1)}, Move::ToLine(C("SK"), 1)},   // the last line reported wins
+      {0, "H7", {suit(3)}, std::nullopt},                       // not an ace
+      {0, "H7", {line(0)}, std::nullopt},                       // not a king
+      {0, "SK", {line(0), line(1)}, Move::ToLine(C("SK"), 1)},  // the last line reported wins
       {0, "SK", {line(1), line(0)}, Move::ToLine(C("SK"), 0)},
-      {0, "SK", {line(3)}, std::nullopt},                        // the line holds a card
+      {0, "SK", {line(3)}, std::nullopt},  // the line holds a card
       {0, "SK", {card("C8"), line(0)}, Move::ToLine(C("SK"), 0)},
       {0, "H7", {card("S8"), card("C8")}, Move::ToCard(C("H7"), C("C8"))},  // the last card wins
       {0, "H7", {card("C8"), card("S8")}, Move::ToCard(C("H7"), C("S8"))},
       {0, "H7", {card("C8"), card("H2")}, Move::ToCard(C("H7"), C("C8"))},  // H2 does not accept
-      {0, "H7", {card("H7")}, std::nullopt},                     // the card itself
+      {0, "H7", {card("H7")}, std::nullopt},                                // the card itself
       {0, "H7", {}, std::nullopt},
-      {1, "H7", {card("S8")}, std::nullopt},                     // not the top of its line
+      {1, "H7", {card("S8")}, std::nullopt},  // not the top of its line
       {1, "H7", {card("D7")}, std::nullopt},
   };
   for (const auto& k : cases) {
@@ -253,8 +248,10 @@ TEST(KlondikeModelRules, AutoMoveChoice) {
       {layout({Cs({"H7", "S6"}), Cs({"C8"})}, {0, 0, 0, 6}), "H7", Move::ToCard(C("H7"), C("C8"))},
       {layout({Cs({"H7", "S6"})}, {0, 0, 0, 6}), "H7", std::nullopt},
       // A king goes to the first empty line; with none it has nowhere to go.
-      {layout({Cs({"D4", "SK"}), Cs({"C2"}), Cs({"C3"}), {}, Cs({"C4"}), {}, Cs({"C5"})}, {}), "SK", Move::ToLine(C("SK"), 3)},
-      {layout({Cs({"SK"}), Cs({"C2"}), Cs({"C3"}), Cs({"H9"}), Cs({"C4"}), Cs({"D9"}), Cs({"C5"})}, {}), "SK", std::nullopt},
+      {layout({Cs({"D4", "SK"}), Cs({"C2"}), Cs({"C3"}), {}, Cs({"C4"}), {}, Cs({"C5"})}, {}), "SK",
+       Move::ToLine(C("SK"), 3)},
+      {layout({Cs({"SK"}), Cs({"C2"}), Cs({"C3"}), Cs({"H9"}), Cs({"C4"}), Cs({"D9"}), Cs({"C5"})}, {}), "SK",
+       std::nullopt},
       // A foundation's top comes back onto a line; a king onto the first empty one.
       {layout({Cs({"C9"}), Cs({"S6"})}, {0, 0, 0, 5}), "H5", Move::ToCard(C("H5"), C("S6"))},
       {layout({Cs({"C9"})}, {0, 0, 0, 5}), "H5", std::nullopt},
@@ -267,9 +264,7 @@ TEST(KlondikeModelRules, AutoMoveChoice) {
   for (const auto& k : cases) {
     const std::optional<Move> got = k.state.AutoMove(C(k.tap));
     EXPECT_EQ(got.has_value(), k.expected.has_value()) << k.tap << " case " << (&k - cases);
-    if (got && k.expected) {
-      EXPECT_EQ(got->Name(), k.expected->Name()) << " case " << (&k - cases);
-    }
+    if (got && k.expected) { EXPECT_EQ(got->Name(), k.expected->Name()) << " case " << (&k - cases); }
   }
 }
 
@@ -301,13 +296,14 @@ TEST(KlondikeModelRules, CheckClear) {
     int stock, waste;
     bool oneDown, won;
   } cases[] = {
-      {Mode::Easy, 10, 0, false, true},  {Mode::Easy, 4, 6, false, true},  {Mode::Easy, 0, 0, true, false},
-      {Mode::Hard, 0, 1, false, true},   {Mode::Hard, 1, 0, false, true},  {Mode::Hard, 0, 2, false, false},
-      {Mode::Hard, 1, 1, false, false},  {Mode::Hard, 0, 0, false, true},  {Mode::Hard, 0, 0, true, false},
+      {Mode::Easy, 10, 0, false, true}, {Mode::Easy, 4, 6, false, true}, {Mode::Easy, 0, 0, true, false},
+      {Mode::Hard, 0, 1, false, true},  {Mode::Hard, 1, 0, false, true}, {Mode::Hard, 0, 2, false, false},
+      {Mode::Hard, 1, 1, false, false}, {Mode::Hard, 0, 0, false, true}, {Mode::Hard, 0, 0, true, false},
   };
   for (const auto& k : cases)
     EXPECT_EQ(make(k.mode, k.stock, k.waste, k.oneDown).CheckClear(), k.won)
-        << (k.mode == Mode::Hard ? "hard" : "easy") << " stock " << k.stock << " waste " << k.waste << " down " << k.oneDown;
+        << (k.mode == Mode::Hard ? "hard" : "easy") << " stock " << k.stock << " waste " << k.waste
+        << " down " << k.oneDown;
   EXPECT_TRUE(Layout{}.Make().CheckClear());  // nothing left on the lines
 }
 
@@ -372,9 +368,7 @@ TEST(KlondikeModelStock, RestackTurnsTheWasteBackInTheOrderItCameOut) {
     s.Apply(Move::Restack());
     EXPECT_TRUE(s.waste().empty());
     EXPECT_EQ(s.stock(), stock);  // the same cards in the same order
-    for (const Card c : s.stock().cards()) {
-      EXPECT_EQ(s.place(c), Place::None);
-    }
+    for (const Card c : s.stock().cards()) { EXPECT_EQ(s.place(c), Place::None); }
     s.Apply(Move::Turn());
     EXPECT_EQ(s.waste().front(), first);
     ExpectConsistent(s, true);
@@ -420,31 +414,59 @@ TEST(KlondikeModelMoves, FlagsFollowTheCards) {
     std::vector<Expect> flags;
   } cases[] = {
       // The top card leaves: the card under it turns up and tops its line.
-      {make({Cs({"D4", "C9", "H7"}), Cs({"S8"})}, {2}), Move::ToCard(C("H7"), C("S8")),
-       {{"D4", "C9"}, {"S8", "H7"}, {}}, {},
-       {{"C9", Place::Line, true, true}, {"D4", Place::Line, false, false}, {"H7", Place::Line, true, true}, {"S8", Place::Line, true, false}}},
+      {make({Cs({"D4", "C9", "H7"}), Cs({"S8"})}, {2}),
+       Move::ToCard(C("H7"), C("S8")),
+       {{"D4", "C9"}, {"S8", "H7"}, {}},
+       {},
+       {{"C9", Place::Line, true, true},
+        {"D4", Place::Line, false, false},
+        {"H7", Place::Line, true, true},
+        {"S8", Place::Line, true, false}}},
       // A line of one card becomes empty; nothing turns.
-      {make({Cs({"H7"}), Cs({"S8"})}, {}), Move::ToCard(C("H7"), C("S8")), {{}, {"S8", "H7"}, {}}, {},
+      {make({Cs({"H7"}), Cs({"S8"})}, {}),
+       Move::ToCard(C("H7"), C("S8")),
+       {{}, {"S8", "H7"}, {}},
+       {},
        {{"H7", Place::Line, true, true}}},
       // A card with two on it takes them along, in their order.
-      {make({Cs({"D2", "C9", "H8", "S7"}), Cs({"DJ", "H10"})}, {1, 1}), Move::ToCard(C("C9"), C("H10")),
-       {{"D2"}, {"DJ", "H10", "C9", "H8", "S7"}, {}}, {},
-       {{"D2", Place::Line, true, true}, {"C9", Place::Line, true, false}, {"H8", Place::Line, true, false},
-        {"S7", Place::Line, true, true}, {"H10", Place::Line, true, false}}},
+      {make({Cs({"D2", "C9", "H8", "S7"}), Cs({"DJ", "H10"})}, {1, 1}),
+       Move::ToCard(C("C9"), C("H10")),
+       {{"D2"}, {"DJ", "H10", "C9", "H8", "S7"}, {}},
+       {},
+       {{"D2", Place::Line, true, true},
+        {"C9", Place::Line, true, false},
+        {"H8", Place::Line, true, false},
+        {"S7", Place::Line, true, true},
+        {"H10", Place::Line, true, false}}},
       // The waste's top leaves: the next one may be taken.
-      {make({Cs({"S8"})}, {}, {}, Cs({"H7", "D2", "C5"})), Move::ToCard(C("H7"), C("S8")), {{"S8", "H7"}, {}, {}},
-       {"D2", "C5"}, {{"H7", Place::Line, true, true}, {"D2", Place::Deck, true, true}, {"C5", Place::Deck, true, false}}},
+      {make({Cs({"S8"})}, {}, {}, Cs({"H7", "D2", "C5"})),
+       Move::ToCard(C("H7"), C("S8")),
+       {{"S8", "H7"}, {}, {}},
+       {"D2", "C5"},
+       {{"H7", Place::Line, true, true}, {"D2", Place::Deck, true, true}, {"C5", Place::Deck, true, false}}},
       // A foundation's top comes back onto a line: the card under it tops the foundation.
-      {make({Cs({"S6"})}, {}, {0, 0, 0, 5}), Move::ToCard(C("H5"), C("S6")), {{"S6", "H5"}, {}, {}}, {},
+      {make({Cs({"S6"})}, {}, {0, 0, 0, 5}),
+       Move::ToCard(C("H5"), C("S6")),
+       {{"S6", "H5"}, {}, {}},
+       {},
        {{"H5", Place::Line, true, true}, {"H4", Place::Suit, true, true}, {"S6", Place::Line, true, false}}},
       // A king from the waste onto an empty line.
-      {make({Cs({"S6"})}, {}, {}, Cs({"HK", "D2"})), Move::ToLine(C("HK"), 2), {{"S6"}, {}, {"HK"}}, {"D2"},
+      {make({Cs({"S6"})}, {}, {}, Cs({"HK", "D2"})),
+       Move::ToLine(C("HK"), 2),
+       {{"S6"}, {}, {"HK"}},
+       {"D2"},
        {{"HK", Place::Line, true, true}, {"D2", Place::Deck, true, true}}},
       // Onto a foundation's top: that card may no longer be taken.
-      {make({Cs({"C9", "H3"})}, {1}, {0, 0, 0, 2}), Move::ToCard(C("H3"), C("H2")), {{"C9"}, {}, {}}, {},
+      {make({Cs({"C9", "H3"})}, {1}, {0, 0, 0, 2}),
+       Move::ToCard(C("H3"), C("H2")),
+       {{"C9"}, {}, {}},
+       {},
        {{"H3", Place::Suit, true, true}, {"H2", Place::Suit, true, false}, {"C9", Place::Line, true, true}}},
       // An ace onto its empty foundation.
-      {make({Cs({"C9", "DA"})}, {1}), Move::ToSuit(C("DA")), {{"C9"}, {}, {}}, {},
+      {make({Cs({"C9", "DA"})}, {1}),
+       Move::ToSuit(C("DA")),
+       {{"C9"}, {}, {}},
+       {},
        {{"DA", Place::Suit, true, true}, {"C9", Place::Line, true, true}}},
   };
   for (const auto& k : cases) {
@@ -480,9 +502,7 @@ TEST(KlondikeModelMoves, TheFinishPutsEveryCardHomeAndLeavesTheNamesWhereTheyWer
   std::vector<Undo> undo;
   for (int r = 1; r <= 13; ++r)
     for (int m = 0; m < kSuits; ++m) undo.push_back(s.Apply(Move::FlyHome(Card(m, r))));
-  for (int m = 0; m < kSuits; ++m) {
-    EXPECT_EQ(s.foundation(m).size(), 13);
-  }
+  for (int m = 0; m < kSuits; ++m) { EXPECT_EQ(s.foundation(m).size(), 13); }
   EXPECT_EQ(Names(s.foundation(3).cards()).back(), "HK");
   EXPECT_EQ(s.foundation(3)[11].Name(), "HQ");
   EXPECT_EQ(Names(s.line(0).cards()), (std::vector<std::string>{"SK", "HQ"}));  // still listed
@@ -515,7 +535,10 @@ TEST(KlondikeModelUndo, EveryMoveIsTakenBackExactlyOverRandomGames) {
       // walks reach late positions and finishes.
       Move m = moves[rng() % moves.size()];
       for (const Move& x : moves)
-        if ((x.kind == MoveKind::ToSuit || (x.kind == MoveKind::ToCard && s.place(x.target) == Place::Suit)) && rng() % 2) m = x;
+        if ((x.kind == MoveKind::ToSuit ||
+             (x.kind == MoveKind::ToCard && s.place(x.target) == Place::Suit)) &&
+            rng() % 2)
+          m = x;
       const State before = s;
       std::array<unsigned char, sizeof(State)> bytes{};
       std::memcpy(bytes.data(), &before, sizeof(State));
@@ -523,7 +546,8 @@ TEST(KlondikeModelUndo, EveryMoveIsTakenBackExactlyOverRandomGames) {
       EXPECT_NE(s.Hash(), before.Hash()) << m.Name();
       ExpectConsistent(s, true);
       s.Revert(u);
-      ASSERT_EQ(std::memcmp(bytes.data(), &s, sizeof(State)), 0) << "seed " << seed << " step " << step << " " << m.Name();
+      ASSERT_EQ(std::memcmp(bytes.data(), &s, sizeof(State)), 0)
+          << "seed " << seed << " step " << step << " " << m.Name();
       ASSERT_EQ(s.Hash(), before.Hash());
       trail.push_back(s.Apply(m));
       if (s.CheckClear()) {
@@ -532,9 +556,7 @@ TEST(KlondikeModelUndo, EveryMoveIsTakenBackExactlyOverRandomGames) {
         for (int i = 0; i < left; ++i) trail.push_back(s.Apply(Move::Turn()));
         for (int r = 1; r <= 13; ++r)
           for (int suit = 0; suit < kSuits; ++suit) trail.push_back(s.Apply(Move::FlyHome(Card(suit, r))));
-        for (int suit = 0; suit < kSuits; ++suit) {
-          EXPECT_EQ(s.foundation(suit).size(), 13);
-        }
+        for (int suit = 0; suit < kSuits; ++suit) { EXPECT_EQ(s.foundation(suit).size(), 13); }
         break;
       }
     }
@@ -554,12 +576,15 @@ TEST(KlondikeModelReadBack, FromPilesWithTheFlagsIsTheGamePlayReached) {
   played.Apply(Move::Turn());
   const auto read = [](const State& s) {
     std::array<std::vector<Card>, kLines> lines;
-    for (int k = 0; k < kLines; ++k) lines[static_cast<std::size_t>(k)].assign(s.line(k).cards().begin(), s.line(k).cards().end());
+    for (int k = 0; k < kLines; ++k)
+      lines[static_cast<std::size_t>(k)].assign(s.line(k).cards().begin(), s.line(k).cards().end());
     std::array<std::vector<Card>, kSuits> suits;
     for (int m = 0; m < kSuits; ++m)
-      suits[static_cast<std::size_t>(m)].assign(s.foundation(m).cards().begin(), s.foundation(m).cards().end());
-    std::optional<State> back = State::FromPiles(s.mode(), lines, suits, {s.stock().cards().begin(), s.stock().cards().end()},
-                                                 {s.waste().cards().begin(), s.waste().cards().end()});
+      suits[static_cast<std::size_t>(m)].assign(s.foundation(m).cards().begin(),
+                                                s.foundation(m).cards().end());
+    std::optional<State> back =
+        State::FromPiles(s.mode(), lines, suits, {s.stock().cards().begin(), s.stock().cards().end()},
+                         {s.waste().cards().begin(), s.waste().cards().end()});
     if (!back) return back;
     for (int code = 0; code < 52; ++code) {
       const Card c = Card::FromCode(code);

@@ -123,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(BothModes, KlondikeDrag, ::testing::Values(Global::eMod
 // the drag is reported, that point stays under the finger, and a drop on bare felt still puts
 // the card back.
 TEST(KlondikeDrag, TheGrabbedPointStaysUnderTheFinger) {
-  for (const engine::Vec2 first : {engine::Vec2{30, 0}, engine::Vec2{60, 0}, engine::Vec2{0, -60},
-                                   engine::Vec2{-45, 180}}) {
+  for (const engine::Vec2 first :
+       {engine::Vec2{30, 0}, engine::Vec2{60, 0}, engine::Vec2{0, -60}, engine::Vec2{-45, 180}}) {
     SCOPED_TRACE(testing::Message() << "first move " << first.x << ", " << first.y);
     Table t(Global::eMode::EASY);
     UseDeck(DeckFor(DragLines()));
@@ -181,8 +181,10 @@ TEST(KlondikeDrop, PrecedenceAmongOverlappingTargets) {
   auto* suitS = FindObject(scene["objects"], "SuitS");
   auto* line3 = FindObject(scene["objects"], "Line3");
   // The spade slot over line 0's card, line 3 over line 2.
-  (*suitS)["rect"]["position"] = {(*line0)["rect"]["position"][0].get<float>() + 30, (*line0)["rect"]["position"][1]};
-  (*line3)["rect"]["position"] = {(*line2)["rect"]["position"][0].get<float>() + 30, (*line2)["rect"]["position"][1]};
+  (*suitS)["rect"]["position"] = {(*line0)["rect"]["position"][0].get<float>() + 30,
+                                  (*line0)["rect"]["position"][1]};
+  (*line3)["rect"]["position"] = {(*line2)["rect"]["position"][0].get<float>() + 30,
+                                  (*line2)["rect"]["position"][1]};
   t.game.scenes.AddScene("Scenes/Klondike/Game", scene);
   UseDeck(DeckFor(Fill({{{"D2"},
                          {"?", "?"},
@@ -206,7 +208,8 @@ TEST(KlondikeDrop, PrecedenceAmongOverlappingTargets) {
   std::vector<std::string> order;
   for (const auto& hit : t.game.world.RaycastAll(t.game.world.WorldToScreen({both.x, both.y, 0})))
     order.push_back(hit.name);
-  const auto d8 = std::find(order.begin(), order.end(), "D8"), h8At = std::find(order.begin(), order.end(), "H8");
+  const auto d8 = std::find(order.begin(), order.end(), "D8"),
+             h8At = std::find(order.begin(), order.end(), "H8");
   ASSERT_TRUE(d8 < h8At && h8At != order.end());
   DragToPoint(t, "S7", both);
   t.Settle();
@@ -219,7 +222,7 @@ namespace {
 struct TapCase {
   const char* what;
   Lines lines;
-  Names before;       // cards tapped first, in order
+  Names before;  // cards tapped first, in order
   std::string tap;
   std::string where;  // "S" … "H" for a foundation, "0" … "6" for a line, "" for a shake
   Names tail;         // what that pile then ends with
@@ -227,49 +230,138 @@ struct TapCase {
 
 const std::vector<TapCase>& TapCases() {
   static const std::vector<TapCase> cases{
-      {"an ace goes home", Fill({{{"SA"}, {"?", "?"}, {"?", "?", "?"}, {"?", "?", "?", "?"}, {"?", "?", "?", "?", "?"},
-                                  {"?", "?", "?", "?", "?", "?"}, {"?", "?", "?", "?", "?", "?", "?"}}}),
-       {}, "SA", "S", {"SA"}},
+      {"an ace goes home",
+       Fill({{{"SA"},
+              {"?", "?"},
+              {"?", "?", "?"},
+              {"?", "?", "?", "?"},
+              {"?", "?", "?", "?", "?"},
+              {"?", "?", "?", "?", "?", "?"},
+              {"?", "?", "?", "?", "?", "?", "?"}}}),
+       {},
+       "SA",
+       "S",
+       {"SA"}},
       {"home before a tableau card",
-       Fill({{{"?"}, {"?", "?"}, {"?", "?", "S8"}, {"?", "?", "?", "H7"}, {"?", "?", "?", "?", "?"},
-              {"?", "?", "?", "?", "?", "?"}, {"?", "H6", "H5", "H4", "H3", "H2", "HA"}}}),
-       {"HA", "H2", "H3", "H4", "H5", "H6"}, "H7", "H", {"H6", "H7"}},
+       Fill({{{"?"},
+              {"?", "?"},
+              {"?", "?", "S8"},
+              {"?", "?", "?", "H7"},
+              {"?", "?", "?", "?", "?"},
+              {"?", "?", "?", "?", "?", "?"},
+              {"?", "H6", "H5", "H4", "H3", "H2", "HA"}}}),
+       {"HA", "H2", "H3", "H4", "H5", "H6"},
+       "H7",
+       "H",
+       {"H6", "H7"}},
       {"onto a tableau card when home does not fit",
-       Fill({{{"?"}, {"?", "?"}, {"?", "?", "S8"}, {"?", "?", "?", "H7"}, {"?", "?", "?", "?", "?"},
-              {"?", "?", "?", "?", "?", "?"}, {"?", "H6", "H5", "H4", "H3", "H2", "HA"}}}),
-       {"HA", "H2", "H3", "H4", "H5"}, "H7", "2", {"S8", "H7"}},
+       Fill({{{"?"},
+              {"?", "?"},
+              {"?", "?", "S8"},
+              {"?", "?", "?", "H7"},
+              {"?", "?", "?", "?", "?"},
+              {"?", "?", "?", "?", "?", "?"},
+              {"?", "H6", "H5", "H4", "H3", "H2", "HA"}}}),
+       {"HA", "H2", "H3", "H4", "H5"},
+       "H7",
+       "2",
+       {"S8", "H7"}},
       {"the lower line first",
-       Fill({{{"?"}, {"?", "?"}, {"?", "?", "H8"}, {"?", "?", "?", "?"}, {"?", "?", "?", "?", "?"},
-              {"?", "?", "?", "?", "?", "D8"}, {"?", "?", "?", "?", "?", "?", "S7"}}}),
-       {}, "S7", "2", {"H8", "S7"}},
+       Fill({{{"?"},
+              {"?", "?"},
+              {"?", "?", "H8"},
+              {"?", "?", "?", "?"},
+              {"?", "?", "?", "?", "?"},
+              {"?", "?", "?", "?", "?", "D8"},
+              {"?", "?", "?", "?", "?", "?", "S7"}}}),
+       {},
+       "S7",
+       "2",
+       {"H8", "S7"}},
       {"the only line that fits",
-       Fill({{{"?"}, {"?", "?"}, {"?", "?", "C9"}, {"?", "?", "?", "?"}, {"?", "?", "?", "?", "?"},
-              {"?", "?", "?", "?", "?", "D8"}, {"?", "?", "?", "?", "?", "?", "S7"}}}),
-       {}, "S7", "5", {"D8", "S7"}},
+       Fill({{{"?"},
+              {"?", "?"},
+              {"?", "?", "C9"},
+              {"?", "?", "?", "?"},
+              {"?", "?", "?", "?", "?"},
+              {"?", "?", "?", "?", "?", "D8"},
+              {"?", "?", "?", "?", "?", "?", "S7"}}}),
+       {},
+       "S7",
+       "5",
+       {"D8", "S7"}},
       {"a card with cards on it moves with them",
-       Fill({{{"?"}, {"?", "?"}, {"?", "?", "S8"}, {"?", "?", "?", "H7"}, {"?", "?", "?", "?", "D9"},
-              {"?", "?", "?", "?", "?", "?"}, {"?", "?", "?", "?", "?", "?", "?"}}}),
-       {"H7"}, "S8", "4", {"D9", "S8", "H7"}},
+       Fill({{{"?"},
+              {"?", "?"},
+              {"?", "?", "S8"},
+              {"?", "?", "?", "H7"},
+              {"?", "?", "?", "?", "D9"},
+              {"?", "?", "?", "?", "?", "?"},
+              {"?", "?", "?", "?", "?", "?", "?"}}}),
+       {"H7"},
+       "S8",
+       "4",
+       {"D9", "S8", "H7"}},
       {"a king to the first empty line",
-       Fill({{{"?"}, {"?", "?"}, {"?", "?", "?"}, {"H4", "H3", "H2", "HA"}, {"?", "?", "?", "?", "?"},
-              {"S6", "S5", "S4", "S3", "S2", "SA"}, {"?", "?", "?", "?", "?", "?", "DK"}}}),
-       {"HA", "H2", "H3", "H4", "SA", "S2", "S3", "S4", "S5", "S6"}, "DK", "3", {"DK"}},
+       Fill({{{"?"},
+              {"?", "?"},
+              {"?", "?", "?"},
+              {"H4", "H3", "H2", "HA"},
+              {"?", "?", "?", "?", "?"},
+              {"S6", "S5", "S4", "S3", "S2", "SA"},
+              {"?", "?", "?", "?", "?", "?", "DK"}}}),
+       {"HA", "H2", "H3", "H4", "SA", "S2", "S3", "S4", "S5", "S6"},
+       "DK",
+       "3",
+       {"DK"}},
       {"a king with no empty line shakes",
-       Fill({{{"?"}, {"?", "?"}, {"?", "?", "?"}, {"?", "?", "?", "?"}, {"?", "?", "?", "?", "?"},
-              {"?", "?", "?", "?", "?", "?"}, {"?", "?", "?", "?", "?", "?", "DK"}}}),
-       {}, "DK", "", {}},
+       Fill({{{"?"},
+              {"?", "?"},
+              {"?", "?", "?"},
+              {"?", "?", "?", "?"},
+              {"?", "?", "?", "?", "?"},
+              {"?", "?", "?", "?", "?", "?"},
+              {"?", "?", "?", "?", "?", "?", "DK"}}}),
+       {},
+       "DK",
+       "",
+       {}},
       {"a foundation card back onto the tableau",
-       Fill({{{"?"}, {"?", "?"}, {"?", "?", "?"}, {"?", "?", "?", "C7"}, {"?", "?", "?", "?", "?"},
-              {"?", "?", "?", "?", "?", "?"}, {"?", "H6", "H5", "H4", "H3", "H2", "HA"}}}),
-       {"HA", "H2", "H3", "H4", "H5", "H6"}, "H6", "3", {"C7", "H6"}},
+       Fill({{{"?"},
+              {"?", "?"},
+              {"?", "?", "?"},
+              {"?", "?", "?", "C7"},
+              {"?", "?", "?", "?", "?"},
+              {"?", "?", "?", "?", "?", "?"},
+              {"?", "H6", "H5", "H4", "H3", "H2", "HA"}}}),
+       {"HA", "H2", "H3", "H4", "H5", "H6"},
+       "H6",
+       "3",
+       {"C7", "H6"}},
       {"a foundation card with nowhere to go shakes",
-       Fill({{{"?"}, {"?", "?"}, {"?", "?", "?"}, {"?", "?", "?", "?"}, {"?", "?", "?", "?", "?"},
-              {"?", "?", "?", "?", "?", "?"}, {"?", "H6", "H5", "H4", "H3", "H2", "HA"}}}),
-       {"HA", "H2", "H3", "H4", "H5", "H6"}, "H6", "", {}},
+       Fill({{{"?"},
+              {"?", "?"},
+              {"?", "?", "?"},
+              {"?", "?", "?", "?"},
+              {"?", "?", "?", "?", "?"},
+              {"?", "?", "?", "?", "?", "?"},
+              {"?", "H6", "H5", "H4", "H3", "H2", "HA"}}}),
+       {"HA", "H2", "H3", "H4", "H5", "H6"},
+       "H6",
+       "",
+       {}},
       {"an ace alone at home stays there",
-       Fill({{{"?"}, {"?", "?"}, {"?", "?", "?"}, {"?", "?", "?", "?"}, {"?", "?", "?", "?", "?"},
-              {"?", "?", "?", "?", "?", "?"}, {"?", "?", "?", "?", "?", "?", "HA"}}}),
-       {"HA"}, "HA", "H", {"HA"}},
+       Fill({{{"?"},
+              {"?", "?"},
+              {"?", "?", "?"},
+              {"?", "?", "?", "?"},
+              {"?", "?", "?", "?", "?"},
+              {"?", "?", "?", "?", "?", "?"},
+              {"?", "?", "?", "?", "?", "?", "HA"}}}),
+       {"HA"},
+       "HA",
+       "H",
+       {"HA"}},
   };
   return cases;
 }
@@ -300,7 +392,8 @@ TEST(KlondikeTap, EasyMovesTheCardToTheFirstPlaceThatFits) {
     }
     EXPECT_EQ(t.Count("cardMove"), moves + 1);
     EXPECT_EQ(t.Count("error"), errors);
-    const Names& pile = c.where[0] >= '0' && c.where[0] <= '6' ? k.tableau(c.where[0] - '0') : k.foundation(c.where);
+    const Names& pile =
+        c.where[0] >= '0' && c.where[0] <= '6' ? k.tableau(c.where[0] - '0') : k.foundation(c.where);
     EXPECT_EQ(Tail(pile, c.tail.size()), c.tail);
   }
 }
@@ -348,8 +441,13 @@ void TapForShake(Table& t, const std::string& name) {
 }
 
 Lines StuckKing() {
-  return Fill({{{"?"}, {"?", "?"}, {"?", "?", "?"}, {"?", "?", "?", "?"}, {"?", "?", "?", "?", "?"},
-                {"?", "?", "?", "?", "?", "?"}, {"?", "?", "?", "?", "?", "?", "DK"}}});
+  return Fill({{{"?"},
+                {"?", "?"},
+                {"?", "?", "?"},
+                {"?", "?", "?", "?"},
+                {"?", "?", "?", "?", "?"},
+                {"?", "?", "?", "?", "?", "?"},
+                {"?", "?", "?", "?", "?", "?", "DK"}}});
 }
 
 }  // namespace
@@ -401,7 +499,7 @@ struct ShakeCase {
   Names first;
   std::string shaken;
   std::function<void(Table&)> gesture;
-  int line;    // the line that then ends with `tail`
+  int line;  // the line that then ends with `tail`
   Names tail;
 };
 
@@ -411,35 +509,81 @@ void DragOnto(Table& t, const std::string& name, const std::string& target, doub
 
 // Line 4 ends S5, line 5 ends S3, line 6 ends D4: S3 goes onto D4, where nothing more fits it.
 Lines ThreeOnFour() {
-  return Fill({{{"SQ"}, {"?", "DQ"}, {"?", "?", "CQ"}, {"?", "?", "?", "HQ"}, {"?", "?", "?", "?", "S5"},
-                {"?", "?", "?", "?", "?", "S3"}, {"?", "?", "?", "?", "?", "?", "D4"}}});
+  return Fill({{{"SQ"},
+                {"?", "DQ"},
+                {"?", "?", "CQ"},
+                {"?", "?", "?", "HQ"},
+                {"?", "?", "?", "?", "S5"},
+                {"?", "?", "?", "?", "?", "S3"},
+                {"?", "?", "?", "?", "?", "?", "D4"}}});
 }
 
 const std::vector<ShakeCase>& ShakeCases() {
   static const std::vector<ShakeCase> cases{
-      {"the card under it is tapped onto another line", ThreeOnFour(), {"S3"}, "S3",
-       [](Table& t) { ASSERT_TRUE(t.Tap("D4")); }, 4, {"S5", "D4", "S3"}},
-      {"the card under it is dragged onto another line", ThreeOnFour(), {"S3"}, "S3",
-       [](Table& t) { DragOnto(t, "D4", "S5", 0.2); }, 4, {"S5", "D4", "S3"}},
-      {"the card under it is dragged and snaps back", ThreeOnFour(), {"S3"}, "S3",
+      {"the card under it is tapped onto another line",
+       ThreeOnFour(),
+       {"S3"},
+       "S3",
+       [](Table& t) { ASSERT_TRUE(t.Tap("D4")); },
+       4,
+       {"S5", "D4", "S3"}},
+      {"the card under it is dragged onto another line",
+       ThreeOnFour(),
+       {"S3"},
+       "S3",
+       [](Table& t) { DragOnto(t, "D4", "S5", 0.2); },
+       4,
+       {"S5", "D4", "S3"}},
+      {"the card under it is dragged and snaps back",
+       ThreeOnFour(),
+       {"S3"},
+       "S3",
        [](Table& t) {
          const auto from = t.game.PointOn(*t.card("D4"));
          ASSERT_TRUE(from);
          t.game.Drag(*from, *from + engine::Vec2{-300, 700});  // onto bare felt
        },
-       6, {"D4", "S3"}},
+       6,
+       {"D4", "S3"}},
       {"a card on it is tapped and shakes too",
-       Fill({{{"SQ"}, {"?", "DQ"}, {"?", "?", "CQ"}, {"?", "?", "?", "HQ"}, {"?", "?", "?", "?", "SJ"},
-              {"?", "?", "?", "?", "?", "S3"}, {"?", "?", "?", "?", "?", "?", "D4"}}}),
-       {"S3"}, "D4", [](Table& t) { ASSERT_TRUE(t.Tap("S3")); }, 6, {"D4", "S3"}},
+       Fill({{{"SQ"},
+              {"?", "DQ"},
+              {"?", "?", "CQ"},
+              {"?", "?", "?", "HQ"},
+              {"?", "?", "?", "?", "SJ"},
+              {"?", "?", "?", "?", "?", "S3"},
+              {"?", "?", "?", "?", "?", "?", "D4"}}}),
+       {"S3"},
+       "D4",
+       [](Table& t) { ASSERT_TRUE(t.Tap("S3")); },
+       6,
+       {"D4", "S3"}},
       {"a card is tapped onto it",
-       Fill({{{"SQ"}, {"?", "DQ"}, {"?", "?", "H6"}, {"?", "?", "?", "CQ"}, {"?", "?", "?", "?", "HQ"},
-              {"?", "?", "?", "?", "?", "SJ"}, {"?", "?", "?", "?", "?", "?", "C5"}}}),
-       {}, "H6", [](Table& t) { ASSERT_TRUE(t.Tap("C5")); }, 2, {"H6", "C5"}},
+       Fill({{{"SQ"},
+              {"?", "DQ"},
+              {"?", "?", "H6"},
+              {"?", "?", "?", "CQ"},
+              {"?", "?", "?", "?", "HQ"},
+              {"?", "?", "?", "?", "?", "SJ"},
+              {"?", "?", "?", "?", "?", "?", "C5"}}}),
+       {},
+       "H6",
+       [](Table& t) { ASSERT_TRUE(t.Tap("C5")); },
+       2,
+       {"H6", "C5"}},
       {"the card under it is flung onto another line at once",
-       Fill({{{"S8"}, {"?", "SQ"}, {"?", "?", "H7"}, {"?", "?", "?", "DQ"}, {"?", "?", "?", "?", "CQ"},
-              {"?", "?", "?", "?", "?", "HQ"}, {"?", "?", "?", "?", "?", "C10", "S6"}}}),
-       {"S6"}, "S6", [](Table& t) { DragOnto(t, "H7", "S8", 0); }, 0, {"S8", "H7", "S6"}},
+       Fill({{{"S8"},
+              {"?", "SQ"},
+              {"?", "?", "H7"},
+              {"?", "?", "?", "DQ"},
+              {"?", "?", "?", "?", "CQ"},
+              {"?", "?", "?", "?", "?", "HQ"},
+              {"?", "?", "?", "?", "?", "C10", "S6"}}}),
+       {"S6"},
+       "S6",
+       [](Table& t) { DragOnto(t, "H7", "S8", 0); },
+       0,
+       {"S8", "H7", "S6"}},
   };
   return cases;
 }
@@ -479,8 +623,13 @@ TEST(KlondikeMend, AStockTurnDuringAFlightLeavesTheLandedCardTakeable) {
     SCOPED_TRACE(Global::ModeName(mode));
     Table t(mode);
     const Names stock = mode == Global::eMode::EASY ? Names{"S7"} : Names{"S7", "D3", "C3"};
-    UseDeck(DeckFor(Fill({{{"?"}, {"?", "?"}, {"?", "?", "H8"}, {"?", "?", "?", "?"}, {"?", "?", "?", "?", "?"},
-                           {"?", "?", "?", "?", "?", "?"}, {"?", "?", "?", "?", "?", "?", "?"}}},
+    UseDeck(DeckFor(Fill({{{"?"},
+                           {"?", "?"},
+                           {"?", "?", "H8"},
+                           {"?", "?", "?", "?"},
+                           {"?", "?", "?", "?", "?"},
+                           {"?", "?", "?", "?", "?", "?"},
+                           {"?", "?", "?", "?", "?", "?", "?"}}},
                          stock),
                     stock));
     t.Open();

@@ -2,8 +2,8 @@
 // finishes and restarts — with the table's invariants checked after every frame, and the
 // table's model checked against what the table shows. The draws are the engine's own, the
 // same on every standard library, so a seed plays the same game everywhere.
-#include <sstream>
 #include <array>
+#include <sstream>
 #include <unordered_map>
 
 #include "KlondikeTable.h"
@@ -43,7 +43,8 @@ class RandomPlay {
     // Most games are dealt from a deck that can be won, so finishes happen too.
     auto pick = std::make_shared<Draw>(engine::Application::NewRandom());
     engine::Application::SetRandomFactory([pick]() -> std::unique_ptr<engine::RandomSource> {
-      if (pick->Below(3) != 0) return std::make_unique<ScriptedRandom>(DrawsFor(DeckFor(CascadeLines(), CascadeStock())));
+      if (pick->Below(3) != 0)
+        return std::make_unique<ScriptedRandom>(DrawsFor(DeckFor(CascadeLines(), CascadeStock())));
       std::vector<int> draws;
       for (int n = 52; n >= 2; --n) draws.push_back(pick->Below(n));
       return std::make_unique<ScriptedRandom>(draws);
@@ -53,7 +54,9 @@ class RandomPlay {
     t.obj("HomeLeftButton")->SetActive(false);
     for (const char* path : {"Deck/PileButton", "Deck/RestackButton", "RestartBottomButton"})
       buttons.push_back(t.obj(path)->GetComponent<engine::Button>());
-    buttons.push_back(t.game.world.Find("AlertCanvas")->FindPath("Modal/Panel/RestartModalButton")->GetComponent<engine::Button>());
+    buttons.push_back(t.game.world.Find("AlertCanvas")
+                          ->FindPath("Modal/Panel/RestartModalButton")
+                          ->GetComponent<engine::Button>());
     klondike = t.table();
     deck = t.obj("Deck");
     for (int m = 0; m < 4; ++m) suits[m] = t.obj(std::string("Suit/Suit") + "SDCH"[m]);
@@ -139,7 +142,8 @@ class RandomPlay {
     for (engine::GameObject* mover : movable) {
       if (!mover) continue;
       const KlondikeCard& c = *mover->GetComponent<KlondikeCard>();
-      if (c.number == "A" && c.place != "suit") options.emplace_back(mover, suits[std::string("SDCH").find(c.mark)]);
+      if (c.number == "A" && c.place != "suit")
+        options.emplace_back(mover, suits[std::string("SDCH").find(c.mark)]);
       if (c.number == "K")
         for (int line = 0; line < 7; ++line)
           if (k().tableau(line).empty()) options.emplace_back(mover, lines[line]);
@@ -197,8 +201,7 @@ class RandomPlay {
       if (MayTurn()) PressPile();
     } else if (roll < 80) {
       // The restart, now and then: during deals, flights and finishes alike.
-      if (rng.Below(8) == 0)
-        Restart([&] { Press(Aim(*t.obj("RestartBottomButton"))); });
+      if (rng.Below(8) == 0) Restart([&] { Press(Aim(*t.obj("RestartBottomButton"))); });
     } else if (roll < 83) {
       // A button pressed straight, as a script or a late ad continuation would: whatever is
       // on the screen, even in the middle of a gesture.
@@ -208,8 +211,7 @@ class RandomPlay {
       if (button == buttons[0] && !MayTurn()) {
       } else if (button != buttons[2]) {
         button->Press();
-      }
-      else if (rng.Below(8) == 0) Restart([&] { button->Press(); });
+      } else if (rng.Below(8) == 0) Restart([&] { button->Press(); });
       Frame();
       t.game.world.PointerUp(AnyPoint());
       Frame();
@@ -251,9 +253,7 @@ class RandomPlay {
     if (pile) Press(Aim(*pile));
   }
 
-  void Fail(const std::string& what) {
-    ADD_FAILURE() << "frame " << frames << ": " << what;
-  }
+  void Fail(const std::string& what) { ADD_FAILURE() << "frame " << frames << ": " << what; }
 
   // 0 … 51 for a card name (suit by suit, ace to king), −1 for anything else.
   static int Index(const std::string& name) {
@@ -269,7 +269,8 @@ class RandomPlay {
 
   void Check() {
     // The table's model and what the table shows are one game, whatever is going on.
-    if (const std::string differs = Disagreement(t); !differs.empty()) return Fail("the model disagrees: " + differs);
+    if (const std::string differs = Disagreement(t); !differs.empty())
+      return Fail("the model disagrees: " + differs);
     const Klondike& table = k();
     std::array<engine::GameObject*, 52> objects{};
     std::size_t count = 0;
@@ -299,7 +300,8 @@ class RandomPlay {
           const engine::GameObject* o = object(name);
           if (!o) return Fail("finished without " + name);
           const KlondikeCard& c = *o->GetComponent<KlondikeCard>();
-          if (c.place != "suit" || !c.front || o->parent() != suits[m]) return Fail(name + " is not home after the finish");
+          if (c.place != "suit" || !c.front || o->parent() != suits[m])
+            return Fail(name + " is not home after the finish");
         }
       }
       if (count != 52) return Fail("not 52 cards after the finish");
@@ -330,31 +332,35 @@ class RandomPlay {
     for (int m = 0; m < 4; ++m) enter(table.foundation(marks[m]), 's', m);
     for (int line = 0; line < 7; ++line) enter(table.tableau(line), 'l', line);
     if (listed != 52) return Fail("the lists hold " + std::to_string(listed) + " names");
-    if (count != static_cast<std::size_t>(std::count_if(objects.begin(), objects.end(), [](auto* o) { return o; })))
+    if (count !=
+        static_cast<std::size_t>(std::count_if(objects.begin(), objects.end(), [](auto* o) { return o; })))
       return;  // reported above
 
     for (std::size_t n = 0; n < 52; ++n) {
       const At at = where[n];
       const engine::GameObject* o = objects[n];
       if (!o) {
-        if (at.kind != 'b' && !table.isMoving) return Fail(AllNames()[n] + " is on the table without an object");
+        if (at.kind != 'b' && !table.isMoving)
+          return Fail(AllNames()[n] + " is on the table without an object");
         continue;
       }
       const KlondikeCard& c = *o->GetComponent<KlondikeCard>();
-      const Names& list = at.kind == 'w' ? table.waste()
+      const Names& list = at.kind == 'w'   ? table.waste()
                           : at.kind == 's' ? table.foundation(marks[at.pile])
                           : at.kind == 'l' ? table.tableau(at.pile)
                                            : table.stock();
       const auto state = [&] {
         std::ostringstream text;
-        text << o->name() << " (place " << c.place << ", front " << c.front << ", last " << c.last << ", parent "
-             << (o->parent() ? o->parent()->name() : "none") << ")";
+        text << o->name() << " (place " << c.place << ", front " << c.front << ", last " << c.last
+             << ", parent " << (o->parent() ? o->parent()->name() : "none") << ")";
         return text.str();
       };
       switch (at.kind) {
-        case 'b': return Fail(state() + " lies in the stock but has an object");
+        case 'b':
+          return Fail(state() + " lies in the stock but has an object");
         case 'w':
-          if (c.place != "deck" || !c.front || c.last != (at.index == 0)) return Fail(state() + " on the waste");
+          if (c.place != "deck" || !c.front || c.last != (at.index == 0))
+            return Fail(state() + " on the waste");
           if (!table.isMoving && o->parent() != deck) return Fail(state() + " on the waste");
           break;
         case 's':
@@ -363,7 +369,8 @@ class RandomPlay {
           if (!table.isMoving && o->parent() != suits[at.pile]) return Fail(state() + " on a foundation");
           break;
         case 'l': {
-          if (c.place != "line" || c.last != (at.index + 1 == list.size())) return Fail(state() + " on a line");
+          if (c.place != "line" || c.last != (at.index + 1 == list.size()))
+            return Fail(state() + " on a line");
           if (at.index + 1 == list.size() && !c.front) return Fail(state() + " tops its line face down");
           if (c.front && at.index + 1 < list.size())
             if (const engine::GameObject* above = object(list[at.index + 1]);
@@ -371,18 +378,21 @@ class RandomPlay {
               return Fail(state() + " is face up under a face-down card");
           if (!table.isMoving) {
             const engine::GameObject* below = at.index > 0 ? object(list[at.index - 1]) : nullptr;
-            if (o->parent() != lines[at.pile] && (!below || o->parent() != below)) return Fail(state() + " hangs wrong");
+            if (o->parent() != lines[at.pile] && (!below || o->parent() != below))
+              return Fail(state() + " hangs wrong");
           }
           break;
         }
-        default: return Fail(o->name() + " has an object but is in no list");
+        default:
+          return Fail(o->name() + " has an object but is in no list");
       }
     }
 
     // Once nothing flies, shakes or follows the finger, every card lies at its place.
     if (table.isMoving) return;
     for (const engine::GameObject* o : objects)
-      if (const KlondikeCard* c = o ? o->GetComponent<KlondikeCard>() : nullptr; c && (c->isDragging || c->shaking()))
+      if (const KlondikeCard* c = o ? o->GetComponent<KlondikeCard>() : nullptr;
+          c && (c->isDragging || c->shaking()))
         return;
     if (const std::string off = Misplaced(t); !off.empty()) Fail(off);
   }

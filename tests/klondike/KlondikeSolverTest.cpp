@@ -24,7 +24,8 @@ std::vector<Card> Cs(std::initializer_list<const char*> names) {
 std::array<Card, 52> ShuffledDeck(unsigned seed) {
   std::array<Card, 52> deck = GeneratedDeck();
   std::mt19937 rng(seed);
-  for (int n = 52; n >= 2; --n) std::swap(deck[rng() % static_cast<unsigned>(n)], deck[static_cast<std::size_t>(n - 1)]);
+  for (int n = 52; n >= 2; --n)
+    std::swap(deck[rng() % static_cast<unsigned>(n)], deck[static_cast<std::size_t>(n - 1)]);
   return deck;
 }
 
@@ -41,7 +42,8 @@ const char* ModeName(Mode m) { return m == Mode::Easy ? "easy" : "hard"; }
       return ::testing::AssertionFailure() << "move " << i << " (" << moves[i].Name() << ") is not legal";
     s.Apply(moves[i]);
   }
-  if (!s.CheckClear()) return ::testing::AssertionFailure() << "not cleared after " << moves.size() << " moves";
+  if (!s.CheckClear())
+    return ::testing::AssertionFailure() << "not cleared after " << moves.size() << " moves";
   return ::testing::AssertionSuccess();
 }
 
@@ -90,7 +92,8 @@ State SmallTable(std::mt19937& rng, Mode mode) {
   }
   std::array<int, kLines> down{};
   for (int k = 0; k < kLines; ++k)
-    down[static_cast<std::size_t>(k)] = std::max(0, static_cast<int>(lines[static_cast<std::size_t>(k)].size()) - 1);
+    down[static_cast<std::size_t>(k)] =
+        std::max(0, static_cast<int>(lines[static_cast<std::size_t>(k)].size()) - 1);
   State s = State::Build(mode, lines, down, stock, waste, suits);
   // A few random moves, for runs on the lines and a stock part way through.
   std::vector<Move> moves;
@@ -109,8 +112,8 @@ State Deadlock(Mode mode) {
   std::array<std::vector<Card>, kLines> lines{};
   lines[0] = Cs({"C7", "H9", "C8"});
   lines[1] = Cs({"S7", "D9", "S8"});
-  const std::vector<Card> stock = Cs({"S9", "S10", "SJ", "SQ", "SK", "C9", "C10", "CJ", "CQ", "CK", "D10", "DJ",
-                                      "DQ", "DK", "H10", "HJ", "HQ", "HK"});
+  const std::vector<Card> stock = Cs({"S9", "S10", "SJ", "SQ", "SK", "C9", "C10", "CJ", "CQ", "CK", "D10",
+                                      "DJ", "DQ", "DK", "H10", "HJ", "HQ", "HK"});
   return State::Build(mode, lines, {2, 2}, stock, {}, {6, 8, 6, 8});
 }
 

@@ -28,9 +28,7 @@ TEST(KlondikeStock, EasyTurnsOneCardIntoTheNearestSlot) {
     EXPECT_TRUE(t.state(next).front);
     EXPECT_EQ(t.state(next).place, "deck");
     EXPECT_EQ(t.card(next)->parent(), t.obj("Deck"));
-    if (press > 1) {
-      EXPECT_FALSE(t.state(k.waste()[1]).last);
-    }
+    if (press > 1) { EXPECT_FALSE(t.state(k.waste()[1]).last); }
   }
   EXPECT_TRUE(k.stock().empty());
   EXPECT_EQ(t.obj("Deck/PileButton"), nullptr) << "switched off with the stock empty";
@@ -54,7 +52,9 @@ TEST(KlondikeStock, HardFansTheLatestThreeAndStacksTheRest) {
   std::vector<engine::Vec3> before;
   for (int press = 1; press <= 8; ++press) {
     SCOPED_TRACE(press);
-    const Names oldTop(k.waste().begin(), k.waste().begin() + std::min<std::ptrdiff_t>(2, static_cast<std::ptrdiff_t>(k.waste().size())));
+    const Names oldTop(
+        k.waste().begin(),
+        k.waste().begin() + std::min<std::ptrdiff_t>(2, static_cast<std::ptrdiff_t>(k.waste().size())));
     std::vector<engine::Vec3> oldAt;
     for (const auto& n : oldTop) oldAt.push_back(At(t, n));
     const Names turning(k.stock().rbegin(), k.stock().rbegin() + 3);
@@ -87,8 +87,13 @@ TEST(KlondikeStock, HardTurnsWhatIsLeft) {
     SCOPED_TRACE(played);
     Table t(Global::eMode::HARD);
     // The first turn shows SA on top with DA under it.
-    UseDeck(DeckFor(Fill({{{"?"}, {"?", "?"}, {"?", "?", "?"}, {"?", "?", "?", "?"}, {"?", "?", "?", "?", "?"},
-                           {"?", "?", "?", "?", "?", "?"}, {"?", "?", "?", "?", "?", "?", "?"}}},
+    UseDeck(DeckFor(Fill({{{"?"},
+                           {"?", "?"},
+                           {"?", "?", "?"},
+                           {"?", "?", "?", "?"},
+                           {"?", "?", "?", "?", "?"},
+                           {"?", "?", "?", "?", "?", "?"},
+                           {"?", "?", "?", "?", "?", "?", "?"}}},
                          {"SA", "DA", "C9"}),
                     {"SA", "DA", "C9"}));
     t.Open();

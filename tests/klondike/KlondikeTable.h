@@ -217,13 +217,16 @@ inline ReadBack ReadTable(const Table& t) {
     return list;
   };
   std::array<std::vector<cards::Card>, klondike::model::kLines> lines;
-  for (int l = 0; l < klondike::model::kLines; ++l) lines[static_cast<std::size_t>(l)] = cardsOf(k.tableau(l));
+  for (int l = 0; l < klondike::model::kLines; ++l)
+    lines[static_cast<std::size_t>(l)] = cardsOf(k.tableau(l));
   std::array<std::vector<cards::Card>, klondike::model::kSuits> suits;
   for (int m = 0; m < klondike::model::kSuits; ++m)
-    suits[static_cast<std::size_t>(m)] = cardsOf(k.foundation(std::string(cards::kSuitNames[static_cast<std::size_t>(m)])));
+    suits[static_cast<std::size_t>(m)] =
+        cardsOf(k.foundation(std::string(cards::kSuitNames[static_cast<std::size_t>(m)])));
   const auto stock = cardsOf(k.stock());
   const auto waste = cardsOf(k.waste());
-  const auto mode = Global::Mode() == Global::eMode::HARD ? klondike::model::Mode::Hard : klondike::model::Mode::Easy;
+  const auto mode =
+      Global::Mode() == Global::eMode::HARD ? klondike::model::Mode::Hard : klondike::model::Mode::Easy;
   out.state = State::FromPiles(mode, lines, suits, stock, waste);
   if (!out.state) out.wrong = "a pile is longer than any pile can be";
   if (!out.wrong.empty()) {
@@ -240,13 +243,15 @@ inline ReadBack ReadTable(const Table& t) {
       if (out.wrong.empty()) out.wrong = "a card object named " + o.name();
       return;
     }
-    if (shown[static_cast<std::size_t>(card->Code())] && out.wrong.empty()) out.wrong = "two objects named " + o.name();
+    if (shown[static_cast<std::size_t>(card->Code())] && out.wrong.empty())
+      out.wrong = "two objects named " + o.name();
     shown[static_cast<std::size_t>(card->Code())] = true;
-    const Place place = c->place == "line" ? Place::Line
+    const Place place = c->place == "line"   ? Place::Line
                         : c->place == "suit" ? Place::Suit
                         : c->place == "deck" ? Place::Deck
                                              : Place::None;
-    if (place == Place::None && out.wrong.empty()) out.wrong = o.name() + " lies in no kind of pile ('" + c->place + "')";
+    if (place == Place::None && out.wrong.empty())
+      out.wrong = o.name() + " lies in no kind of pile ('" + c->place + "')";
     s.SetFront(*card, c->front);
     s.SetLast(*card, c->last);
     s.SetPlace(*card, place);
@@ -281,24 +286,27 @@ inline std::string Disagreement(const Table& t) {
     text += ']';
     return text;
   };
-  const auto pile = [&](const std::string& what, std::span<const cards::Card> a, std::span<const cards::Card> b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end()) ? std::string()
-                                                              : what + ": the table shows " + names(a) + ", the model holds " + names(b);
+  const auto pile = [&](const std::string& what, std::span<const cards::Card> a,
+                        std::span<const cards::Card> b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end())
+               ? std::string()
+               : what + ": the table shows " + names(a) + ", the model holds " + names(b);
   };
   if (shown.mode() != model.mode()) return "the mode differs";
   for (int l = 0; l < klondike::model::kLines; ++l)
-    if (auto d = pile("line " + std::to_string(l), shown.line(l).cards(), model.line(l).cards()); !d.empty()) return d;
+    if (auto d = pile("line " + std::to_string(l), shown.line(l).cards(), model.line(l).cards()); !d.empty())
+      return d;
   for (int m = 0; m < klondike::model::kSuits; ++m)
-    if (auto d = pile("foundation " + std::string(cards::kSuitNames[static_cast<std::size_t>(m)]), shown.foundation(m).cards(),
-                      model.foundation(m).cards());
+    if (auto d = pile("foundation " + std::string(cards::kSuitNames[static_cast<std::size_t>(m)]),
+                      shown.foundation(m).cards(), model.foundation(m).cards());
         !d.empty())
       return d;
   if (auto d = pile("stock", shown.stock().cards(), model.stock().cards()); !d.empty()) return d;
   if (auto d = pile("waste", shown.waste().cards(), model.waste().cards()); !d.empty()) return d;
   const auto flags = [](const State& s, cards::Card c) {
     static const char* places[] = {"none", "line", "suit", "deck"};
-    return std::string("place ") + places[static_cast<int>(s.place(c))] + ", front " + (s.front(c) ? "1" : "0") +
-           ", last " + (s.last(c) ? "1" : "0");
+    return std::string("place ") + places[static_cast<int>(s.place(c))] + ", front " +
+           (s.front(c) ? "1" : "0") + ", last " + (s.last(c) ? "1" : "0");
   };
   for (int code = 0; code < cards::kDeckSize; ++code) {
     const cards::Card c = cards::Card::FromCode(code);
@@ -316,7 +324,8 @@ inline std::string Misplaced(const Table& t) {
   const Klondike& k = *t.table();
   constexpr float kNear = 0.01f;
   std::string found;
-  const auto check = [&](const std::string& name, engine::Vec2 at, const std::string& below, const char* pile) {
+  const auto check = [&](const std::string& name, engine::Vec2 at, const std::string& below,
+                         const char* pile) {
     if (!found.empty()) return;
     const engine::GameObject* o = t.card(name);
     if (!o) return;
@@ -324,8 +333,8 @@ inline std::string Misplaced(const Table& t) {
     const engine::GameObject* under = below.empty() ? nullptr : t.card(below);
     if (std::abs(p.x - at.x) > kNear || std::abs(p.y - at.y) > kNear || (under && p.z >= under->position().z))
       found = name + " " + pile + " lies at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " +
-              std::to_string(p.z) + "), its place is (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")" +
-              (under ? " in front of " + below : "");
+              std::to_string(p.z) + "), its place is (" + std::to_string(at.x) + ", " + std::to_string(at.y) +
+              ")" + (under ? " in front of " + below : "");
   };
   for (int line = 0; line < 7; ++line) {
     const engine::Vec3 slot = t.obj("Line/Line" + std::to_string(line))->position();

@@ -64,10 +64,18 @@ class Stepper : public engine::ComponentOf<Stepper> {
   engine::Flow AwaitOne(Await kind, Awaited what, int* freed, int* resumed) {
     FrameGuard guard{freed};
     switch (kind) {
-      case Await::Delay: co_await world().Delay(100); break;
-      case Await::Tween: co_await world().tweens().Move(*what.other, {50, 0, 0}, 0.2f); break;
-      case Await::Request: co_await what.op; break;
-      case Await::Task: co_await GuardedDelay(freed); break;
+      case Await::Delay:
+        co_await world().Delay(100);
+        break;
+      case Await::Tween:
+        co_await world().tweens().Move(*what.other, {50, 0, 0}, 0.2f);
+        break;
+      case Await::Request:
+        co_await what.op;
+        break;
+      case Await::Task:
+        co_await GuardedDelay(freed);
+        break;
     }
     ++*resumed;
   }
@@ -162,8 +170,8 @@ TEST(Flow, OwnerDestroyedMidAwaitNeverResumesAndFreesTheFrame) {
     engine::HeadlessGame game;
     auto& owner = game.world.CreateObject("owner");
     auto& s = owner.AddComponent<Stepper>();
-    Awaited what{&game.world.CreateObject("card"), std::make_shared<engine::WebRequestOperation>(
-                                                       std::make_shared<engine::WebRequest>())};
+    Awaited what{&game.world.CreateObject("card"),
+                 std::make_shared<engine::WebRequestOperation>(std::make_shared<engine::WebRequest>())};
     int freed = 0, resumed = 0;
     s.AwaitOne(c.kind, what, &freed, &resumed);
     game.Frame();
@@ -184,8 +192,8 @@ TEST(Flow, SameAwaitsResumeWhileTheOwnerLives) {
   for (const Await kind : {Await::Delay, Await::Tween, Await::Request, Await::Task}) {
     engine::HeadlessGame game;
     auto& s = game.world.CreateObject("owner").AddComponent<Stepper>();
-    Awaited what{&game.world.CreateObject("card"), std::make_shared<engine::WebRequestOperation>(
-                                                       std::make_shared<engine::WebRequest>())};
+    Awaited what{&game.world.CreateObject("card"),
+                 std::make_shared<engine::WebRequestOperation>(std::make_shared<engine::WebRequest>())};
     int freed = 0, resumed = 0;
     s.AwaitOne(kind, what, &freed, &resumed);
     game.Run(0.5);
@@ -295,7 +303,9 @@ const engine::RegisterComponent<FramePhases> registerFramePhases;
 class AnswersAtPoll : public engine::HttpClient {
  public:
   std::shared_ptr<engine::WebRequestOperation> op;
-  std::shared_ptr<engine::WebRequestOperation> Send(std::shared_ptr<engine::WebRequest>) override { return op; }
+  std::shared_ptr<engine::WebRequestOperation> Send(std::shared_ptr<engine::WebRequest>) override {
+    return op;
+  }
   void Poll() override {
     if (op) op->Complete();
   }
@@ -312,7 +322,9 @@ TEST(Flow, OneFrameRunsItsPhasesInOrder) {
     AnswersAtPoll http;
     http.op = std::make_shared<engine::WebRequestOperation>(std::make_shared<engine::WebRequest>());
     game.platform.SetHttp(&http);
-    game.scenes.AddScene("Scenes/FrameNext", {{"objects", {{{"name", "Next"}, {"components", {{{"type", "TestFramePhases"}}}}}}}});
+    game.scenes.AddScene(
+        "Scenes/FrameNext",
+        {{"objects", {{{"name", "Next"}, {"components", {{{"type", "TestFramePhases"}}}}}}}});
     auto& camera = game.world.CreateObject("Main Camera");
     camera.SetPosition({0, 0, -10});
     camera.AddComponent<engine::Camera>();

@@ -189,10 +189,11 @@ TEST(Object, ComponentQueriesSkipInactiveObjects) {
 TEST(Object, LifecycleOrder) {
   std::vector<std::string> log;  // outlives the game, which tells its components when it ends
   engine::HeadlessGame game;
-  game.scenes.AddScene("Scenes/Lifecycle",
-                       {{"objects",
-                         {{{"name", "a"}, {"components", {{{"type", "TestObjectLifecycle"}}}}},
-                          {{"name", "off"}, {"active", false}, {"components", {{{"type", "TestObjectLifecycle"}}}}}}}});
+  game.scenes.AddScene(
+      "Scenes/Lifecycle",
+      {{"objects",
+        {{{"name", "a"}, {"components", {{{"type", "TestObjectLifecycle"}}}}},
+         {{"name", "off"}, {"active", false}, {"components", {{{"type", "TestObjectLifecycle"}}}}}}}});
   g_lifecycleLog = &log;
   ASSERT_TRUE(game.Load("Scenes/Lifecycle"));
   EXPECT_EQ(log, (std::vector<std::string>{"a awake", "off awake"}));
@@ -243,7 +244,8 @@ TEST(Object, RectOffsetsMoveOneEdgeOnly) {
     const char* what;
     engine::Vec2 pivot;
   };
-  for (const Case c : {Case{"centred pivot", {0.5f, 0.5f}}, Case{"top pivot", {0.5f, 1}}, Case{"corner pivot", {0, 0}}}) {
+  for (const Case c :
+       {Case{"centred pivot", {0.5f, 0.5f}}, Case{"top pivot", {0.5f, 1}}, Case{"corner pivot", {0, 0}}}) {
     SCOPED_TRACE(c.what);
     engine::RectTransform r;
     r.pivot = c.pivot;

@@ -29,11 +29,11 @@ TEST(Application, OpensOnlyWebLinks) {
     const char* url;
     bool opens;
   };
-  for (const Case c : {Case{"https://example.com/app?id=1", true}, Case{"HTTP://example.com", true},
-                       Case{"http://", false}, Case{"https:///path", false}, Case{"javascript:alert(1)", false},
-                       Case{"file:///etc/passwd", false}, Case{"market://details?id=x", false},
-                       Case{"https://example.com/a b", false}, Case{"https://exa\"mple.com", false},
-                       Case{"", false}}) {
+  for (const Case c :
+       {Case{"https://example.com/app?id=1", true}, Case{"HTTP://example.com", true}, Case{"http://", false},
+        Case{"https:///path", false}, Case{"javascript:alert(1)", false}, Case{"file:///etc/passwd", false},
+        Case{"market://details?id=x", false}, Case{"https://example.com/a b", false},
+        Case{"https://exa\"mple.com", false}, Case{"", false}}) {
     SCOPED_TRACE(c.url);
     EXPECT_EQ(Application::OpenURL(c.url), c.opens);
   }
@@ -97,7 +97,8 @@ TEST(Application, TheRecordOfSoundsAndLogLinesKeepsTheLatestOnes) {
   ASSERT_GE(game.platform.log.size(), kKeep);
   // The latest lines, in order, none lost between them.
   for (std::size_t back = 1; back <= kKeep; ++back) {
-    ASSERT_EQ(game.platform.sounds[game.platform.sounds.size() - back], "clip" + std::to_string(total - back));
+    ASSERT_EQ(game.platform.sounds[game.platform.sounds.size() - back],
+              "clip" + std::to_string(total - back));
     ASSERT_EQ(game.platform.log[game.platform.log.size() - back], "line " + std::to_string(total - back));
   }
 }

@@ -232,7 +232,8 @@ TEST(Camera, ScreenAndWorldPointsRoundTrip) {
     int width, height;
     float size;
   };
-  for (const Case c : {Case{1080, 1920, 512 / 0.75f}, Case{1536, 2048, 512}, Case{2048, 1536, 512 / (16.0f / 9)}}) {
+  for (const Case c :
+       {Case{1080, 1920, 512 / 0.75f}, Case{1536, 2048, 512}, Case{2048, 1536, 512 / (16.0f / 9)}}) {
     SCOPED_TRACE(c.width);
     Table t({c.width, c.height, 320});
     auto* camera = t.world.mainCamera();

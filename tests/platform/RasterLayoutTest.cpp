@@ -31,7 +31,12 @@ TEST(RasterLayout, TheCameraViewFillsTheTargetHeightWithYDown) {
       // 1920 pixels show 2 × 480 units: 2 pixels a unit, the camera at the middle.
       {"a card at the camera", Camera(0, 0, 480), 1080, 1920, {-50, -70, 100, 140}, {440, 820, 200, 280}},
       {"the top left corner", Camera(0, 0, 480), 1080, 1920, {-270, 430, 10, 50}, {0, 0, 20, 100}},
-      {"a camera moved right and up", Camera(100, 50, 480), 1080, 1920, {50, -20, 100, 140}, {440, 820, 200, 280}},
+      {"a camera moved right and up",
+       Camera(100, 50, 480),
+       1080,
+       1920,
+       {50, -20, 100, 140},
+       {440, 820, 200, 280}},
       {"a target of another shape", Camera(0, 0, 512), 768, 1024, {-384, -512, 768, 1024}, {0, 0, 768, 1024}},
       {"no camera size: a pixel a unit", Camera(0, 0, 0), 100, 100, {10, 10, 20, 30}, {60, 10, 20, 30}},
   };
@@ -132,7 +137,8 @@ TEST(RasterLayout, BordersLargerThanTheItemShrinkAlikeAndTheMiddleGoes) {
   // proportion to fill it, and the stretched pieces between them have no room left.
   const engine::RasterLayout layout(Camera(0, 0, 480), 1080, 1920);
   const engine::SpritePieces pieces = layout.Pieces(Button(true), {0, 0, 40, 33});
-  const std::vector<PixelRect> expected = {{0, 0, 20, 15}, {20, 0, 20, 15}, {0, 15, 20, 18}, {20, 15, 20, 18}};
+  const std::vector<PixelRect> expected = {
+      {0, 0, 20, 15}, {20, 0, 20, 15}, {0, 15, 20, 18}, {20, 15, 20, 18}};
   EXPECT_EQ(Targets(pieces), expected);
 }
 

@@ -17,18 +17,32 @@ TEST(SafeText, IsValidUtf8WithEveryControlCharacterShownEscaped) {
   };
   const Case cases[] = {
       {"plain text", "GET http://127.0.0.1:8765/a.png", "GET http://127.0.0.1:8765/a.png"},
-      {"letters beyond ASCII", "caf\xc3\xa9 \xe6\xbc\xa2 \xf0\x9f\x82\xa1", "caf\xc3\xa9 \xe6\xbc\xa2 \xf0\x9f\x82\xa1"},
+      {"letters beyond ASCII", "caf\xc3\xa9 \xe6\xbc\xa2 \xf0\x9f\x82\xa1",
+       "caf\xc3\xa9 \xe6\xbc\xa2 \xf0\x9f\x82\xa1"},
       {"an escape sequence", "\x1b[2Jred\x1b]0;title\x07", "\\x1b[2Jred\\x1b]0;title\\x07"},
       {"line breaks, tab, nul and delete", std::string("a\nb\rc\td\0e\x7f", 10), "a\\nb\\rc\\td\\x00e\\x7f"},
-      {"a C1 control character", "a\xc2\x9b" "31m", "a\\u009b31m"},
-      {"direction overrides and line separators", "a\xe2\x80\xae" "b\xe2\x80\xa8" "c", "a\\u202eb\\u2028c"},
-      {"a lone byte 0xFF", "a\xff" "b", "a\xef\xbf\xbd" "b"},
+      {"a C1 control character",
+       "a\xc2\x9b"
+       "31m",
+       "a\\u009b31m"},
+      {"direction overrides and line separators",
+       "a\xe2\x80\xae"
+       "b\xe2\x80\xa8"
+       "c",
+       "a\\u202eb\\u2028c"},
+      {"a lone byte 0xFF",
+       "a\xff"
+       "b",
+       "a\xef\xbf\xbd"
+       "b"},
       {"a stray continuation byte", "\x80", "\xef\xbf\xbd"},
       {"an overlong slash", "\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},
       {"a surrogate half", "\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
       {"past U+10FFFF", "\xf4\x90\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
       {"cut off before its end", "ab\xe6\xbc", "ab\xef\xbf\xbd\xef\xbf\xbd"},
-      {"a sequence cut by the next one", "\xe6\x41", "\xef\xbf\xbd" "A"},
+      {"a sequence cut by the next one", "\xe6\x41",
+       "\xef\xbf\xbd"
+       "A"},
       {"already escaped text stays as it is", "\\x1b \xef\xbf\xbd", "\\x1b \xef\xbf\xbd"},
   };
   for (const Case& c : cases) {

@@ -79,7 +79,7 @@ class Leaver : public engine::ComponentOf<Leaver> {
 const engine::RegisterComponent<FieldsHolder> registerFields{{"OnPressGo", &FieldsHolder::OnPressGo}};
 const engine::RegisterComponent<Keeper> registerKeeper;
 const engine::RegisterComponent<Leaver> registerLeaver{{"OnPressLeave", &Leaver::OnPressLeave},
-                                                      {"OnPressBreak", &Leaver::OnPressBreak}};
+                                                       {"OnPressBreak", &Leaver::OnPressBreak}};
 
 json TableScene() {
   return json::parse(R"({"objects": [
@@ -118,7 +118,7 @@ TEST(Scene, BuildsObjectsFieldsAndReferences) {
   EXPECT_EQ(table->tag(), "Board");
   EXPECT_EQ(table->position(), (Vec3{1, 2, 3}));
   EXPECT_EQ(table->FindChild("Slot")->position(), (Vec3{21, 2, 3}));  // local, under a scaled parent
-  EXPECT_EQ(game.world.Find("Table/Pile"), nullptr);  // inactive
+  EXPECT_EQ(game.world.Find("Table/Pile"), nullptr);                  // inactive
   GameObject* pile = table->FindChild("Pile");
   auto* fields = pile->GetComponent<FieldsHolder>();
   ASSERT_NE(fields, nullptr);
@@ -228,14 +228,21 @@ const BadScene kBadScenes[] = {
        return s;
      },
      "Table/Pile", "unknown component 'Nope'"},
-    {"unknown field", [] { return WithPileField("colour", 1); }, "Table/Pile", "TestSceneFields has no field 'colour'"},
-    {"field of the wrong kind", [] { return WithPileField("count", "three"); }, "Table/Pile", "expected a whole number"},
-    {"unknown sprite", [] { return WithPileField("sprite", "cardback/nope"); }, "Table/Pile", "unknown sprite 'cardback/nope'"},
+    {"unknown field", [] { return WithPileField("colour", 1); }, "Table/Pile",
+     "TestSceneFields has no field 'colour'"},
+    {"field of the wrong kind", [] { return WithPileField("count", "three"); }, "Table/Pile",
+     "expected a whole number"},
+    {"unknown sprite", [] { return WithPileField("sprite", "cardback/nope"); }, "Table/Pile",
+     "unknown sprite 'cardback/nope'"},
     {"unknown clip", [] { return WithPileField("clip", "nope"); }, "Table/Pile", "unknown clip 'nope'"},
-    {"reference to nothing", [] { return WithPileField("target", "Table/Nowhere"); }, "Table/Pile", "no object at 'Table/Nowhere'"},
-    {"unknown handler", [] { return WithDeckBinding("TestSceneFields.OnPressNope"); }, "MainCanvas/Deck", "unknown handler"},
-    {"binding to an unknown type", [] { return WithDeckBinding("Nope.OnPressGo"); }, "MainCanvas/Deck", "unknown component"},
-    {"binding without a type", [] { return WithDeckBinding("OnPressGo"); }, "MainCanvas/Deck", "not Type.Handler"},
+    {"reference to nothing", [] { return WithPileField("target", "Table/Nowhere"); }, "Table/Pile",
+     "no object at 'Table/Nowhere'"},
+    {"unknown handler", [] { return WithDeckBinding("TestSceneFields.OnPressNope"); }, "MainCanvas/Deck",
+     "unknown handler"},
+    {"binding to an unknown type", [] { return WithDeckBinding("Nope.OnPressGo"); }, "MainCanvas/Deck",
+     "unknown component"},
+    {"binding without a type", [] { return WithDeckBinding("OnPressGo"); }, "MainCanvas/Deck",
+     "not Type.Handler"},
     {"unknown object key",
      [] {
        json s = TableScene();
@@ -292,7 +299,8 @@ TEST(Scene, BadSceneIsAClearErrorAndTheOldSceneStays) {
 }
 
 TEST(Scene, BadFilesOnDiskNameTheFile) {
-  const auto dir = std::filesystem::temp_directory_path() / ("solitaire-scenes-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("solitaire-scenes-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "Templates");
   std::ofstream(dir / "Broken.json") << R"({"objects": [ {"name": )";
   std::ofstream(dir / "NoObjects.json") << R"({"things": []})";
@@ -309,7 +317,8 @@ TEST(Scene, BadFilesOnDiskNameTheFile) {
                          Case{"Scenes/Missing", "Missing.json", "no such file"}}) {
       SCOPED_TRACE(c.path);
       EXPECT_FALSE(game.Load(c.path));
-      EXPECT_NE(game.world.lastError().find((dir / c.file).string()), std::string::npos) << game.world.lastError();
+      EXPECT_NE(game.world.lastError().find((dir / c.file).string()), std::string::npos)
+          << game.world.lastError();
       EXPECT_NE(game.world.lastError().find(c.message), std::string::npos) << game.world.lastError();
     }
     EXPECT_EQ(game.world.LoadTemplate("Broken"), nullptr);
@@ -358,7 +367,8 @@ TEST(Scene, BadTemplatesAreClearErrors) {
   for (const Case c :
        {Case{"unknown component", R"({"object": {"name": "Card", "components": [{"type": "Nope"}]}})",
              "object 'Card': unknown component 'Nope'"},
-        Case{"z that is not a number", R"({"object": {"name": "Card", "children": [{"name": "Face", "z": "up"}]}})",
+        Case{"z that is not a number",
+             R"({"object": {"name": "Card", "children": [{"name": "Face", "z": "up"}]}})",
              "object 'Card/Face': 'z' must be a number"},
         Case{"no object", R"({"objects": []})", "a template needs an \"object\""}}) {
     SCOPED_TRACE(c.what);
@@ -377,7 +387,8 @@ TEST(Scene, BadTemplatesAreClearErrors) {
 
 TEST(Scene, BrokenTemplateFreesNothingThatIsStillRunning) {
   engine::HeadlessGame game;
-  game.scenes.AddTemplate("TestBadCard", json::parse(R"({"object": {"name": "Card", "components": [{"type": "Nope"}]}})"));
+  game.scenes.AddTemplate("TestBadCard",
+                          json::parse(R"({"object": {"name": "Card", "components": [{"type": "Nope"}]}})"));
   auto& leaver = game.world.CreateObject("Leaver").AddComponent<Leaver>();
   g_leaversFreed = 0;
   g_leaversFreedDuringPress = -1;

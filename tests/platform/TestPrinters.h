@@ -7,7 +7,9 @@
 
 namespace engine {
 inline void PrintTo(const Vec2& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }
-inline void PrintTo(const Vec3& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ", " << v.z << ")"; }
+inline void PrintTo(const Vec3& v, std::ostream* os) {
+  *os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
+}
 inline void PrintTo(const PixelRect& r, std::ostream* os) {
   *os << "{" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << "}";
 }

@@ -30,11 +30,19 @@ GameObject& Target(engine::World& world) {
 }
 
 const Property kProperties[] = {
-    {"position", [](engine::Tweens& t, GameObject& o) { return t.Move(o, {10, 10, 10}, 1); },
+    {"position",
+     [](engine::Tweens& t, GameObject& o) {
+       return t.Move(o, {10, 10, 10}, 1);
+     },
      [](GameObject& o) { return o.position().z; }, 0, 10},
-    {"x", [](engine::Tweens& t, GameObject& o) { return t.MoveX(o, 10, 1); }, [](GameObject& o) { return o.position().x; }, 0, 10},
-    {"y", [](engine::Tweens& t, GameObject& o) { return t.MoveY(o, 10, 1); }, [](GameObject& o) { return o.position().y; }, 0, 10},
-    {"scale", [](engine::Tweens& t, GameObject& o) { return t.Scale(o, {10, 10, 1}, 1); },
+    {"x", [](engine::Tweens& t, GameObject& o) { return t.MoveX(o, 10, 1); },
+     [](GameObject& o) { return o.position().x; }, 0, 10},
+    {"y", [](engine::Tweens& t, GameObject& o) { return t.MoveY(o, 10, 1); },
+     [](GameObject& o) { return o.position().y; }, 0, 10},
+    {"scale",
+     [](engine::Tweens& t, GameObject& o) {
+       return t.Scale(o, {10, 10, 1}, 1);
+     },
      [](GameObject& o) { return o.localScale().x; }, 1, 10},
     {"image alpha", [](engine::Tweens& t, GameObject& o) { return t.FadeImage(o, 0, 1); },
      [](GameObject& o) { return o.GetComponent<engine::Image>()->color.a; }, 1, 0},
@@ -124,7 +132,9 @@ TEST(Tween, SequenceWhoseStepLosesItsObjectIsKilled) {
   auto& tweens = game.world.tweens();
   int callbacks = 0, kills = 0;
   Tween seq = tweens.Sequence();
-  seq.Append(tweens.MoveX(a, 10, 0.2f)).Append(tweens.MoveX(b, 10, 0.2f)).AppendCallback([&] { ++callbacks; });
+  seq.Append(tweens.MoveX(a, 10, 0.2f)).Append(tweens.MoveX(b, 10, 0.2f)).AppendCallback([&] {
+    ++callbacks;
+  });
   seq.OnKill([&] { ++kills; });
   game.Run(0.1);
   game.world.Destroy(&b);

@@ -80,7 +80,8 @@ inline std::string Disagreement(const Pyramid& t) {
   if (!t.ready()) return "";
   const engine::GameObject* turn = t.world().Find("MainCanvas/Deck/TurnButton");
   const engine::GameObject* restack = t.world().Find("MainCanvas/Deck/RestackButton");
-  if (turn && turn->activeSelf() != rules.TurnShown()) fault += "the turn button does not show as the rules say; ";
+  if (turn && turn->activeSelf() != rules.TurnShown())
+    fault += "the turn button does not show as the rules say; ";
   if (restack && restack->activeSelf() != rules.RestackShown())
     fault += "the restack button does not show as the rules say; ";
   return fault;

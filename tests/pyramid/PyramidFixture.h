@@ -20,8 +20,8 @@
 #include "pyramid/Pyramid.h"
 #include "pyramid/PyramidAgreement.h"
 #include "pyramid/PyramidCard.h"
-#include "support/StackedDeck.h"
 #include "shell/Global.h"
+#include "support/StackedDeck.h"
 
 namespace pyramid_test {
 
@@ -87,8 +87,8 @@ class WasteWatch {
       if (!o) continue;
       const float z = o->position().z;
       if (i > 0 && !(above < z))
-        fault += waste[i - 1] + " is not drawn in front of " + waste[i] + " on the waste (z " + std::to_string(above) +
-                 " and " + std::to_string(z) + "); ";
+        fault += waste[i - 1] + " is not drawn in front of " + waste[i] + " on the waste (z " +
+                 std::to_string(above) + " and " + std::to_string(z) + "); ";
       above = z;
     }
     // A restack or a new deal clears the waste without a tap.
@@ -141,13 +141,13 @@ class PyramidTable : public ::testing::Test {
 
   struct Setup {
     Global::eMode mode = Global::eMode::EASY;
-    Names order;  // the deck every shuffle deals; the generated order when empty
+    Names order;                        // the deck every shuffle deals; the generated order when empty
     std::optional<std::uint64_t> seed;  // real shuffles from this seed instead, as `--seed` gives
     engine::ScreenMetrics screen = Screen::kPhone;
-    double settle = 1.0;            // game time run after the load
-    engine::AdSdk* ads = nullptr;   // a phone's ad network, when given
-    nlohmann::json scene;           // replaces the shipped table scene when given
-    nlohmann::json cardTemplate;    // replaces the shipped card template when given
+    double settle = 1.0;           // game time run after the load
+    engine::AdSdk* ads = nullptr;  // a phone's ad network, when given
+    nlohmann::json scene;          // replaces the shipped table scene when given
+    nlohmann::json cardTemplate;   // replaces the shipped card template when given
   };
 
   // Opens the table scene and lets the deal run for `settle` seconds.
@@ -202,7 +202,9 @@ class PyramidTable : public ::testing::Test {
     ASSERT_NE(o, nullptr) << name;
     ASSERT_TRUE(game_->TapOn(*o)) << name << " cannot be reached";
   }
-  void Press(const std::string& path) { ASSERT_TRUE(game_->TapOn(Object(path))) << path << " cannot be reached"; }
+  void Press(const std::string& path) {
+    ASSERT_TRUE(game_->TapOn(Object(path))) << path << " cannot be reached";
+  }
   // One press of the turn button, and the time its flight takes.
   void Turn() {
     Press("MainCanvas/Deck/TurnButton");
@@ -220,7 +222,8 @@ class PyramidTable : public ::testing::Test {
   // The sounds played from now on.
   void MarkSounds() { soundMark_ = game_->platform.sounds.size(); }
   Names SoundsSinceMark() const {
-    return Names(game_->platform.sounds.begin() + static_cast<std::ptrdiff_t>(soundMark_), game_->platform.sounds.end());
+    return Names(game_->platform.sounds.begin() + static_cast<std::ptrdiff_t>(soundMark_),
+                 game_->platform.sounds.end());
   }
   // A tap that lands in the very next frame, before the deal has made another card.
   void QuickTap(const std::string& name) {

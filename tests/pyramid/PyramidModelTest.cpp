@@ -14,8 +14,8 @@ namespace {
 // --- values and pairs ---
 
 TEST(PyramidRules, RankTextsReadAsTheTableReadsThem) {
-  const std::vector<std::pair<std::string, int>> cases{
-      {"A", 1}, {"2", 2}, {"9", 9}, {"10", 10}, {"J", 11}, {"Q", 12}, {"K", 13}, {"X", 0}, {"", 0}, {"1O", 0}};
+  const std::vector<std::pair<std::string, int>> cases{{"A", 1},  {"2", 2},  {"9", 9}, {"10", 10}, {"J", 11},
+                                                       {"Q", 12}, {"K", 13}, {"X", 0}, {"", 0},    {"1O", 0}};
   for (const auto& [text, value] : cases) EXPECT_EQ(ValueOf(text), value) << "'" << text << "'";
   for (const Card c : GeneratedDeck()) EXPECT_EQ(Value(c), ValueOf(c.Name().substr(1))) << c.Name();
 }
@@ -90,7 +90,7 @@ struct TapCase {
   const char* name;
   Names taps;
   MoveKind lastKind;
-  Names gone;                    // cards no longer on the table
+  Names gone;  // cards no longer on the table
   std::optional<std::string> selected;
 };
 
@@ -121,7 +121,8 @@ TEST(PyramidRules, TapsRemoveKingsChooseCardsAndPairThirteen) {
       const bool gone = std::count(c.gone.begin(), c.gone.end(), card.Name()) == 1;
       EXPECT_EQ(s.Find(card).pile != Pile::None, wasThere && !gone) << c.name << ": " << card.Name();
     }
-    EXPECT_EQ(s.selected ? std::optional<std::string>(s.selected->Name()) : std::nullopt, c.selected) << c.name;
+    EXPECT_EQ(s.selected ? std::optional<std::string>(s.selected->Name()) : std::nullopt, c.selected)
+        << c.name;
   }
 }
 
@@ -174,7 +175,11 @@ TEST(PyramidRules, ACardTurnsUpWhenTheLastCardRestingOnItGoes) {
        {"S6", "H7"},
        {"S2"},
        {"S3"}},
-      {"kings go one by one from a row of three", {{}, {"S2", "S3"}, {"SK", "HK", "DK"}}, {"HK", "SK"}, {"S2"}, {"S3"}},
+      {"kings go one by one from a row of three",
+       {{}, {"S2", "S3"}, {"SK", "HK", "DK"}},
+       {"HK", "SK"},
+       {"S2"},
+       {"S3"}},
   };
   for (const UncoverCase& c : cases) {
     State s = Table(c.rows);
@@ -259,12 +264,25 @@ struct RestackCase {
 
 TEST(PyramidRules, RestacksGiveTheStockBackInTheOrderItWasTurned) {
   const std::vector<RestackCase> cases{
-      {"five on the waste and one beside", Difficulty::Easy, 1, {"S6"}, {"S5", "S4", "S3", "S2", "SA"},
-       {"S6", "S5", "S4", "S3", "S2", "SA"}, true, true},
+      {"five on the waste and one beside",
+       Difficulty::Easy,
+       1,
+       {"S6"},
+       {"S5", "S4", "S3", "S2", "SA"},
+       {"S6", "S5", "S4", "S3", "S2", "SA"},
+       true,
+       true},
       {"nothing beside", Difficulty::Easy, 7, {}, {"D2", "DA"}, {"D2", "DA"}, true, true},
       {"nothing left: the stock stays empty, still a pass", Difficulty::Easy, 1, {}, {}, {}, false, true},
       {"hard, first restack", Difficulty::Hard, 1, {"C9"}, {"C8"}, {"C9", "C8"}, true, true},
-      {"hard, second restack hides the button", Difficulty::Hard, 2, {"C9"}, {"C8"}, {"C9", "C8"}, true, false},
+      {"hard, second restack hides the button",
+       Difficulty::Hard,
+       2,
+       {"C9"},
+       {"C8"},
+       {"C9", "C8"},
+       true,
+       false},
   };
   for (const RestackCase& c : cases) {
     State s = Table({{"HQ"}}, {}, c.beside, c.waste, c.difficulty, c.roundCount);
@@ -328,15 +346,15 @@ TEST(PyramidRules, LegalMovesAreATapOnEachReachableCardThenTheButtons) {
 // What holds in every position play reaches.
 void ExpectWhole(const State& s, const std::string& where) {
   std::set<int> seen;
-  const auto note = [&](Card c) { EXPECT_TRUE(seen.insert(c.Code()).second) << where << ": " << c.Name() << " twice"; };
+  const auto note = [&](Card c) {
+    EXPECT_TRUE(seen.insert(c.Code()).second) << where << ": " << c.Name() << " twice";
+  };
   for (int k = 0; k < kRows; ++k) {
     const auto& row = s.rows[static_cast<std::size_t>(k)];
     EXPECT_LE(row.size(), static_cast<std::size_t>(k + 1)) << where;
     for (std::size_t i = 0; i < row.size(); ++i) {
       note(row[i].card);
-      if (i) {
-        EXPECT_LT(row[i - 1].column, row[i].column) << where;
-      }
+      if (i) { EXPECT_LT(row[i - 1].column, row[i].column) << where; }
       EXPECT_EQ(row[i].front, !s.Covered(k, row[i].column)) << where << ": " << row[i].card.Name();
     }
   }
@@ -366,7 +384,8 @@ TEST(PyramidRules, EveryMoveIsTakenBackExactlyOverRandomGames) {
         if (m.kind == MoveKind::Pair || m.kind == MoveKind::King) strong.push_back(m);
       const std::vector<Move>& from = !strong.empty() && Draw(x) % 3 ? strong : moves;
       const Move m = from[Draw(x) % from.size()];
-      const std::string where = "deal " + std::to_string(deal) + " step " + std::to_string(step) + " " + m.Text();
+      const std::string where =
+          "deal " + std::to_string(deal) + " step " + std::to_string(step) + " " + m.Text();
       const State before = s;
       s.Apply(m);
       ExpectWhole(s, where);

@@ -147,7 +147,8 @@ class TableInvariants {
       }
     };
     for (int k = 0; k < 7; ++k) {
-      if (t.row(k).size() > static_cast<std::size_t>(k + 1)) fault += "row " + std::to_string(k) + " is too long; ";
+      if (t.row(k).size() > static_cast<std::size_t>(k + 1))
+        fault += "row " + std::to_string(k) + " is too long; ";
       enter(t.row(k), kRowLabels[static_cast<std::size_t>(k)]);
     }
     enter(t.stock(), "stock");
@@ -157,12 +158,14 @@ class TableInvariants {
 
     objects_.clear();
     for (PyramidCard* c : world.FindObjectsOfType<PyramidCard>())
-      if (!objects_.emplace(c->gameObject().name(), c).second) fault += "two objects " + c->gameObject().name() + "; ";
+      if (!objects_.emplace(c->gameObject().name(), c).second)
+        fault += "two objects " + c->gameObject().name() + "; ";
     for (const auto& [n, c] : objects_) {
       const auto w = where_.find(n);
       const std::string list = w == where_.end() ? "no list" : w->second;
       const bool matches = (c->place == "pyramid" && list.rfind("row", 0) == 0) ||
-                           (c->place == "deck" && list == "beside") || (c->place == "trash" && list == "waste");
+                           (c->place == "deck" && list == "beside") ||
+                           (c->place == "trash" && list == "waste");
       if (!matches) fault += n + " lies in '" + c->place + "' but is in " + list + "; ";
       if (c->place != "pyramid" && !c->front) fault += n + " is face down off the pyramid; ";
       const engine::GameObject* picture = c->gameObject().FindChild("Image");
@@ -174,7 +177,8 @@ class TableInvariants {
       if (!c->cardfront || c->cardfront->name != n) fault += n + " has the wrong face; ";
       const bool chosen = t.firstSelectCard.get() == &c->gameObject();
       if (c->selected() != chosen) fault += n + " is selected apart from the first slot; ";
-      if (c->frameObject() && c->frameObject()->activeSelf() != c->selected()) fault += n + " frame out of step; ";
+      if (c->frameObject() && c->frameObject()->activeSelf() != c->selected())
+        fault += n + " frame out of step; ";
     }
     frontBefore_.clear();
     for (const auto& [n, c] : objects_)
@@ -184,8 +188,10 @@ class TableInvariants {
       if (gone_.count(n)) fault += n + " came back into " + list + "; ";
       const bool hasObject = objects_.count(n) != 0;
       if (list == "stock" && hasObject) fault += n + " is in the stock with an object; ";
-      if ((list == "beside" || list == "waste") && !hasObject) fault += n + " in " + list + " has no object; ";
-      if (list.rfind("row", 0) == 0 && !hasObject && !t.dealing()) fault += n + " in " + list + " has no object; ";
+      if ((list == "beside" || list == "waste") && !hasObject)
+        fault += n + " in " + list + " has no object; ";
+      if (list.rfind("row", 0) == 0 && !hasObject && !t.dealing())
+        fault += n + " in " + list + " has no object; ";
     }
     static const Names kDeck = GenerationOrder();
     for (const std::string& n : kDeck)
@@ -225,7 +231,8 @@ class TableInvariants {
       turn_ = deck ? deck->FindChild("TurnButton") : nullptr;
       restack_ = deck ? deck->FindChild("RestackButton") : nullptr;
     }
-    if (!turn_ || turn_->activeSelf() == t.stock().empty()) fault += "the turn button does not follow the stock; ";
+    if (!turn_ || turn_->activeSelf() == t.stock().empty())
+      fault += "the turn button does not follow the stock; ";
     const bool restackShown = t.rounds() == 0 || t.round() < t.rounds();
     if (!restack_ || restack_->activeSelf() != restackShown)
       fault += "the restack button does not follow round " + std::to_string(t.round()) + "; ";
@@ -305,7 +312,8 @@ TEST_P(PyramidRandomPlay, RandomTapsAndPressesNeverBreakTheTable) {
       if (!from.empty()) {
         // The upper half of a card shows even when the next row lies on it; whatever is
         // front-most there takes the tap.
-        const engine::Vec3 p = from[static_cast<std::size_t>(pick(static_cast<int>(from.size())))]->gameObject().position();
+        const engine::Vec3 p =
+            from[static_cast<std::size_t>(pick(static_cast<int>(from.size())))]->gameObject().position();
         touch(world().WorldToScreen({p.x, p.y + 35, p.z}));
       }
     } else if (roll < 78) {
@@ -318,13 +326,15 @@ TEST_P(PyramidRandomPlay, RandomTapsAndPressesNeverBreakTheTable) {
     } else if (roll < 89) {
       // Straight at the buttons, past whatever covers them.
       for (const char* path : {"MainCanvas/Deck/TurnButton", "MainCanvas/Deck/RestackButton"})
-        if (engine::GameObject* b = world().Find(path); b && pick(2) == 0) b->GetComponent<engine::Button>()->Press();
+        if (engine::GameObject* b = world().Find(path); b && pick(2) == 0)
+          b->GetComponent<engine::Button>()->Press();
     } else if (roll < 94) {
       // Anywhere but a home button, which would end the game.
       const engine::Vec2 at{static_cast<float>(pick(screen.width)), static_cast<float>(pick(screen.height))};
       const auto hits = world().RaycastAll(at);
       bool home = false;
-      for (const engine::GameObject* o = hits.empty() ? nullptr : hits.front().object; o && !home; o = o->parent())
+      for (const engine::GameObject* o = hits.empty() ? nullptr : hits.front().object; o && !home;
+           o = o->parent())
         home = o->GetComponent<HomeButton>() != nullptr;
       if (!home) touch(at);
     }

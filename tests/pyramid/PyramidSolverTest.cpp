@@ -40,7 +40,8 @@ TEST(PyramidSolver, WinningLinesAreInputsThatClearTheDealAndGamesInProgress) {
       ++won;
       EXPECT_TRUE(PlayOut(start, s.moves, where).Cleared()) << where;
       // Half way through, from wherever that is: still won, by a line of its own.
-      const std::vector<Move> half(s.moves.begin(), s.moves.begin() + static_cast<std::ptrdiff_t>(s.moves.size() / 2));
+      const std::vector<Move> half(s.moves.begin(),
+                                   s.moves.begin() + static_cast<std::ptrdiff_t>(s.moves.size() / 2));
       const State middle = PlayOut(start, half, where);
       const Solution rest = Solve(middle);
       ASSERT_EQ(rest.verdict, Verdict::Winnable) << where << " half way";
@@ -73,7 +74,8 @@ TEST(PyramidSolver, AgreesWithAPlainSearchOfEveryInputOnSmallTables) {
         deck.pop_back();
         layout[static_cast<std::size_t>(k)].push_back(c.Name());
         // Most pyramid cards get a partner in the stock, so that many tables can be won.
-        const auto partner = std::find_if(deck.begin(), deck.end(), [c](Card d) { return MakeThirteen(c, d); });
+        const auto partner =
+            std::find_if(deck.begin(), deck.end(), [c](Card d) { return MakeThirteen(c, d); });
         if (partner != deck.end() && Draw(x) % 4 && stockNames.size() < 12) {
           stockNames.push_back(partner->Name());
           deck.erase(partner);
@@ -83,7 +85,8 @@ TEST(PyramidSolver, AgreesWithAPlainSearchOfEveryInputOnSmallTables) {
       stockNames.push_back(deck.back().Name());
       deck.pop_back();
     }
-    for (std::size_t k = stockNames.size(); k >= 2; --k) std::swap(stockNames[Draw(x) % k], stockNames[k - 1]);
+    for (std::size_t k = stockNames.size(); k >= 2; --k)
+      std::swap(stockNames[Draw(x) % k], stockNames[k - 1]);
     State s = Table(layout, stockNames, {}, {}, n % 2 ? Difficulty::Hard : Difficulty::Easy);
     // Half the inputs turn the stock, so cards come to lie on a chosen one.
     for (int walk = static_cast<int>(Draw(x) % 20); walk > 0 && !s.Cleared(); --walk) {
@@ -99,10 +102,9 @@ TEST(PyramidSolver, AgreesWithAPlainSearchOfEveryInputOnSmallTables) {
     for (const SolverOptions& options : {SolverOptions{}, bare}) {
       const Solution found = Solve(s, options);
       ASSERT_EQ(found.verdict, *truth ? Verdict::Winnable : Verdict::NotWinnable)
-          << "table " << n << (options.deadEnds ? "" : " without shortcuts") << "\n" << s.Text();
-      if (*truth) {
-        EXPECT_TRUE(PlayOut(s, found.moves, "table " + std::to_string(n)).Cleared());
-      }
+          << "table " << n << (options.deadEnds ? "" : " without shortcuts") << "\n"
+          << s.Text();
+      if (*truth) { EXPECT_TRUE(PlayOut(s, found.moves, "table " + std::to_string(n)).Cleared()); }
     }
   }
   EXPECT_GT(won, 20);
@@ -122,9 +124,23 @@ struct HeldCase {
 // One card left, an 8, and a 5 under the waste's top, a 2 that nothing pairs.
 TEST(PyramidSolver, AChosenCardUnderTheWastesTopIsPlayedAsTheTablePlaysIt) {
   const std::vector<HeldCase> cases{
-      {"last pass, the 5 chosen: it pairs where it lies", Difficulty::Hard, 3, true, Verdict::Winnable, {"pair D5 H8"}},
-      {"last pass, nothing chosen: the 5 is out of reach", Difficulty::Hard, 3, false, Verdict::NotWinnable, {}},
-      {"a pass left: restack and turn the 5 up", Difficulty::Hard, 2, false, Verdict::Winnable,
+      {"last pass, the 5 chosen: it pairs where it lies",
+       Difficulty::Hard,
+       3,
+       true,
+       Verdict::Winnable,
+       {"pair D5 H8"}},
+      {"last pass, nothing chosen: the 5 is out of reach",
+       Difficulty::Hard,
+       3,
+       false,
+       Verdict::NotWinnable,
+       {}},
+      {"a pass left: restack and turn the 5 up",
+       Difficulty::Hard,
+       2,
+       false,
+       Verdict::Winnable,
        {"restack", "turn", "select H8", "pair H8 D5"}},
   };
   for (const HeldCase& c : cases) {
@@ -140,10 +156,10 @@ TEST(PyramidSolver, AChosenCardUnderTheWastesTopIsPlayedAsTheTablePlaysIt) {
 
 // A HARD deal that is won only by choosing a card, turning more cards onto it and pairing it
 // with one of them.
-const Names kHoldDeal{"H4", "D4", "C3", "H5", "SQ", "H2", "C2", "H10", "S10", "S2", "H7", "D7", "S3",
-                      "HK", "SJ", "H8", "CA", "C5", "C6", "H6", "CK", "S6", "SK", "DQ", "H9", "D5",
-                      "S5", "D10", "C9", "DK", "C7", "C4", "C8", "HA", "D6", "S7", "CQ", "CJ", "DJ",
-                      "D9", "D8", "S9", "D3", "HJ", "S8", "HQ", "H3", "SA", "DA", "C10", "S4", "D2"};
+const Names kHoldDeal{"H4", "D4",  "C3", "H5", "SQ", "H2", "C2", "H10", "S10", "S2", "H7",  "D7", "S3",
+                      "HK", "SJ",  "H8", "CA", "C5", "C6", "H6", "CK",  "S6",  "SK", "DQ",  "H9", "D5",
+                      "S5", "D10", "C9", "DK", "C7", "C4", "C8", "HA",  "D6",  "S7", "CQ",  "CJ", "DJ",
+                      "D9", "D8",  "S9", "D3", "HJ", "S8", "HQ", "H3",  "SA",  "DA", "C10", "S4", "D2"};
 
 struct HoldCase {
   const char* name;
@@ -155,8 +171,9 @@ TEST(PyramidSolver, FindsTheWinsThatNeedAChosenCardKeptThroughTurns) {
       {"a whole deal", *State::Deal(kHoldDeal, Difficulty::Hard)},
       // The 5 is chosen and the stock turned over the king of diamonds to the 8.
       {"a king turned up on the way",
-       Table({{"HQ"}, {"S3", "H3"}, {"SA", "D10", "H10"}}, {"CQ", "HK", "C8", "S10", "H9", "C3", "DK", "HA", "HJ", "S5", "D3"},
-             {}, {}, Difficulty::Hard, 2)},
+       Table({{"HQ"}, {"S3", "H3"}, {"SA", "D10", "H10"}},
+             {"CQ", "HK", "C8", "S10", "H9", "C3", "DK", "HA", "HJ", "S5", "D3"}, {}, {}, Difficulty::Hard,
+             2)},
   };
   for (const HoldCase& c : cases) {
     SolverOptions noHolds;
@@ -169,7 +186,8 @@ TEST(PyramidSolver, FindsTheWinsThatNeedAChosenCardKeptThroughTurns) {
     bool held = false;
     State s = c.start;
     for (const Move& m : found.moves) {
-      if (m.kind == MoveKind::Pair && s.Find(m.partner).pile == Pile::Waste && !s.Reachable(m.partner)) held = true;
+      if (m.kind == MoveKind::Pair && s.Find(m.partner).pile == Pile::Waste && !s.Reachable(m.partner))
+        held = true;
       s.Apply(m);
     }
     EXPECT_TRUE(held) << c.name;
@@ -181,7 +199,8 @@ TEST(PyramidSolver, FindsTheWinsThatNeedAChosenCardKeptThroughTurns) {
 // passes are left, and the answer is what trying every input says.
 TEST(PyramidSolver, AgreesWithAPlainSearchWhereTheSamePositionComesInTwoPasses) {
   State s = Table({{"CJ"}, {"C7", "H9"}, {"DQ", "C6", "S3"}, {"S8", "C5", "C8", "D8"}},
-                  {"C3", "S4", "SK", "H8", "D6", "CK", "D5", "D10", "DA"}, {"H5"}, {"D9", "S2", "S7"}, Difficulty::Hard);
+                  {"C3", "S4", "SK", "H8", "D6", "CK", "D5", "D10", "DA"}, {"H5"}, {"D9", "S2", "S7"},
+                  Difficulty::Hard);
   s.selected = C("S2");
   PlainSearch plain(2000000);
   const std::optional<bool> truth = plain.Winnable(s);
@@ -197,9 +216,9 @@ TEST(PyramidSolver, AgreesWithAPlainSearchWhereTheSamePositionComesInTwoPasses) 
 }
 
 TEST(PyramidSolver, ASearchInSlicesEndsAsOneRunDoes) {
-  const std::vector<State> states{*State::Deal(kHoldDeal, Difficulty::Hard), *State::Deal(kHoldDeal, Difficulty::Easy),
-                                  State::Deal(ShuffledDeck(3), Difficulty::Hard),
-                                  State::Deal(ShuffledDeck(4), Difficulty::Hard)};
+  const std::vector<State> states{
+      *State::Deal(kHoldDeal, Difficulty::Hard), *State::Deal(kHoldDeal, Difficulty::Easy),
+      State::Deal(ShuffledDeck(3), Difficulty::Hard), State::Deal(ShuffledDeck(4), Difficulty::Hard)};
   for (std::size_t i = 0; i < states.size(); ++i) {
     Solver whole(states[i]);
     whole.Run();
@@ -233,7 +252,8 @@ TEST(PyramidSolver, AClearedTableIsWonAndATableNoGameLaysOutIsUnknown) {
   const Solution cleared = Solve(Table({}, {"S2"}, {}, {"S3"}));
   EXPECT_EQ(cleared.verdict, Verdict::Winnable);
   EXPECT_TRUE(cleared.moves.empty());
-  EXPECT_EQ(Solve(Table({{"S6"}}, {}, {"H7", "D7"})).verdict, Verdict::Unknown);  // two cards beside the stock
+  EXPECT_EQ(Solve(Table({{"S6"}}, {}, {"H7", "D7"})).verdict,
+            Verdict::Unknown);  // two cards beside the stock
 }
 
 }  // namespace

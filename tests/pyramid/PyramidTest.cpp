@@ -36,8 +36,10 @@ TEST_F(PyramidTable, DealsTheGeneratedDeckRowByRowAndLeavesTheRestAsTheStock) {
                       {"H8", "H2", "C10", "C6", "C3", "CA"},
                       {"H7", "HA", "C9", "C5", "C2", "DK", "DQ"}};
   Names stock;
-  for (const char* r : {"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"}) stock.push_back(std::string("S") + r);
-  for (const char* r : {"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J"}) stock.push_back(std::string("D") + r);
+  for (const char* r : {"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"})
+    stock.push_back(std::string("S") + r);
+  for (const char* r : {"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J"})
+    stock.push_back(std::string("D") + r);
   for (int k = 0; k < 7; ++k) EXPECT_EQ(table().row(k), expected[static_cast<std::size_t>(k)]) << "row " << k;
   EXPECT_EQ(table().stock(), stock);
   EXPECT_TRUE(table().beside().empty());
@@ -176,7 +178,8 @@ TEST_F(PyramidTable, ACardTurnsUpWhenTheLastCardRestingOnItGoes) {
 
   // A card's box reaches the two cards on it and the two it rests on, nothing further.
   std::set<std::string> touching;
-  for (const engine::BoxCollider* hit : world().OverlapCollider(*Card(rows[4][2])->GetComponent<engine::BoxCollider>()))
+  for (const engine::BoxCollider* hit :
+       world().OverlapCollider(*Card(rows[4][2])->GetComponent<engine::BoxCollider>()))
     touching.insert(hit->gameObject().name());
   EXPECT_EQ(touching, (std::set<std::string>{rows[3][1], rows[3][2], rows[5][2], rows[5][3]}));
 
@@ -264,7 +267,6 @@ TEST_F(PyramidTable, ASelectedWasteCardCoveredByTheNextOneStillPairs) {
   EXPECT_LT(Card("D3")->position().z, Card("D2")->position().z);
   EXPECT_EQ(game().PointOn(*Card("D2")), std::nullopt);
 }
-
 
 TEST_F(PyramidTable, ARestackTurnsTheSameOrderAgainLessTheCardsTaken) {
   Open();
@@ -397,7 +399,8 @@ TEST_P(PyramidQuickTurns, QuickTurnPressesLandEachCardBeforeTheNextTurns) {
     game().Frame();
     ExpectWhole(table(), world());
     const Names sounds = SoundsSinceMark();
-    EXPECT_EQ(sounds.empty() ? std::string("no sound") : sounds.front(), "cardTurn") << "press " << presses + 1;
+    EXPECT_EQ(sounds.empty() ? std::string("no sound") : sounds.front(), "cardTurn")
+        << "press " << presses + 1;
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "cardTurn"), 1) << "press " << presses + 1;
     for (int wait = c.framesApart - 2; wait > 0; --wait) game().Frame();
   }
@@ -430,9 +433,9 @@ TEST_F(PyramidTable, TapsAtTheWasteMidFlightReachOnlyItsTop) {
   EXPECT_NEAR(wasteAt.y, 1410.0f, 0.05f);
 
   enum Kind { Press, TapWaste, Wait };
-  const std::vector<std::pair<Kind, double>> steps{
-      {Press, 0},    {Press, 0}, {Wait, 0.2}, {TapWaste, 0}, {Press, 0},   {Wait, 0.2},
-      {Press, 0},    {TapWaste, 0}, {Wait, 0.3}, {Press, 0}, {Wait, 0.3}, {TapWaste, 0}};
+  const std::vector<std::pair<Kind, double>> steps{{Press, 0},  {Press, 0},  {Wait, 0.2}, {TapWaste, 0},
+                                                   {Press, 0},  {Wait, 0.2}, {Press, 0},  {TapWaste, 0},
+                                                   {Wait, 0.3}, {Press, 0},  {Wait, 0.3}, {TapWaste, 0}};
   WasteWatch watch;
   int frames = 0;
   std::string fault;  // the first one, with its frame

@@ -65,8 +65,10 @@ TEST(Audio, EachMethodPlaysItsClip) {
   game.scenes.AddScene("Scenes/AudioClips", AudioScene("Marker"));
   ASSERT_TRUE(game.Load("Scenes/AudioClips"));
   const std::vector<std::pair<void (Audio::*)(), std::string>> cases = {
-      {&Audio::playButtonSound, "button"},     {&Audio::playCardMoveSound, "cardMove"},
-      {&Audio::playCardTurnSound, "cardTurn"}, {&Audio::playErrorSound, "error"},
+      {&Audio::playButtonSound, "button"},
+      {&Audio::playCardMoveSound, "cardMove"},
+      {&Audio::playCardTurnSound, "cardTurn"},
+      {&Audio::playErrorSound, "error"},
       {&Audio::playGameClearSound, "gameClear"}};
   for (const auto& [method, clip] : cases) {
     game.platform.sounds.clear();

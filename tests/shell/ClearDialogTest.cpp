@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "ShellTestSupport.h"
 #include "ads/AdMob.h"
 #include "klondike/KlondikeTable.h"
 #include "pyramid/PyramidFixture.h"
-#include "ShellTestSupport.h"
 
 namespace {
 
@@ -19,7 +19,8 @@ using engine::ScriptedAdSdk;
 
 // A won Klondike game in easy, every card brought home by a tap; the finish plays out.
 void WinKlondike(HeadlessGame& game) {
-  klondike_test::UseDeck(klondike_test::DeckFor(klondike_test::CascadeLines(), klondike_test::CascadeStock()));
+  klondike_test::UseDeck(
+      klondike_test::DeckFor(klondike_test::CascadeLines(), klondike_test::CascadeStock()));
   ASSERT_TRUE(game.Load("Scenes/Klondike/Game")) << game.world.lastError();
   game.Run(1.0);
   Klondike* table = game.world.FindObjectOfType<Klondike>();
@@ -48,14 +49,15 @@ void WinPyramid(HeadlessGame& game) {
                                 {"H4", "H9", "H5", "H8", "H6", "H7"},
                                 {"HA", "HQ", "H2", "HJ", "H3", "H10", "CK"}};
   const std::vector<int> draws = pyramid_test::DrawsFor(pyramid_test::DeckFor(rows, {"C9", "CA"}));
-  engine::Application::SetRandomFactory([draws] { return std::make_unique<pyramid_test::ScriptedRandom>(draws); });
+  engine::Application::SetRandomFactory(
+      [draws] { return std::make_unique<pyramid_test::ScriptedRandom>(draws); });
   ASSERT_TRUE(game.Load("Scenes/Pyramid/Game")) << game.world.lastError();
   game.Run(1.0);
   Pyramid* table = game.world.FindObjectOfType<Pyramid>();
   ASSERT_NE(table, nullptr);
-  const char* plays[] = {"HA", "HQ", "H2", "HJ", "H3", "H10", "CK", "H4", "H9", "H5", "H8", "H6", "H7", "SA", "SQ",
-                         "S2", "SJ", "DK", "S3", "S10", "turn", "D4", "C9", "turn", "DQ", "CA", "S5", "S8", "HK",
-                         "S6", "S7", "SK"};
+  const char* plays[] = {"HA", "HQ",   "H2", "HJ", "H3", "H10", "CK", "H4", "H9",  "H5",   "H8",
+                         "H6", "H7",   "SA", "SQ", "S2", "SJ",  "DK", "S3", "S10", "turn", "D4",
+                         "C9", "turn", "DQ", "CA", "S5", "S8",  "HK", "S6", "S7",  "SK"};
   for (const std::string play : plays) {
     engine::GameObject* target =
         play == "turn" ? game.world.Find("MainCanvas/Deck/TurnButton") : table->FindCard(play);
@@ -96,7 +98,8 @@ TEST(ClearDialog, ItsHomeButtonLeadsHomeThroughOneInterstitial) {
 
     engine::GameObject* home = game.world.Find("AlertCanvas/Modal/Panel/HomeModalButton");
     ASSERT_NE(home, nullptr);
-    EXPECT_TRUE(game.PointOn(*game.world.Find("AlertCanvas/Modal/Panel/RestartModalButton"))) << "Play again stays";
+    EXPECT_TRUE(game.PointOn(*game.world.Find("AlertCanvas/Modal/Panel/RestartModalButton")))
+        << "Play again stays";
     const int buttonSounds = shelltest::Count(game.platform.sounds, "button");
     ASSERT_TRUE(game.TapOn(*home));
     EXPECT_EQ(shelltest::Count(game.platform.sounds, "button"), buttonSounds + 1);

@@ -28,14 +28,13 @@ TEST_P(GlobalScreens, RatioAndPaddingTopFromTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, GlobalScreens,
-    ::testing::Values(
-        ScreenCase{1080, 1920, 420, 0.75f, 237},      // 288 against 236.25, rounded up
-        ScreenCase{1536, 2048, 320, 1.0f, 180},       // 307.2 against 180
-        ScreenCase{2048, 1536, 320, 1.7777778f, 180}, // the float nearest 16/9
-        ScreenCase{720, 1280, 320, 0.75f, 180},       // 192 against 180
-        ScreenCase{720, 1280, 480, 0.75f, 192},       // the 15 % share is the smaller one
-        ScreenCase{600, 1001, 640, 0.7992008f, 151},  // 150.15 rounds up to 151
-        ScreenCase{1080, 1920, 0, 0.75f, 0}));        // no density reported
+    ::testing::Values(ScreenCase{1080, 1920, 420, 0.75f, 237},       // 288 against 236.25, rounded up
+                      ScreenCase{1536, 2048, 320, 1.0f, 180},        // 307.2 against 180
+                      ScreenCase{2048, 1536, 320, 1.7777778f, 180},  // the float nearest 16/9
+                      ScreenCase{720, 1280, 320, 0.75f, 180},        // 192 against 180
+                      ScreenCase{720, 1280, 480, 0.75f, 192},        // the 15 % share is the smaller one
+                      ScreenCase{600, 1001, 640, 0.7992008f, 151},   // 150.15 rounds up to 151
+                      ScreenCase{1080, 1920, 0, 0.75f, 0}));         // no density reported
 
 TEST(Global, ValuesStayFixedWhenTheScreenChangesLater) {
   Global::Reset();

@@ -2,10 +2,10 @@
 // the banner gone first, one press only, and held while the app is processing.
 #include <gtest/gtest.h>
 
+#include "ShellTestSupport.h"
 #include "ads/AdMob.h"
 #include "platform/ui/PageView.h"
 #include "shell/HomeButton.h"
-#include "ShellTestSupport.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // press guard, and play opening the current game's difficulty screen.
 #include <gtest/gtest.h>
 
+#include "ShellTestSupport.h"
 #include "ads/AdMob.h"
 #include "platform/ui/PageView.h"
 #include "platform/ui/ScrollRect.h"
 #include "shell/Home.h"
-#include "ShellTestSupport.h"
 
 namespace {
 
@@ -41,10 +41,11 @@ nlohmann::json CarouselOf(int pages) {
   auto& indicators = scene["objects"][2]["components"][0]["indicators"];
   for (int i = 0; i < pages; ++i) {
     const std::string page = "Page" + std::to_string(i);
-    content.push_back({{"name", page},
-                       {"rect", {{"size", {768, 600}}}},
-                       {"children", {{{"name", "Picture"}, {"rect", {{"size", {400, 300}}}},
-                                      {"components", {{{"type", "Image"}}}}}}}});
+    content.push_back(
+        {{"name", page},
+         {"rect", {{"size", {768, 600}}}},
+         {"children",
+          {{{"name", "Picture"}, {"rect", {{"size", {400, 300}}}}, {"components", {{{"type", "Image"}}}}}}}});
     indicators.push_back("MainCanvas/ScrollView/Content/" + page + "/Picture");
   }
   return scene;
@@ -109,9 +110,7 @@ TEST_P(HomePages, SetsUpOneDotAndOnePictureScalePerPage) {
     const GameObject* dot = pager->children()[i];
     EXPECT_EQ(dot->name(), "PagerItem" + std::to_string(i));
     EXPECT_EQ(dot->GetComponent<engine::Image>()->color, i == 0 ? kFocus : kBlur) << dot->name();
-    if (i > 0) {
-      EXPECT_GT(dot->position().x, pager->children()[i - 1]->position().x);
-    }
+    if (i > 0) { EXPECT_GT(dot->position().x, pager->children()[i - 1]->position().x); }
     const float scale = home->indicators[i]->localScale().x;
     EXPECT_FLOAT_EQ(scale, i == 0 ? 1.0f : 0.8f) << "picture " << i;
   }

@@ -2,9 +2,9 @@
 // hard, a few moves, home through the interstitial; then Klondike easy, a restart, home.
 #include <gtest/gtest.h>
 
+#include "ShellTestSupport.h"
 #include "ads/AdMob.h"
 #include "platform/ui/PageView.h"
-#include "ShellTestSupport.h"
 
 namespace {
 
@@ -23,15 +23,14 @@ class NavigationRun : public ::testing::Test {
     ASSERT_TRUE(game.TapOn(*o)) << target << " cannot be reached";
   }
   // The state a dump shows at a stop: the scene, Global and the sounds since the last stop.
-  void Stop(const std::string& scene, const char* chosen, Global::eMode mode, std::vector<std::string> sounds) {
+  void Stop(const std::string& scene, const char* chosen, Global::eMode mode,
+            std::vector<std::string> sounds) {
     EXPECT_EQ(game.world.scenePath(), scene);
     EXPECT_EQ(Global::Game().value_or("(none)"), chosen ? chosen : "(none)") << scene;
     EXPECT_EQ(Global::Mode(), mode) << scene;
     const std::vector<std::string> heard(game.platform.sounds.begin() + static_cast<long>(heard_),
                                          game.platform.sounds.end());
-    if (!sounds.empty()) {
-      EXPECT_EQ(heard, sounds) << scene;
-    }
+    if (!sounds.empty()) { EXPECT_EQ(heard, sounds) << scene; }
     heard_ = game.platform.sounds.size();
   }
   int Heard(const std::string& clip) { return shelltest::Count(game.platform.sounds, clip); }
@@ -80,7 +79,8 @@ TEST_F(NavigationRun, FromLaunchToBothTablesAndBack) {
   game.Run(0.5);
   Stop("Scenes/Home", "Pyramid", Mode::HARD, {"button"});
   EXPECT_EQ(sdk.liveBanners(), 0u);
-  EXPECT_EQ(game.world.FindObjectOfType<engine::PageView>()->currentPage, 0) << "home starts on the first game";
+  EXPECT_EQ(game.world.FindObjectOfType<engine::PageView>()->currentPage, 0)
+      << "home starts on the first game";
 
   // Klondike easy, a stock turn, a restart through its interstitial, then home.
   Tap("KlondikePage/PlayButton");
@@ -113,7 +113,8 @@ TEST_F(NavigationRun, FromLaunchToBothTablesAndBack) {
   EXPECT_EQ(ads, 1);
   // Only the ad network and the house-ad panel (which has no HTTP client here) speak.
   for (const auto& line : game.platform.log)
-    EXPECT_TRUE(line.starts_with("AdMob ") || line.starts_with("House ads: ")) << "unexpected log line: " << line;
+    EXPECT_TRUE(line.starts_with("AdMob ") || line.starts_with("House ads: "))
+        << "unexpected log line: " << line;
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 // page-changed event, and buttons on the pages.
 #include <gtest/gtest.h>
 
+#include "ShellTestSupport.h"
 #include "platform/ui/PageView.h"
 #include "platform/ui/ScrollRect.h"
 #include "shell/Global.h"
-#include "ShellTestSupport.h"
 
 namespace {
 
@@ -96,11 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
         SwipeCase{"a short flick to the right moves back", 1, Steps(0, 90, 6), 0},
         SwipeCase{"a last step of 2.5 units flicks", 1, Then(Steps(0, -60, 1.5f), {-62.5f}), 2},
         SwipeCase{"a last step of 1.5 units does not", 1, Then(Steps(0, -60, 1.0f), {-61.5f}), 1},
-        SwipeCase{"a fast drag that stops before release does not flick", 0, Then(Steps(0, -200, 20), {-200.5f}), 0},
+        SwipeCase{"a fast drag that stops before release does not flick", 0,
+                  Then(Steps(0, -200, 20), {-200.5f}), 0},
         // The last step decides the direction of a flick.
         SwipeCase{"a drag left flicked back right moves back", 1, Then(Steps(0, -150, 2), {-140}), 0},
         // Half a page beats the last step.
-        SwipeCase{"past half a page, a flick the other way still moves on", 1, Then(Steps(0, -420, 2), {-410}), 2},
+        SwipeCase{"past half a page, a flick the other way still moves on", 1,
+                  Then(Steps(0, -420, 2), {-410}), 2},
         // The ends.
         SwipeCase{"a flick right on the first page stays", 0, Steps(0, 90, 6), 0},
         SwipeCase{"a long drag right on the first page stays", 0, Steps(0, 500, 5), 0},

@@ -2,8 +2,8 @@
 // easy and hard buttons opening the table once.
 #include <gtest/gtest.h>
 
-#include "shell/Select.h"
 #include "ShellTestSupport.h"
+#include "shell/Select.h"
 
 namespace {
 

@@ -50,7 +50,8 @@ inline void Swipe(engine::HeadlessGame& game, const std::vector<float>& travel, 
 inline std::vector<float> Steps(float from, float to, float step) {
   std::vector<float> out;
   const int n = std::max(1, static_cast<int>(std::abs(to - from) / step + 0.5f));
-  for (int i = 1; i <= n; ++i) out.push_back(from + (to - from) * static_cast<float>(i) / static_cast<float>(n));
+  for (int i = 1; i <= n; ++i)
+    out.push_back(from + (to - from) * static_cast<float>(i) / static_cast<float>(n));
   return out;
 }
 

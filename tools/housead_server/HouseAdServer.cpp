@@ -16,7 +16,8 @@ struct HouseAdServer::Impl {
   ListObserver observer;
 };
 
-HouseAdServer::HouseAdServer(Options options) : impl_(std::make_unique<Impl>()), options_(std::move(options)) {}
+HouseAdServer::HouseAdServer(Options options)
+    : impl_(std::make_unique<Impl>()), options_(std::move(options)) {}
 
 HouseAdServer::~HouseAdServer() { Stop(); }
 
@@ -32,7 +33,8 @@ bool HouseAdServer::Start(std::string& error) {
   server.Get("/sp/ad_system/link.php", [this](const httplib::Request& req, httplib::Response& res) {
     {
       std::lock_guard lock(impl_->mutex);
-      if (impl_->observer) impl_->observer(req.get_header_value("referer"), req.get_header_value("user-agent"));
+      if (impl_->observer)
+        impl_->observer(req.get_header_value("referer"), req.get_header_value("user-agent"));
     }
     std::ifstream in(options_.root + "/" + options_.listFile, std::ios::binary);
     if (!in) {
@@ -46,7 +48,8 @@ bool HouseAdServer::Start(std::string& error) {
     // The address the game used, so the pictures are reached the same way.
     const std::string host = req.get_header_value("Host");
     const std::string base = host.empty() ? this->base() : "http://" + host;
-    for (std::size_t at = list.find("{base}"); at != std::string::npos; at = list.find("{base}", at + base.size()))
+    for (std::size_t at = list.find("{base}"); at != std::string::npos;
+         at = list.find("{base}", at + base.size()))
       list.replace(at, 6, base);
     res.set_content(list, "text/plain; charset=utf-8");
   });
@@ -66,7 +69,8 @@ bool HouseAdServer::Start(std::string& error) {
   }
   impl_->thread = std::thread([&server] { server.listen_after_bind(); });
   // Until it listens, `stop` would not reach it.
-  for (int i = 0; i < 5000 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 5000 && !server.is_running(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return true;
 }
 

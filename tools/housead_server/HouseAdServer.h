@@ -10,10 +10,10 @@
 class HouseAdServer {
  public:
   struct Options {
-    std::string root;                  // the folder served
-    std::string listFile = "link.txt"; // inside the root
+    std::string root;                   // the folder served
+    std::string listFile = "link.txt";  // inside the root
     std::string host = "127.0.0.1";
-    int port = 0;                      // 0: any free port
+    int port = 0;  // 0: any free port
   };
   // Told about each list request: its "referer" and "user-agent" headers.
   using ListObserver = std::function<void(const std::string& referer, const std::string& userAgent)>;

@@ -18,12 +18,12 @@ struct Banner {
 };
 
 const Banner kBanners[] = {
-    {"mahjong.png", "Mahjong Garden", "Match the tiles, free every flower", "https://example.com/games/mahjong",
-     0.16, 0.55, 0.33},
-    {"spider.png", "Spider Solitaire", "Eight runs, one web, no luck needed", "https://example.com/games/spider",
-     0.18, 0.36, 0.72},
-    {"freecell.png", "FreeCell Classic", "Every deal can be won. Can you?", "https://example.com/games/freecell",
-     0.80, 0.36, 0.16},
+    {"mahjong.png", "Mahjong Garden", "Match the tiles, free every flower",
+     "https://example.com/games/mahjong", 0.16, 0.55, 0.33},
+    {"spider.png", "Spider Solitaire", "Eight runs, one web, no luck needed",
+     "https://example.com/games/spider", 0.18, 0.36, 0.72},
+    {"freecell.png", "FreeCell Classic", "Every deal can be won. Can you?",
+     "https://example.com/games/freecell", 0.80, 0.36, 0.16},
 };
 
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {

@@ -15,12 +15,18 @@ bool SameColour(Card a, Card b) { return a.IsRed() == b.IsRed(); }
 
 std::string Move::Name() const {
   switch (kind) {
-    case MoveKind::Turn: return "turn";
-    case MoveKind::Restack: return "restack";
-    case MoveKind::ToSuit: return card.Name() + " suit";
-    case MoveKind::ToLine: return card.Name() + " line " + std::to_string(line);
-    case MoveKind::ToCard: return card.Name() + " on " + target.Name();
-    case MoveKind::FlyHome: return card.Name() + " home";
+    case MoveKind::Turn:
+      return "turn";
+    case MoveKind::Restack:
+      return "restack";
+    case MoveKind::ToSuit:
+      return card.Name() + " suit";
+    case MoveKind::ToLine:
+      return card.Name() + " line " + std::to_string(line);
+    case MoveKind::ToCard:
+      return card.Name() + " on " + target.Name();
+    case MoveKind::FlyHome:
+      return card.Name() + " home";
   }
   return "?";
 }
@@ -108,7 +114,8 @@ std::optional<State> State::FromPiles(Mode mode, const std::array<std::vector<Ca
   for (int k = 0; k < kLines; ++k)
     if (!fill(s.lines_[static_cast<std::size_t>(k)], lines[static_cast<std::size_t>(k)])) return std::nullopt;
   for (int m = 0; m < kSuits; ++m)
-    if (!fill(s.suits_[static_cast<std::size_t>(m)], foundations[static_cast<std::size_t>(m)])) return std::nullopt;
+    if (!fill(s.suits_[static_cast<std::size_t>(m)], foundations[static_cast<std::size_t>(m)]))
+      return std::nullopt;
   if (!fill(s.stock_, stock) || !fill(s.waste_, waste)) return std::nullopt;
   return s;
 }
@@ -200,13 +207,16 @@ std::optional<Card> State::WasteTop() const {
 
 bool State::CanTake(Card c) const {
   switch (place(c)) {
-    case Place::Deck: return WasteTop() == c;
+    case Place::Deck:
+      return WasteTop() == c;
     case Place::Suit: {
       const Foundation& f = suits_[static_cast<std::size_t>(c.Suit())];
       return !f.empty() && f.back() == c;
     }
-    case Place::Line: return front(c) && PileOf(c) < kLines;
-    case Place::None: return false;
+    case Place::Line:
+      return front(c) && PileOf(c) < kLines;
+    case Place::None:
+      return false;
   }
   return false;
 }
@@ -466,7 +476,8 @@ void State::Revert(const Undo& u) {
       }
       break;
   }
-  for (int i = u.touched - 1; i >= 0; --i) flags_[u.touchedCard[static_cast<std::size_t>(i)]] = u.flagsBefore[static_cast<std::size_t>(i)];
+  for (int i = u.touched - 1; i >= 0; --i)
+    flags_[u.touchedCard[static_cast<std::size_t>(i)]] = u.flagsBefore[static_cast<std::size_t>(i)];
 }
 
 std::uint64_t State::Hash() const {

@@ -54,12 +54,14 @@ class Pile {
   void PushBack(Card c) { cards_[size_++] = c; }
   void PopBack() { cards_[--size_] = Card{}; }
   void Insert(int at, Card c) {
-    for (int i = size_; i > at; --i) cards_[static_cast<std::size_t>(i)] = cards_[static_cast<std::size_t>(i - 1)];
+    for (int i = size_; i > at; --i)
+      cards_[static_cast<std::size_t>(i)] = cards_[static_cast<std::size_t>(i - 1)];
     cards_[static_cast<std::size_t>(at)] = c;
     ++size_;
   }
   void Erase(int at) {
-    for (int i = at; i + 1 < size_; ++i) cards_[static_cast<std::size_t>(i)] = cards_[static_cast<std::size_t>(i + 1)];
+    for (int i = at; i + 1 < size_; ++i)
+      cards_[static_cast<std::size_t>(i)] = cards_[static_cast<std::size_t>(i + 1)];
     PopBack();
   }
   void Truncate(int n) {
@@ -89,8 +91,8 @@ enum class MoveKind : std::uint8_t {
 
 struct Move {
   MoveKind kind = MoveKind::Turn;
-  Card card{};          // the card taken (not for Turn and Restack)
-  Card target{};        // ToCard: the card it is put on
+  Card card{};            // the card taken (not for Turn and Restack)
+  Card target{};          // ToCard: the card it is put on
   std::int8_t line = -1;  // ToLine: the line's index
 
   static Move Turn() { return {MoveKind::Turn}; }
@@ -121,16 +123,16 @@ struct Undo {
 // One thing under the pointer where a dragged card is dropped, as the raycast reports it.
 struct DropHit {
   enum class Kind : std::uint8_t { Suit, Line, Card } kind;
-  int index = 0;      // Suit: the slot's suit (0 S, 1 D, 2 C, 3 H); Line: the line's index
+  int index = 0;       // Suit: the slot's suit (0 S, 1 D, 2 C, 3 H); Line: the line's index
   cards::Card card{};  // Card: the card hit
 };
 
 class State {
  public:
   // Pile ids, for the undo record and the solver.
-  static constexpr int kFirstSuit = kLines;            // 7..10, suits S, D, C, H
-  static constexpr int kWaste = kFirstSuit + kSuits;   // 11
-  static constexpr int kStock = kWaste + 1;            // 12
+  static constexpr int kFirstSuit = kLines;           // 7..10, suits S, D, C, H
+  static constexpr int kWaste = kFirstSuit + kSuits;  // 11
+  static constexpr int kStock = kWaste + 1;           // 12
   static constexpr int kNoPile = 255;
 
   State() = default;

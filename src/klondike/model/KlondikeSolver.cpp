@@ -13,13 +13,13 @@ constexpr std::uint32_t kProved = 0xFFFFFFFFu;
 
 // Search order of the ways on.
 enum Rank : std::uint8_t {
-  kHomeTurning = 0,   // a line's top card home, turning the card under it
-  kTurning = 1,       // a run moved off the card it hides
-  kFromStock = 2,     // a stock card onto a line or home
-  kHome = 3,          // a line's top card home
-  kEmptying = 4,      // a line's whole run moved off, for a king to come
-  kSplitting = 5,     // part of a run moved, to bare the card under it
-  kFromSuit = 6,      // a foundation card back onto a line
+  kHomeTurning = 0,  // a line's top card home, turning the card under it
+  kTurning = 1,      // a run moved off the card it hides
+  kFromStock = 2,    // a stock card onto a line or home
+  kHome = 3,         // a line's top card home
+  kEmptying = 4,     // a line's whole run moved off, for a king to come
+  kSplitting = 5,    // part of a run moved, to bare the card under it
+  kFromSuit = 6,     // a foundation card back onto a line
 };
 
 struct TalonCard {
@@ -45,8 +45,11 @@ int ReachableTalon(const State& s, std::array<TalonCard, kTalonCapacity>& out) {
   if (s.mode() == Mode::Easy) {
     for (int i = 0; i < len; ++i) {
       if (i == p - 1) out[static_cast<std::size_t>(n++)] = {TalonAt(s, i), 0, 0, false};
-      else if (i >= p) out[static_cast<std::size_t>(n++)] = {TalonAt(s, i), static_cast<std::uint8_t>(i - p + 1), 0, false};
-      else out[static_cast<std::size_t>(n++)] = {TalonAt(s, i), static_cast<std::uint8_t>(len - p), static_cast<std::uint8_t>(i + 1), true};
+      else if (i >= p)
+        out[static_cast<std::size_t>(n++)] = {TalonAt(s, i), static_cast<std::uint8_t>(i - p + 1), 0, false};
+      else
+        out[static_cast<std::size_t>(n++)] = {TalonAt(s, i), static_cast<std::uint8_t>(len - p),
+                                              static_cast<std::uint8_t>(i + 1), true};
     }
     return n;
   }
@@ -138,7 +141,7 @@ bool MayClear(const State& s) {
   for (int m = 0; m < kSuits; ++m)
     for (const Card c : s.foundation(m).cards()) home |= bit(c);
   free |= home;
-  std::array<std::uint64_t, 52> above{};   // the cards on a line card
+  std::array<std::uint64_t, 52> above{};  // the cards on a line card
   std::array<std::uint64_t, kLines> lineCards{};
   std::array<int, kLines> down{};
   bool anyDown = false;
@@ -165,7 +168,8 @@ bool MayClear(const State& s) {
   const auto holds = [&](Card h) { return hold[static_cast<std::size_t>(h.Code())]; };
   const auto reckonHolders = [&] {
     bool anyEmptying = false;
-    for (int m = 0; m < kLines; ++m) anyEmptying = anyEmptying || (lineCards[static_cast<std::size_t>(m)] & ~free) == 0;
+    for (int m = 0; m < kLines; ++m)
+      anyEmptying = anyEmptying || (lineCards[static_cast<std::size_t>(m)] & ~free) == 0;
     for (int r = 13; r >= 1; --r)
       for (int m = 0; m < kSuits; ++m) {
         const Card h(m, r);
@@ -184,7 +188,8 @@ bool MayClear(const State& s) {
   const auto holderFree = [&](Card h) { return holds(h); };
   std::array<std::uint64_t, kLines> upCards{};
   for (int k = 0; k < kLines; ++k)
-    for (int i = down[static_cast<std::size_t>(k)]; i < s.line(k).size(); ++i) upCards[static_cast<std::size_t>(k)] |= bit(s.line(k)[i]);
+    for (int i = down[static_cast<std::size_t>(k)]; i < s.line(k).size(); ++i)
+      upCards[static_cast<std::size_t>(k)] |= bit(s.line(k)[i]);
   const auto linesOk = [&] {
     for (int k = 0; k < kLines; ++k)
       if (down[static_cast<std::size_t>(k)] > 0 && (free & bit(s.line(k)[1])) == 0) return false;
@@ -198,7 +203,8 @@ bool MayClear(const State& s) {
   const auto talonOk = [&] {
     if (!hard) return true;
     bool anyEmptying = false;
-    for (int m = 0; m < kLines; ++m) anyEmptying = anyEmptying || (lineCards[static_cast<std::size_t>(m)] & ~free) == 0;
+    for (int m = 0; m < kLines; ++m)
+      anyEmptying = anyEmptying || (lineCards[static_cast<std::size_t>(m)] & ~free) == 0;
     std::uint64_t leaves = 0;
     int stuck = 0;
     for (int r = 13; r >= 1; --r)
@@ -264,10 +270,14 @@ bool MayClear(const State& s) {
 
 const char* VerdictName(Verdict v) {
   switch (v) {
-    case Verdict::Running: return "running";
-    case Verdict::Winnable: return "winnable";
-    case Verdict::NotWinnable: return "not winnable";
-    case Verdict::Unknown: return "unknown";
+    case Verdict::Running:
+      return "running";
+    case Verdict::Winnable:
+      return "winnable";
+    case Verdict::NotWinnable:
+      return "not winnable";
+    case Verdict::Unknown:
+      return "unknown";
   }
   return "?";
 }
@@ -284,11 +294,13 @@ std::uint64_t Solver::CanonicalKey(const State& s) {
   std::uint64_t h = static_cast<std::uint64_t>(s.mode()) + 1;
   for (const std::uint64_t k : lineKeys) h = Mix(h, k);
   std::uint64_t heights = 0;
-  for (int m = 0; m < kSuits; ++m) heights = heights << 4 | static_cast<std::uint64_t>(s.foundation(m).size());
+  for (int m = 0; m < kSuits; ++m)
+    heights = heights << 4 | static_cast<std::uint64_t>(s.foundation(m).size());
   h = Mix(h, heights);
   const int len = s.stock().size() + s.waste().size();
   std::uint64_t talon = static_cast<std::uint64_t>(len);
-  for (int i = 0; i < len; ++i) talon = (talon ^ static_cast<std::uint64_t>(TalonAt(s, i).Code() + 1)) * 0x100000001B3ull;
+  for (int i = 0; i < len; ++i)
+    talon = (talon ^ static_cast<std::uint64_t>(TalonAt(s, i).Code() + 1)) * 0x100000001B3ull;
   h = Mix(h, talon);
   // One a turn, every position of the stock leads to every other. Three a turn, the positions
   // a restack reaches lead to each other; any other one is a state of its own.
@@ -310,7 +322,7 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
   const bool easy = s.mode() == Mode::Easy;
   std::array<int, kLines> down{};
   int firstEmpty = -1;
-  bool kingWaits = false;  // a king that an empty line would help
+  bool kingWaits = false;    // a king that an empty line would help
   std::uint64_t atHand = 0;  // cards that can be picked up now or brought up from the stock
   const auto bit = [](Card c) { return std::uint64_t{1} << c.Code(); };
   for (int k = 0; k < kLines; ++k) {
@@ -413,7 +425,9 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
       if (!worth && l.size() > 1)
         worth = soonHome(l[l.size() - 2]) || ((atHand | suitTops) & bit(Card(c.Suit() ^ 2, c.Rank()))) != 0;
       if (!worth && l.size() == 1) worth = kingWaits;
-      if (worth) out.push_back({HomeMove(s, c), 0, 0, false, turning ? kHomeTurning : kHome, static_cast<std::uint8_t>(32 - f)});
+      if (worth)
+        out.push_back(
+            {HomeMove(s, c), 0, 0, false, turning ? kHomeTurning : kHome, static_cast<std::uint8_t>(32 - f)});
     }
     for (int j = f; j < l.size(); ++j) {
       const Card c = l[j];
@@ -425,7 +439,8 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
         if (!soonHome(bared) && ((atHand | suitTops) & bit(twin)) == 0) continue;
       }
       if (c.Rank() == kKing) {
-        if (j > 0 && firstEmpty >= 0) out.push_back({Move::ToLine(c, firstEmpty), 0, 0, false, rank, static_cast<std::uint8_t>(32 - f)});
+        if (j > 0 && firstEmpty >= 0)
+          out.push_back({Move::ToLine(c, firstEmpty), 0, 0, false, rank, static_cast<std::uint8_t>(32 - f)});
         continue;
       }
       for (int b = 0; b < kLines; ++b) {
@@ -440,16 +455,20 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
     const TalonCard& t = talon[static_cast<std::size_t>(i)];
     const Card c = t.card;
     if (CanGoHome(s, c) && (!easy || (c.Rank() < kKing && (tops & bit(Card(c.Suit(), c.Rank() + 1))) != 0)))
-      out.push_back({HomeMove(s, c), t.turnsBefore, t.turnsAfter, t.restack, kFromStock, static_cast<std::uint8_t>(t.turnsBefore + t.turnsAfter)});
+      out.push_back({HomeMove(s, c), t.turnsBefore, t.turnsAfter, t.restack, kFromStock,
+                     static_cast<std::uint8_t>(t.turnsBefore + t.turnsAfter)});
     if (easy && (stockWorth & bit(c)) == 0) continue;
     if (c.Rank() == kKing) {
-      if (firstEmpty >= 0) out.push_back({Move::ToLine(c, firstEmpty), t.turnsBefore, t.turnsAfter, t.restack, kFromStock, static_cast<std::uint8_t>(t.turnsBefore + t.turnsAfter)});
+      if (firstEmpty >= 0)
+        out.push_back({Move::ToLine(c, firstEmpty), t.turnsBefore, t.turnsAfter, t.restack, kFromStock,
+                       static_cast<std::uint8_t>(t.turnsBefore + t.turnsAfter)});
       continue;
     }
     for (int b = 0; b < kLines; ++b) {
       const Line& onto = s.line(b);
       if (!onto.empty() && Stacks(c, onto.back()))
-        out.push_back({Move::ToCard(c, onto.back()), t.turnsBefore, t.turnsAfter, t.restack, kFromStock, static_cast<std::uint8_t>(t.turnsBefore + t.turnsAfter)});
+        out.push_back({Move::ToCard(c, onto.back()), t.turnsBefore, t.turnsAfter, t.restack, kFromStock,
+                       static_cast<std::uint8_t>(t.turnsBefore + t.turnsAfter)});
     }
   }
 
@@ -464,13 +483,15 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
     }
     for (int b = 0; b < kLines; ++b) {
       const Line& onto = s.line(b);
-      if (!onto.empty() && Stacks(c, onto.back())) out.push_back({Move::ToCard(c, onto.back()), 0, 0, false, kFromSuit});
+      if (!onto.empty() && Stacks(c, onto.back()))
+        out.push_back({Move::ToCard(c, onto.back()), 0, 0, false, kFromSuit});
     }
   }
   SortCandidates(out, first);
 }
 
-Solver::Solver(const State& start, std::uint64_t nodeBudget) : start_(start), state_(start), budget_(nodeBudget) {
+Solver::Solver(const State& start, std::uint64_t nodeBudget)
+    : start_(start), state_(start), budget_(nodeBudget) {
   if (state_.CheckClear()) {
     verdict_ = Verdict::Winnable;
     return;
@@ -580,8 +601,8 @@ void Solver::Enter(std::uint64_t key) {
   }
   const std::uint32_t order = ++order_;
   seen_.Put(key, order);
-  frames_.push_back({begin, static_cast<std::uint32_t>(pool_.size()), begin, static_cast<std::uint32_t>(undo_.size()), key,
-                     order, order});
+  frames_.push_back({begin, static_cast<std::uint32_t>(pool_.size()), begin,
+                     static_cast<std::uint32_t>(undo_.size()), key, order, order});
 }
 
 void Solver::Leave() {
@@ -666,8 +687,7 @@ Verdict Solver::Step(std::uint64_t nodes) {
 }
 
 Verdict Solver::Run() {
-  while (Step(std::uint64_t{1} << 16) == Verdict::Running) {
-  }
+  while (Step(std::uint64_t{1} << 16) == Verdict::Running) {}
   return verdict_;
 }
 

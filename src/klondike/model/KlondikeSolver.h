@@ -46,8 +46,8 @@ class Solver {
     std::uint8_t turnsBefore = 0;  // turns before the restack (or all of them without one)
     std::uint8_t turnsAfter = 0;   // turns after the restack
     bool restack = false;
-    std::uint8_t rank = 0;         // search order: lower first
-    std::uint8_t weight = 0;       // and within a rank, lower first
+    std::uint8_t rank = 0;    // search order: lower first
+    std::uint8_t weight = 0;  // and within a rank, lower first
   };
   // The ways on that the search tries from `s`, best first (for tests and hints).
   static void Candidates(const State& s, std::vector<Candidate>& out);
@@ -81,9 +81,9 @@ class Solver {
     // on a state still being searched, and this state is proved lost for good.
     std::uint32_t order, low;
   };
-  void BeginAttempt();           // a new run from the given state, with a fresh seen-table
-  void Enter(std::uint64_t key); // generates the current state's candidates as a new frame
-  void Leave();                  // the current state's candidates are all tried
+  void BeginAttempt();            // a new run from the given state, with a fresh seen-table
+  void Enter(std::uint64_t key);  // generates the current state's candidates as a new frame
+  void Leave();                   // the current state's candidates are all tried
   void RevertTo(std::size_t undoSize);
 
   State start_;

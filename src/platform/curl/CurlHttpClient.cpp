@@ -101,7 +101,9 @@ std::string TrimLine(std::string s) {
 
 // An error names the request's URL. Both come from outside (the URL from a server's list,
 // libcurl's text may quote the server), so the whole text is made safe to log and print.
-std::string Describe(const std::string& what, const std::string& url) { return SafeText(what + " (GET " + url + ")"); }
+std::string Describe(const std::string& what, const std::string& url) {
+  return SafeText(what + " (GET " + url + ")");
+}
 
 bool StartsWithNoCase(const std::string& s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
@@ -326,7 +328,8 @@ std::shared_ptr<WebRequestOperation> CurlHttpClient::Send(std::shared_ptr<WebReq
   curl.easy_setopt(e, CURLOPT_HEADERDATA, t.get());
   curl.easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
   curl.easy_setopt(e, CURLOPT_PRIVATE, t.get());
-  if (curl.multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) return refuse("Cannot start a transfer");
+  if (curl.multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK)
+    return refuse("Cannot start a transfer");
   transfers_.emplace(e, std::move(t));
   return operation;
 }
@@ -378,11 +381,13 @@ bool CurlHttpClient::Finish(Transfer& t, int code) {
     r.isNetworkError = true;
     const std::string scheme = SchemeOf(t.location);
     if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
-      r.error = Describe("The response is larger than the limit of " + std::to_string(settings_.maxBodyBytes) + " bytes", r.url);
+      r.error = Describe(
+          "The response is larger than the limit of " + std::to_string(settings_.maxBodyBytes) + " bytes",
+          r.url);
     else if (result == CURLE_UNSUPPORTED_PROTOCOL && !scheme.empty() && scheme != "http" && scheme != "https")
-      r.error = Describe("Redirect to a " + scheme + ": URL refused; only http and https redirects are followed", r.url);
-    else
-      r.error = Describe(t.errorBuffer[0] ? TrimLine(t.errorBuffer) : Curl().easy_strerror(result), r.url);
+      r.error = Describe(
+          "Redirect to a " + scheme + ": URL refused; only http and https redirects are followed", r.url);
+    else r.error = Describe(t.errorBuffer[0] ? TrimLine(t.errorBuffer) : Curl().easy_strerror(result), r.url);
     return true;
   }
   if (status >= 400) {
@@ -418,8 +423,8 @@ void CurlHttpClient::Wait(int milliseconds) {
     return;
   }
   // libcurl's poll does not hear the decoder: look in on it every few milliseconds.
-  Curl().multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, decoding ? std::min(milliseconds, 2) : milliseconds,
-                    nullptr);
+  Curl().multi_poll(static_cast<CURLM*>(multi_), nullptr, 0,
+                    decoding ? std::min(milliseconds, 2) : milliseconds, nullptr);
 }
 
 std::shared_ptr<Texture> DecodePicture(const std::string& bytes, std::size_t maxPixels, std::string& error) {
@@ -434,10 +439,18 @@ std::shared_ptr<Texture> DecodePicture(const std::string& bytes, std::size_t max
   SDL_Surface* loaded = nullptr;
   if (rw) {
     switch (header->format) {
-      case PictureFormat::Png: loaded = IMG_LoadPNG_RW(rw); break;
-      case PictureFormat::Jpeg: loaded = IMG_LoadJPG_RW(rw); break;
-      case PictureFormat::Gif: loaded = IMG_LoadGIF_RW(rw); break;
-      case PictureFormat::WebP: loaded = IMG_LoadWEBP_RW(rw); break;
+      case PictureFormat::Png:
+        loaded = IMG_LoadPNG_RW(rw);
+        break;
+      case PictureFormat::Jpeg:
+        loaded = IMG_LoadJPG_RW(rw);
+        break;
+      case PictureFormat::Gif:
+        loaded = IMG_LoadGIF_RW(rw);
+        break;
+      case PictureFormat::WebP:
+        loaded = IMG_LoadWEBP_RW(rw);
+        break;
     }
     SDL_RWclose(rw);
   }
@@ -466,8 +479,9 @@ std::shared_ptr<Texture> DecodePicture(const std::string& bytes, std::size_t max
   texture->rgba.resize(row * static_cast<std::size_t>(rgba->h));
   SDL_LockSurface(rgba);
   for (int y = 0; y < rgba->h; ++y)
-    std::memcpy(texture->rgba.data() + row * static_cast<std::size_t>(y),
-                static_cast<const unsigned char*>(rgba->pixels) + static_cast<std::ptrdiff_t>(rgba->pitch) * y, row);
+    std::memcpy(
+        texture->rgba.data() + row * static_cast<std::size_t>(y),
+        static_cast<const unsigned char*>(rgba->pixels) + static_cast<std::ptrdiff_t>(rgba->pitch) * y, row);
   SDL_UnlockSurface(rgba);
   SDL_FreeSurface(rgba);
   return texture;

@@ -64,8 +64,8 @@ class CurlHttpClient : public HttpClient {
   CurlSettings settings_;
   void* multi_ = nullptr;  // CURLM*
   std::map<void*, std::unique_ptr<Transfer>> transfers_;
-  std::vector<std::shared_ptr<WebRequestOperation>> failed_;  // refused before they started
-  std::unique_ptr<Decoder> decoder_;  // made with the first picture
+  std::vector<std::shared_ptr<WebRequestOperation>> failed_;                // refused before they started
+  std::unique_ptr<Decoder> decoder_;                                        // made with the first picture
   std::map<std::uint64_t, std::shared_ptr<WebRequestOperation>> decoding_;  // by picture number
   std::uint64_t nextPicture_ = 0;
 };

@@ -89,7 +89,8 @@ void SdlPlatform::Mixer::MixVoices(void* self, Uint8* out, int bytes) {
   for (Voice& v : m.voices_) {
     const std::size_t left = v.samples->size() - v.at;
     const std::size_t n = std::min(left, static_cast<std::size_t>(bytes));
-    SDL_MixAudioFormat(out, v.samples->data() + v.at, m.audioSpec_.format, static_cast<Uint32>(n), SDL_MIX_MAXVOLUME);
+    SDL_MixAudioFormat(out, v.samples->data() + v.at, m.audioSpec_.format, static_cast<Uint32>(n),
+                       SDL_MIX_MAXVOLUME);
     v.at += n;
   }
   std::erase_if(m.voices_, [](const Voice& v) { return v.at >= v.samples->size(); });
@@ -231,14 +232,17 @@ bool SdlPlatform::PollEvents(World& world) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT: return false;
+      case SDL_QUIT:
+        return false;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreen();
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) world.PointerDown(ToPixels(e.button.x, e.button.y));
         break;
-      case SDL_MOUSEMOTION: world.PointerMove(ToPixels(e.motion.x, e.motion.y)); break;
+      case SDL_MOUSEMOTION:
+        world.PointerMove(ToPixels(e.motion.x, e.motion.y));
+        break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT) world.PointerUp(ToPixels(e.button.x, e.button.y));
         break;
@@ -260,7 +264,8 @@ bool SdlPlatform::PollEvents(World& world) {
           world.PointerUp({e.tfinger.x * screen_.width, e.tfinger.y * screen_.height});
         }
         break;
-      default: break;
+      default:
+        break;
     }
   }
   return true;

@@ -35,8 +35,9 @@ SDL_RWops* OpenSink(MemorySink& sink) {
   rw->size = [](SDL_RWops* r) { return static_cast<Sint64>(SinkOf(r).bytes->size()); };
   rw->seek = [](SDL_RWops* r, Sint64 offset, int whence) -> Sint64 {
     MemorySink& s = SinkOf(r);
-    const Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? static_cast<Sint64>(s.at)
-                                                                          : static_cast<Sint64>(s.bytes->size());
+    const Sint64 base = whence == RW_SEEK_SET   ? 0
+                        : whence == RW_SEEK_CUR ? static_cast<Sint64>(s.at)
+                                                : static_cast<Sint64>(s.bytes->size());
     if (base + offset < 0) return SDL_SetError("seek before the start");
     s.at = static_cast<std::size_t>(base + offset);
     return static_cast<Sint64>(s.at);
@@ -77,8 +78,9 @@ SDL_Texture* SdlRasterizer::TextureOf(const Texture& texture) {
   if (!texture.path.empty()) {
     surface = IMG_Load(texture.path.c_str());
   } else if (!texture.rgba.empty()) {
-    surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(texture.rgba.data()), texture.width,
-                                                 texture.height, 32, texture.width * 4, SDL_PIXELFORMAT_RGBA32);
+    surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(texture.rgba.data()), texture.width,
+                                           texture.height, 32, texture.width * 4, SDL_PIXELFORMAT_RGBA32);
   }
   SDL_Texture* tex = nullptr;
   if (surface) {
@@ -157,7 +159,8 @@ void SdlRasterizer::DrawText(const DrawItem& item, const PixelRect& dst, const R
 
 void SdlRasterizer::Draw(const DrawList& list, int width, int height) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, Byte(list.background.r), Byte(list.background.g), Byte(list.background.b), 255);
+  SDL_SetRenderDrawColor(renderer_, Byte(list.background.r), Byte(list.background.g), Byte(list.background.b),
+                         255);
   SDL_RenderClear(renderer_);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   const RasterLayout layout(list, width, height);
@@ -168,12 +171,15 @@ void SdlRasterizer::Draw(const DrawList& list, int width, int height) {
         if (item.sprite) DrawSprite(item, dst, layout);
         break;
       case DrawItem::Kind::Solid: {
-        SDL_SetRenderDrawColor(renderer_, Byte(item.color.r), Byte(item.color.g), Byte(item.color.b), Byte(item.color.a));
+        SDL_SetRenderDrawColor(renderer_, Byte(item.color.r), Byte(item.color.g), Byte(item.color.b),
+                               Byte(item.color.a));
         const SDL_FRect rect{dst.x, dst.y, dst.w, dst.h};
         SDL_RenderFillRectF(renderer_, &rect);
         break;
       }
-      case DrawItem::Kind::Text: DrawText(item, dst, layout); break;
+      case DrawItem::Kind::Text:
+        DrawText(item, dst, layout);
+        break;
     }
   }
 }

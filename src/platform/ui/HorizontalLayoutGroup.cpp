@@ -21,7 +21,9 @@ void HorizontalLayoutGroup::SceneFields(Fields& f) {
   f.Field("spacing", spacing);
   f.Field("paddingLeft", paddingLeft);
   f.Field("paddingRight", paddingRight);
-  std::string align = childAlignment == Align::Center ? "center" : childAlignment == Align::Right ? "right" : "left";
+  std::string align = childAlignment == Align::Center  ? "center"
+                      : childAlignment == Align::Right ? "right"
+                                                       : "left";
   f.Field("childAlignment", align);
   if (align == "left") childAlignment = Align::Left;
   else if (align == "center") childAlignment = Align::Center;

@@ -27,11 +27,11 @@ class PageView : public ComponentOf<PageView>,
  public:
   static constexpr const char* kTypeName = "PageView";
 
-  int currentPage = 0;             // written directly by its owner too; no event then
+  int currentPage = 0;  // written directly by its owner too; no event then
   int lastPage = 0;
-  float pageWidth = 0;             // world units; 0 takes the view's own width
-  float scrollableDistance = 2;    // the smallest last drag step, in world units, that flicks
-  float glideDuration = 0.3f;      // seconds
+  float pageWidth = 0;           // world units; 0 takes the view's own width
+  float scrollableDistance = 2;  // the smallest last drag step, in world units, that flicks
+  float glideDuration = 0.3f;    // seconds
   Ease glideEase = Ease::OutCubic;
 
   void Awake() override;
@@ -39,7 +39,9 @@ class PageView : public ComponentOf<PageView>,
   void Dump(StateDump& d) override;
 
   // Called with the current page whenever the view refreshes.
-  void AddPageChangedListener(std::function<void(int)> listener) { listeners_.push_back(std::move(listener)); }
+  void AddPageChangedListener(std::function<void(int)> listener) {
+    listeners_.push_back(std::move(listener));
+  }
   // Raises the page-changed event at once, then moves the content to the current page:
   // gliding, or at once.
   void Refresh(bool animated);

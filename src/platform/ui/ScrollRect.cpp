@@ -38,9 +38,12 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 
 const char* MovementName(ScrollRect::Movement m) {
   switch (m) {
-    case ScrollRect::Movement::Clamped: return "clamped";
-    case ScrollRect::Movement::Unrestricted: return "unrestricted";
-    case ScrollRect::Movement::Elastic: break;
+    case ScrollRect::Movement::Clamped:
+      return "clamped";
+    case ScrollRect::Movement::Unrestricted:
+      return "unrestricted";
+    case ScrollRect::Movement::Elastic:
+      break;
   }
   return "elastic";
 }
@@ -66,10 +69,12 @@ void ScrollRect::Awake() {
                            "', using elastic");
     badMovement_.clear();
   }
-  if (!gameObject().rect()) world().platform().Log("ScrollRect " + gameObject().Path() + ": not a UI element");
+  if (!gameObject().rect())
+    world().platform().Log("ScrollRect " + gameObject().Path() + ": not a UI element");
   GameObject* c = Content();
   if (!content) world().platform().Log("ScrollRect " + gameObject().Path() + ": no content set");
-  else if (!c) world().platform().Log("ScrollRect " + gameObject().Path() + ": the content is not a UI element");
+  else if (!c)
+    world().platform().Log("ScrollRect " + gameObject().Path() + ": the content is not a UI element");
 }
 
 void ScrollRect::Dump(StateDump& d) {
@@ -158,7 +163,9 @@ void ScrollRect::OnDrag(const PointerEvent& e) {
   float x = contentStartX_ + (PointerX(e) - pointerStartX_);
   if (movementType == Movement::Elastic) {
     const float over = Overflow(x);
-    if (over != 0) x -= over - RubberDelta(over, SafeDiv(gameObject().WorldRect().w, c->parent() ? c->parent()->lossyScale().x : 1.0f));
+    if (over != 0)
+      x -= over - RubberDelta(over, SafeDiv(gameObject().WorldRect().w,
+                                            c->parent() ? c->parent()->lossyScale().x : 1.0f));
   } else if (movementType == Movement::Clamped) {
     x = Clamp(x);
   }

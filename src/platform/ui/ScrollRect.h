@@ -17,11 +17,11 @@ class ScrollRect : public ComponentOf<ScrollRect>,
   static constexpr const char* kTypeName = "ScrollRect";
   enum class Movement { Elastic, Clamped, Unrestricted };
 
-  ObjectRef content;                  // the moving child; set in the scene
+  ObjectRef content;  // the moving child; set in the scene
   Movement movementType = Movement::Elastic;
-  float elasticity = 0.1f;            // seconds to spring back from past an end
+  float elasticity = 0.1f;  // seconds to spring back from past an end
   bool inertia = true;
-  float decelerationRate = 0.135f;    // velocity kept after one second of gliding
+  float decelerationRate = 0.135f;  // velocity kept after one second of gliding
 
   void Awake() override;
   void Update() override;

@@ -24,10 +24,28 @@ bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != 
 }  // namespace
 
 bool IsForbiddenRequestHeader(std::string_view name) {
-  static const char* const kForbidden[] = {
-      "accept-charset", "accept-encoding", "access-control-request-headers", "access-control-request-method",
-      "connection", "content-length", "cookie", "cookie2", "date", "dnt", "expect", "host", "keep-alive",
-      "origin", "referer", "set-cookie", "te", "trailer", "transfer-encoding", "upgrade", "user-agent", "via"};
+  static const char* const kForbidden[] = {"accept-charset",
+                                           "accept-encoding",
+                                           "access-control-request-headers",
+                                           "access-control-request-method",
+                                           "connection",
+                                           "content-length",
+                                           "cookie",
+                                           "cookie2",
+                                           "date",
+                                           "dnt",
+                                           "expect",
+                                           "host",
+                                           "keep-alive",
+                                           "origin",
+                                           "referer",
+                                           "set-cookie",
+                                           "te",
+                                           "trailer",
+                                           "transfer-encoding",
+                                           "upgrade",
+                                           "user-agent",
+                                           "via"};
   const std::string lower = Lower(name);
   if (lower.starts_with("proxy-") || lower.starts_with("sec-")) return true;
   return std::any_of(std::begin(kForbidden), std::end(kForbidden), [&](const char* f) { return lower == f; });
@@ -68,7 +86,8 @@ std::shared_ptr<WebRequestOperation> WebHttpClient::Send(std::shared_ptr<WebRequ
   }
   const int id = nextId_++;
   inFlight_.emplace(id, operation);
-  solweb_http_send(id, request->url.c_str(), headers.c_str(), settings_.timeoutMs, static_cast<int>(settings_.maxBytes));
+  solweb_http_send(id, request->url.c_str(), headers.c_str(), settings_.timeoutMs,
+                   static_cast<int>(settings_.maxBytes));
   return operation;
 }
 
@@ -78,7 +97,8 @@ void WebHttpClient::Finish(int id, int status, bool networkError, std::string bo
   WebRequest& r = it->second->request();
   if (decoding_.erase(id)) {
     // The browser's decoding of a picture whose header passed.
-    const std::size_t pixels = static_cast<std::size_t>(std::max(0, width)) * static_cast<std::size_t>(std::max(0, height));
+    const std::size_t pixels =
+        static_cast<std::size_t>(std::max(0, width)) * static_cast<std::size_t>(std::max(0, height));
     if (width <= 0 || height <= 0 || body.size() != pixels * 4) {
       r.isNetworkError = true;
       r.error = "The picture at " + r.url + " could not be decoded";
@@ -107,8 +127,8 @@ void WebHttpClient::Finish(int id, int status, bool networkError, std::string bo
       std::string why;
       if (const auto header = ReadPictureHeader(body, settings_.maxImagePixels, true, why)) {
         decoding_.insert(id);
-        solweb_http_decode(id, reinterpret_cast<const unsigned char*>(body.data()), static_cast<int>(body.size()),
-                           MediaTypeOf(header->format));
+        solweb_http_decode(id, reinterpret_cast<const unsigned char*>(body.data()),
+                           static_cast<int>(body.size()), MediaTypeOf(header->format));
         return;  // in flight until the page has decoded it
       }
       r.isNetworkError = true;  // no usable answer
@@ -130,8 +150,9 @@ void WebHttpClient::Poll() {
 }  // namespace engine::web
 
 extern "C" EMSCRIPTEN_KEEPALIVE void solweb_http_done(int id, int status, int networkError, const char* data,
-                                                       int length, int width, int height) {
+                                                      int length, int width, int height) {
   auto* client = engine::web::WebHttpClient::Current();
   if (!client) return;
-  client->Finish(id, status, networkError != 0, std::string(data ? data : "", data ? length : 0), width, height);
+  client->Finish(id, status, networkError != 0, std::string(data ? data : "", data ? length : 0), width,
+                 height);
 }

@@ -30,7 +30,7 @@ namespace engine::web {
 
 struct HttpSettings {
   int timeoutMs = 20000;
-  std::size_t maxBytes = 8u << 20;  // larger answers count as a network error
+  std::size_t maxBytes = 8u << 20;                 // larger answers count as a network error
   std::size_t maxImagePixels = kMaxPicturePixels;  // refused from the header, before decoding
 };
 

@@ -58,12 +58,18 @@ int ValueOf(std::string_view rank) {
 
 std::string Move::Text() const {
   switch (kind) {
-    case MoveKind::King: return "king " + card.Name();
-    case MoveKind::Select: return "select " + card.Name();
-    case MoveKind::Deselect: return "deselect " + card.Name();
-    case MoveKind::Pair: return "pair " + partner.Name() + " " + card.Name();
-    case MoveKind::Turn: return "turn";
-    case MoveKind::Restack: return "restack";
+    case MoveKind::King:
+      return "king " + card.Name();
+    case MoveKind::Select:
+      return "select " + card.Name();
+    case MoveKind::Deselect:
+      return "deselect " + card.Name();
+    case MoveKind::Pair:
+      return "pair " + partner.Name() + " " + card.Name();
+    case MoveKind::Turn:
+      return "turn";
+    case MoveKind::Restack:
+      return "restack";
   }
   return "?";
 }
@@ -128,20 +134,26 @@ bool State::Covered(int row, int column) const {
 bool State::FaceUp(Card c) const {
   const Place p = Find(c);
   switch (p.pile) {
-    case Pile::Row: return rows[p.row][p.index].front;
+    case Pile::Row:
+      return rows[p.row][p.index].front;
     case Pile::Beside:
-    case Pile::Waste: return true;
-    default: return false;
+    case Pile::Waste:
+      return true;
+    default:
+      return false;
   }
 }
 
 bool State::Reachable(Card c) const {
   const Place p = Find(c);
   switch (p.pile) {
-    case Pile::Row: return rows[p.row][p.index].front;
+    case Pile::Row:
+      return rows[p.row][p.index].front;
     case Pile::Beside:
-    case Pile::Waste: return p.index == 0;
-    default: return false;
+    case Pile::Waste:
+      return p.index == 0;
+    default:
+      return false;
   }
 }
 
@@ -231,19 +243,33 @@ std::vector<Move> State::LegalMoves() const {
 
 void State::Take(const Place& at) {
   switch (at.pile) {
-    case Pile::Row: EraseAt(rows[at.row], at.index); break;
-    case Pile::Beside: EraseAt(beside, at.index); break;
-    case Pile::Waste: EraseAt(waste, at.index); break;
-    default: assert(false);
+    case Pile::Row:
+      EraseAt(rows[at.row], at.index);
+      break;
+    case Pile::Beside:
+      EraseAt(beside, at.index);
+      break;
+    case Pile::Waste:
+      EraseAt(waste, at.index);
+      break;
+    default:
+      assert(false);
   }
 }
 
 void State::Put(const Place& at, Card c) {
   switch (at.pile) {
-    case Pile::Row: InsertAt(rows[at.row], at.index, RowCard{c, at.column, true}); break;
-    case Pile::Beside: InsertAt(beside, at.index, c); break;
-    case Pile::Waste: InsertAt(waste, at.index, c); break;
-    default: assert(false);
+    case Pile::Row:
+      InsertAt(rows[at.row], at.index, RowCard{c, at.column, true});
+      break;
+    case Pile::Beside:
+      InsertAt(beside, at.index, c);
+      break;
+    case Pile::Waste:
+      InsertAt(waste, at.index, c);
+      break;
+    default:
+      assert(false);
   }
 }
 
@@ -272,8 +298,12 @@ void State::Apply(const Move& m) {
       SetFront(m.uncovered, true);
       selected.reset();
       break;
-    case MoveKind::Select: selected = m.card; break;
-    case MoveKind::Deselect: selected.reset(); break;
+    case MoveKind::Select:
+      selected = m.card;
+      break;
+    case MoveKind::Deselect:
+      selected.reset();
+      break;
     case MoveKind::Turn:
       ApplyToWaste(m);
       ApplyTurnUp(m);
@@ -325,7 +355,9 @@ void State::Undo(const Move& m) {
       selected = m.selectedBefore;
       break;
     case MoveKind::Select:
-    case MoveKind::Deselect: selected = m.selectedBefore; break;
+    case MoveKind::Deselect:
+      selected = m.selectedBefore;
+      break;
     case MoveKind::Turn:
       stock.push_back(beside.front());
       beside.erase(beside.begin());

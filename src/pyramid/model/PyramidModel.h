@@ -77,9 +77,9 @@ struct Move {
   Card partner;  // Pair: the card that was chosen
   // What the move found, for Undo.
   Place cardAt, partnerAt;
-  std::uint32_t uncovered = 0;       // deal positions the move turns face up
+  std::uint32_t uncovered = 0;  // deal positions the move turns face up
   std::optional<Card> selectedBefore;
-  std::uint8_t besideBefore = 0;     // Turn, Restack: cards that lay beside the stock
+  std::uint8_t besideBefore = 0;  // Turn, Restack: cards that lay beside the stock
 
   // "king HK", "select S5", "deselect S5", "pair S5 H8" (chosen, tapped), "turn", "restack".
   std::string Text() const;
@@ -89,11 +89,11 @@ struct Move {
 struct State {
   // pyramidCard0 … pyramidCard6: the cards still in each row, left to right as dealt.
   std::array<std::vector<RowCard>, kRows> rows;
-  std::vector<Card> stock;   // deckCardBack, face down; its last card turns next
-  std::vector<Card> beside;  // deckCardFront: element 0 is the card shown beside the stock
-  std::vector<Card> waste;   // trashCard: element 0 is the top, the card put there last
-  int roundTimes = 0;        // 0: no limit
-  int roundCount = 1;        // the pass through the stock, 1 after a deal
+  std::vector<Card> stock;       // deckCardBack, face down; its last card turns next
+  std::vector<Card> beside;      // deckCardFront: element 0 is the card shown beside the stock
+  std::vector<Card> waste;       // trashCard: element 0 is the top, the card put there last
+  int roundTimes = 0;            // 0: no limit
+  int roundCount = 1;            // the pass through the stock, 1 after a deal
   std::optional<Card> selected;  // firstSelectCard while it is on the table
 
   // The deal from a shuffled deck (its last card is dealt first): pass i gives one card to

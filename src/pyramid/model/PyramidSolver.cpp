@@ -189,7 +189,9 @@ struct Cards {
   int RankAt(int loc) const {
     return loc < kTurnOrderBase ? pyramidRank[At(loc)] : turnRank[At(loc - kTurnOrderBase)];
   }
-  Card CardAt(int loc) const { return loc < kTurnOrderBase ? pyramidCard[At(loc)] : turnCard[At(loc - kTurnOrderBase)]; }
+  Card CardAt(int loc) const {
+    return loc < kTurnOrderBase ? pyramidCard[At(loc)] : turnCard[At(loc - kTurnOrderBase)];
+  }
   // Every pyramid card of a rank needs its own partner of the other rank, in the rows or in
   // `spare` (the count of each rank that can still be had from the stock), and one it can
   // meet: not among the cards that rest on it or that it rests on.
@@ -419,8 +421,12 @@ class PoolGame {
 
   static Node Apply(Node n, const Action& s) {
     switch (s.op) {
-      case Op::King: n.pyramid &= ~Bit(s.a); break;
-      case Op::Pair: n.pyramid &= ~(Bit(s.a) | Bit(s.b)); break;
+      case Op::King:
+        n.pyramid &= ~Bit(s.a);
+        break;
+      case Op::Pair:
+        n.pyramid &= ~(Bit(s.a) | Bit(s.b));
+        break;
       case Op::FromStock:
         n.pyramid &= ~Bit(s.a);
         n.pool -= std::uint64_t{1} << Shift(s.b);
@@ -436,7 +442,8 @@ class PoolGame {
     };
     std::array<int, kPyramidCards> reach{};
     int reachable = 0;
-    for (std::uint32_t m = Geo().Free(n.pyramid); m; m &= ~Bit(reach[At(reachable++)])) reach[At(reachable)] = Highest(m);
+    for (std::uint32_t m = Geo().Free(n.pyramid); m; m &= ~Bit(reach[At(reachable++)]))
+      reach[At(reachable)] = Highest(m);
     for (int i = 0; i < reachable; ++i)
       if (c_.pyramidRank[At(reach[At(i)])] == 13) {
         if (options_.safeMoves) return f.Only(act(Op::King, reach[At(i)]));
@@ -454,7 +461,8 @@ class PoolGame {
         if (c_.pyramidRank[At(y)] != s) continue;
         const std::uint32_t yRows = n.pyramid & c_.pyramidOfRank[At(13 - s)] & ~Geo().cone[At(y)];
         // One of the two has no other partner left, in the rows or in the stock.
-        if (options_.safeMoves && ((inRows == Bit(y) && !Count(n, s)) || (yRows == Bit(x) && !Count(n, 13 - s))))
+        if (options_.safeMoves &&
+            ((inRows == Bit(y) && !Count(n, s)) || (yRows == Bit(x) && !Count(n, 13 - s))))
           return f.Only(act(Op::Pair, x, y));
         f.Add(act(Op::Pair, x, y));
       }
@@ -476,8 +484,12 @@ class PoolGame {
       if (!p.ok()) break;
       const Card x = c_.pyramidCard[At(step.a)];
       switch (step.op) {
-        case Op::King: p.Tap(x); break;
-        case Op::Pair: p.PairUp(x, c_.pyramidCard[At(step.b)]); break;
+        case Op::King:
+          p.Tap(x);
+          break;
+        case Op::Pair:
+          p.PairUp(x, c_.pyramidCard[At(step.b)]);
+          break;
         case Op::FromStock: {
           std::optional<Card> partner;
           for (int turns = 0; p.ok() && !partner && turns <= 2 * kMaxTurnOrder + 2; ++turns) {
@@ -537,7 +549,8 @@ class TurnOrderGame {
     root_.round = static_cast<std::uint8_t>(roundTimes_ ? std::clamp(from.roundCount, 1, 3) : 0);
     if (from.selected) {
       const Place p = from.Find(*from.selected);
-      if (p.pile == Pile::Waste && p.index > 0) root_.held = static_cast<std::int8_t>(from.waste.size() - 1 - p.index);
+      if (p.pile == Pile::Waste && p.index > 0)
+        root_.held = static_cast<std::int8_t>(from.waste.size() - 1 - p.index);
       else deselectFirst_ = true;
     }
   }
@@ -562,7 +575,9 @@ class TurnOrderGame {
 
   Node Apply(Node n, const Action& s) const {
     switch (s.op) {
-      case Op::King: Take(n, s.a); break;
+      case Op::King:
+        Take(n, s.a);
+        break;
       case Op::Pair:
         Take(n, s.a);
         Take(n, s.b);
@@ -593,7 +608,9 @@ class TurnOrderGame {
         n.held = -1;
         break;
       }
-      case Op::Release: n.held = -1; break;
+      case Op::Release:
+        n.held = -1;
+        break;
     }
     return n;
   }
@@ -613,7 +630,8 @@ class TurnOrderGame {
     // the card beside the stock, then the waste's top.
     std::array<int, kPyramidCards + 2> reach{};
     int reachable = 0;
-    for (std::uint32_t m = Geo().Free(n.pyramid); m; m &= ~Bit(reach[At(reachable++)])) reach[At(reachable)] = Highest(m);
+    for (std::uint32_t m = Geo().Free(n.pyramid); m; m &= ~Bit(reach[At(reachable++)]))
+      reach[At(reachable)] = Highest(m);
     const int pyramidReach = reachable;
     if (besideAt >= 0) reach[At(reachable++)] = kTurnOrderBase + besideAt;
     if (top >= 0 && top != n.held) reach[At(reachable++)] = kTurnOrderBase + top;
@@ -648,7 +666,8 @@ class TurnOrderGame {
       for (int j = i + 1; j < reachable; ++j) {
         const int x = reach[At(i)], y = reach[At(j)];
         if (c_.RankAt(x) + c_.RankAt(y) != 13) continue;
-        if (options_.safeMoves && (OnlyPartner(n, x, y) || OnlyPartner(n, y, x))) return f.Only(act(Op::Pair, x, y));
+        if (options_.safeMoves && (OnlyPartner(n, x, y) || OnlyPartner(n, y, x)))
+          return f.Only(act(Op::Pair, x, y));
         if (i < pyramidReach) f.Add(act(Op::Pair, x, y));
         else later[At(laterCount++)] = act(Op::Pair, x, y);
       }
@@ -664,7 +683,8 @@ class TurnOrderGame {
           const int b = Lowest(m);
           // Only worth a step when a card comes to lie on the held one before its partner shows.
           const bool between = (ahead & Below(b) & ~c_.turnOfRank[13]) != 0;
-          if (between || (h == top && besideAt >= 0)) f.Add(act(Op::Hold, kTurnOrderBase + h, kTurnOrderBase + b));
+          if (between || (h == top && besideAt >= 0))
+            f.Add(act(Op::Hold, kTurnOrderBase + h, kTurnOrderBase + b));
         }
       }
     }
@@ -677,11 +697,21 @@ class TurnOrderGame {
     for (const Action& step : line) {
       if (!p.ok()) break;
       switch (step.op) {
-        case Op::King: p.Tap(c_.CardAt(step.a)); break;
-        case Op::Pair: p.PairUp(c_.CardAt(step.a), c_.CardAt(step.b)); break;
-        case Op::HeldPair: p.Tap(c_.CardAt(step.b)); break;
-        case Op::Turn: p.Turn(); break;
-        case Op::Restack: p.Restack(); break;
+        case Op::King:
+          p.Tap(c_.CardAt(step.a));
+          break;
+        case Op::Pair:
+          p.PairUp(c_.CardAt(step.a), c_.CardAt(step.b));
+          break;
+        case Op::HeldPair:
+          p.Tap(c_.CardAt(step.b));
+          break;
+        case Op::Turn:
+          p.Turn();
+          break;
+        case Op::Restack:
+          p.Restack();
+          break;
         case Op::Hold: {
           const Card held = c_.CardAt(step.a), partner = c_.CardAt(step.b);
           if (p.state().selected != held) p.Tap(held);
@@ -693,7 +723,9 @@ class TurnOrderGame {
           p.Tap(partner);
           break;
         }
-        case Op::Release: p.LetGo(); break;
+        case Op::Release:
+          p.LetGo();
+          break;
       }
     }
     if (!p.ok() || !p.state().Cleared()) return std::nullopt;
@@ -737,9 +769,12 @@ class TurnOrderGame {
 
 const char* VerdictName(Verdict v) {
   switch (v) {
-    case Verdict::Winnable: return "winnable";
-    case Verdict::NotWinnable: return "not winnable";
-    case Verdict::Unknown: return "unknown";
+    case Verdict::Winnable:
+      return "winnable";
+    case Verdict::NotWinnable:
+      return "not winnable";
+    case Verdict::Unknown:
+      return "unknown";
   }
   return "?";
 }
@@ -813,8 +848,7 @@ Solver::Solver(const State& from, SolverOptions options) : search_(std::make_uni
 Solver::~Solver() = default;
 bool Solver::Step(std::uint64_t nodes) { return search_->Step(nodes); }
 void Solver::Run() {
-  while (!search_->Step(std::uint64_t{1} << 20)) {
-  }
+  while (!search_->Step(std::uint64_t{1} << 20)) {}
 }
 bool Solver::Done() const { return search_->done; }
 Verdict Solver::verdict() const { return search_->done ? search_->verdict : Verdict::Unknown; }
