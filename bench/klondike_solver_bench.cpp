@@ -67,7 +67,8 @@ double Percentile(std::vector<double> v, double q) {
 int main(int argc, char** argv) {
   const std::uint64_t first = argc > 2 ? std::strtoull(argv[1], nullptr, 10) : 1;
   const std::uint64_t last = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1000;
-  const std::uint64_t budget = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1'200'000;
+  const std::uint64_t budget =
+      argc > 3 ? std::strtoull(argv[3], nullptr, 10) : klondike::model::Solver::kDefaultBudget;
   const bool verbose = std::getenv("VERBOSE") != nullptr;
   std::printf("Klondike solver, seeds %llu-%llu, budget %llu states\n",
               static_cast<unsigned long long>(first), static_cast<unsigned long long>(last),

@@ -95,7 +95,7 @@ SolveOutcome SolveKlondike(const SolveRequest& r) {
   using namespace klondike::model;
   const State deal = KlondikeDeal(r.seed, r.hard);
   const auto start = std::chrono::steady_clock::now();
-  Solver solver(deal, r.budget.value_or(kKlondikeBudget));
+  Solver solver(deal, r.budget.value_or(Solver::kDefaultBudget));
   const Verdict verdict = solver.Run();
   SolveOutcome out{VerdictName(verdict), {}, solver.nodes(), Since(start)};
   State s = deal;
@@ -110,7 +110,7 @@ SolveOutcome SolvePyramid(const SolveRequest& r) {
   using namespace pyramid::model;
   const State deal = PyramidDeal(r.seed, r.hard);
   SolverOptions options;
-  options.nodeBudget = r.budget.value_or(kPyramidBudget);
+  if (r.budget) options.nodeBudget = *r.budget;
   const auto start = std::chrono::steady_clock::now();
   Solver solver(deal, options);
   solver.Run();

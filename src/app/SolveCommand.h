@@ -38,10 +38,6 @@ struct SolveOutcome {
   double milliseconds = 0;
 };
 
-// The node budgets when none is given: enough for nearly every deal to be decided.
-inline constexpr std::uint64_t kKlondikeBudget = 1'200'000;
-inline constexpr std::uint64_t kPyramidBudget = 2'000'000;
-
 SolveOutcome Solve(const SolveRequest& request);
 // The verdict, "moves: N", a move a line, "nodes: N", "time: X ms".
 std::string SolveReport(const SolveOutcome& outcome);
