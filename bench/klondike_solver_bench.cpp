@@ -4,56 +4,21 @@
 //
 //   klondike_solver_bench [first last [budget]]     (default 1 1000 and 1 200 000 states)
 //
-// A seed's deck is the one the game deals for `--seed N` on the Klondike table: the deck in
-// generation order, shuffled from its end with the engine's generator for that seed (the lines
-// below copy how the engine seeds and draws; they must follow it if it changes).
+// A seed's deal is the one the game deals for `--seed N` on the Klondike table, made as
+// `solitaire --solve` makes it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "app/SolveCommand.h"
 #include "klondike/model/KlondikeSolver.h"
 
 using namespace klondike::model;
 
 namespace {
-
-__extension__ typedef unsigned __int128 Wide;
-
-// The engine's generator for a seed: the first one made after `--seed N` (the table's deal),
-// with the engine's unbiased multiply-and-reject draw below n.
-class SeededRandom {
- public:
-  explicit SeededRandom(std::uint64_t seed) : engine_(seed * 1000003u + 0) {}
-  int Range(int n) {
-    if (n <= 1) return 0;
-    const auto range = static_cast<std::uint64_t>(n);
-    Wide product = static_cast<Wide>(engine_()) * range;
-    auto low = static_cast<std::uint64_t>(product);
-    if (low < range) {
-      const std::uint64_t threshold = (0 - range) % range;
-      while (low < threshold) {
-        product = static_cast<Wide>(engine_()) * range;
-        low = static_cast<std::uint64_t>(product);
-      }
-    }
-    return static_cast<int>(product >> 64);
-  }
-
- private:
-  std::mt19937_64 engine_;
-};
-
-std::array<Card, 52> DeckFor(std::uint64_t seed) {
-  std::array<Card, 52> deck = GeneratedDeck();
-  SeededRandom random(seed);
-  for (int n = 52; n >= 2; --n)
-    std::swap(deck[static_cast<std::size_t>(random.Range(n))], deck[static_cast<std::size_t>(n - 1)]);
-  return deck;
-}
 
 double Percentile(std::vector<double> v, double q) {
   std::sort(v.begin(), v.end());
@@ -82,7 +47,7 @@ int main(int argc, char** argv) {
     std::uint64_t worstSeed = 0;
     double worst = 0;
     for (std::uint64_t seed = first; seed <= last; ++seed) {
-      const State deal = State::Deal(DeckFor(seed), mode);
+      const State deal = KlondikeDeal(seed, mode == Mode::Hard);
       const auto t0 = std::chrono::steady_clock::now();
       Solver solver(deal, budget);
       const Verdict v = solver.Run();
