@@ -7,19 +7,15 @@
 #include <cstring>
 #include <random>
 
+#include "klondike/KlondikeModelCards.h"
 #include "klondike/model/KlondikeModel.h"
 
 using namespace klondike::model;
+using klondike_model_test::C;
+using klondike_model_test::Cs;
+using klondike_model_test::ShuffledDeck;
 
 namespace {
-
-Card C(const char* name) { return *Card::FromName(name); }
-
-std::vector<Card> Cs(std::initializer_list<const char*> names) {
-  std::vector<Card> out;
-  for (const char* n : names) out.push_back(C(n));
-  return out;
-}
 
 // A table laid out by hand; a line's cards deepest first, `down` of them face down.
 struct Layout {
@@ -35,14 +31,6 @@ std::vector<std::string> Names(std::span<const Card> cs) {
   std::vector<std::string> out;
   for (const Card c : cs) out.push_back(c.Name());
   return out;
-}
-
-std::array<Card, 52> ShuffledDeck(unsigned seed) {
-  std::array<Card, 52> deck = GeneratedDeck();
-  std::mt19937 rng(seed);
-  for (int n = 52; n >= 2; --n)
-    std::swap(deck[rng() % static_cast<unsigned>(n)], deck[static_cast<std::size_t>(n - 1)]);
-  return deck;
 }
 
 // What holds in every state that play reaches before a finish: each card in one pile (all 52

@@ -7,27 +7,15 @@
 #include <random>
 #include <unordered_set>
 
+#include "klondike/KlondikeModelCards.h"
 #include "klondike/model/KlondikeSolver.h"
 
 using namespace klondike::model;
+using klondike_model_test::C;
+using klondike_model_test::Cs;
+using klondike_model_test::ShuffledDeck;
 
 namespace {
-
-Card C(const char* name) { return *Card::FromName(name); }
-
-std::vector<Card> Cs(std::initializer_list<const char*> names) {
-  std::vector<Card> out;
-  for (const char* n : names) out.push_back(C(n));
-  return out;
-}
-
-std::array<Card, 52> ShuffledDeck(unsigned seed) {
-  std::array<Card, 52> deck = GeneratedDeck();
-  std::mt19937 rng(seed);
-  for (int n = 52; n >= 2; --n)
-    std::swap(deck[rng() % static_cast<unsigned>(n)], deck[static_cast<std::size_t>(n - 1)]);
-  return deck;
-}
 
 const char* ModeName(Mode m) { return m == Mode::Easy ? "easy" : "hard"; }
 

@@ -29,6 +29,17 @@ using Names = std::vector<std::string>;
 using Rows = std::array<Names, 7>;
 
 inline const Names& GenerationOrder() { return stacked_deck::AllNames(); }
+
+// A deal cleared by taps: every row pairs off by itself once the row below is gone, except two
+// cards of row 3 that pair with the first two cards of the stock.
+inline const Rows kClearableRows{Names{"SK"},
+                                 {"S6", "S7"},
+                                 {"S5", "S8", "HK"},
+                                 {"S3", "S10", "D4", "DQ"},
+                                 {"SA", "SQ", "S2", "SJ", "DK"},
+                                 {"H4", "H9", "H5", "H8", "H6", "H7"},
+                                 {"HA", "HQ", "H2", "HJ", "H3", "H10", "CK"}};
+inline const Names kClearableTurns{"C9", "CA"};
 using stacked_deck::DrawsFor;
 using stacked_deck::ScriptedRandom;
 

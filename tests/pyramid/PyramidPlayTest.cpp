@@ -19,17 +19,6 @@ namespace {
 
 using E = Global::eMode;
 
-// Every row pairs off by itself once the row below is gone, except two cards of row 3
-// that pair with the first two cards of the stock.
-const Rows kClearableRows{Names{"SK"},
-                          {"S6", "S7"},
-                          {"S5", "S8", "HK"},
-                          {"S3", "S10", "D4", "DQ"},
-                          {"SA", "SQ", "S2", "SJ", "DK"},
-                          {"H4", "H9", "H5", "H8", "H6", "H7"},
-                          {"HA", "HQ", "H2", "HJ", "H3", "H10", "CK"}};
-const Names kClearableTurns{"C9", "CA"};
-
 TEST_F(PyramidTable, AGameClearedThroughTapsEndsInTheDialogAndARestart) {
   const Rows& rows = kClearableRows;
   const Names& turns = kClearableTurns;

@@ -37,18 +37,10 @@ void WinKlondike(HeadlessGame& game) {
   game.Run(6.0);
 }
 
-// A Pyramid game cleared by taps: each row pairs off by itself once the row below is gone,
-// except two cards that pair with the first two cards the stock turns.
+// A Pyramid game cleared by taps on the fixture's clearable deal.
 void WinPyramid(HeadlessGame& game) {
-  using pyramid_test::Names;
-  const pyramid_test::Rows rows{Names{"SK"},
-                                {"S6", "S7"},
-                                {"S5", "S8", "HK"},
-                                {"S3", "S10", "D4", "DQ"},
-                                {"SA", "SQ", "S2", "SJ", "DK"},
-                                {"H4", "H9", "H5", "H8", "H6", "H7"},
-                                {"HA", "HQ", "H2", "HJ", "H3", "H10", "CK"}};
-  const std::vector<int> draws = pyramid_test::DrawsFor(pyramid_test::DeckFor(rows, {"C9", "CA"}));
+  const std::vector<int> draws = pyramid_test::DrawsFor(
+      pyramid_test::DeckFor(pyramid_test::kClearableRows, pyramid_test::kClearableTurns));
   engine::Application::SetRandomFactory(
       [draws] { return std::make_unique<pyramid_test::ScriptedRandom>(draws); });
   ASSERT_TRUE(game.Load("Scenes/Pyramid/Game")) << game.world.lastError();
