@@ -971,6 +971,70 @@ void paint_icon(cairo_t* cr, const std::string& which) {
     cairo_set_line_width(cr, 12);
     cairo_stroke_preserve(cr);
     cairo_fill(cr);
+  } else if (which == "icon_undo") {
+    // a hooked arrow bending back to the left
+    cairo_set_line_width(cr, 11);
+    cairo_move_to(cr, 30, 38);
+    cairo_line_to(cr, 58, 38);
+    cairo_curve_to(cr, 92, 38, 92, 82, 58, 82);
+    cairo_line_to(cr, 36, 82);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 10, 38);
+    cairo_line_to(cr, 36, 16);
+    cairo_line_to(cr, 36, 60);
+    cairo_close_path(cr);
+    cairo_set_line_width(cr, 5);
+    cairo_stroke_preserve(cr);
+    cairo_fill(cr);
+  } else if (which == "icon_hint") {
+    // a light bulb
+    cairo_arc(cr, 48, 38, 25, 0.75 * kPi, 2.25 * kPi);
+    cairo_line_to(cr, 60, 70);
+    cairo_line_to(cr, 36, 70);
+    cairo_close_path(cr);
+    cairo_set_line_width(cr, 5);
+    cairo_stroke_preserve(cr);
+    cairo_fill(cr);
+    rounded_rect(cr, 35, 75, 26, 7, 3);
+    cairo_fill(cr);
+    rounded_rect(cr, 39, 85, 18, 6, 3);
+    cairo_fill(cr);
+  } else if (which == "icon_stats") {
+    // three bars on a base line
+    const double bars[3][2] = {{16, 52}, {40, 26}, {64, 40}};
+    for (const auto& b : bars) {
+      rounded_rect(cr, b[0], b[1], 17, 80 - b[1], 3);
+      cairo_fill(cr);
+    }
+    cairo_set_line_width(cr, 6);
+    cairo_move_to(cr, 10, 86);
+    cairo_line_to(cr, 86, 86);
+    cairo_stroke(cr);
+  } else if (which == "icon_sound_on" || which == "icon_sound_off") {
+    // a speaker, with waves when on and a cross when off
+    cairo_move_to(cr, 12, 36);
+    cairo_line_to(cr, 28, 36);
+    cairo_line_to(cr, 48, 16);
+    cairo_line_to(cr, 48, 80);
+    cairo_line_to(cr, 28, 60);
+    cairo_line_to(cr, 12, 60);
+    cairo_close_path(cr);
+    cairo_set_line_width(cr, 5);
+    cairo_stroke_preserve(cr);
+    cairo_fill(cr);
+    cairo_set_line_width(cr, 7);
+    if (which == "icon_sound_on") {
+      cairo_arc(cr, 50, 48, 18, -0.3 * kPi, 0.3 * kPi);
+      cairo_stroke(cr);
+      cairo_arc(cr, 50, 48, 32, -0.3 * kPi, 0.3 * kPi);
+      cairo_stroke(cr);
+    } else {
+      cairo_move_to(cr, 60, 34);
+      cairo_line_to(cr, 84, 62);
+      cairo_move_to(cr, 84, 34);
+      cairo_line_to(cr, 60, 62);
+      cairo_stroke(cr);
+    }
   } else if (which == "icon_left" || which == "icon_right") {
     cairo_save(cr);
     if (which == "icon_right") {
@@ -1186,7 +1250,32 @@ SpriteSet ui_set() {
     cairo_fill(cr);
   }));
   v.push_back(make_sprite("hand", 160, 200, paint_hand));
-  for (const char* icon : {"icon_home", "icon_restart", "icon_play", "icon_left", "icon_right"}) {
+  // A soft shadow a lifted card casts: as large as a card with room for the blur around it.
+  v.push_back(make_sprite("card_shadow", kCardW + 32, kCardH + 32, [](cairo_t* cr, int w, int h) {
+    for (int i = 0; i < 8; ++i) {
+      rounded_rect(cr, 2 + i * 1.75, 2 + i * 1.75, w - 4 - i * 3.5, h - 4 - i * 3.5,
+                   kCardRadius + 14 - i * 1.5);
+      color(cr, hex(0x000000), 0.045);
+      cairo_fill(cr);
+    }
+  }));
+  // The pile a dragged card would land on: a cool outline over a card's place, like "frame".
+  v.push_back(make_sprite("drop_target", kCardW + 16, kCardH + 16,
+                          [](cairo_t* cr, int w, int h) {
+                            for (int i = 3; i >= 1; --i) {
+                              rounded_rect(cr, 6, 6, w - 12, h - 12, kCardRadius + 6);
+                              color(cr, hex(0x7fe3ff), 0.14);
+                              cairo_set_line_width(cr, 6 + i * 2.5);
+                              cairo_stroke(cr);
+                            }
+                            rounded_rect(cr, 6, 6, w - 12, h - 12, kCardRadius + 6);
+                            color(cr, hex(0x9ff0ff));
+                            cairo_set_line_width(cr, 6);
+                            cairo_stroke(cr);
+                          },
+                          {40, 40, 40, 40}));
+  for (const char* icon : {"icon_home", "icon_restart", "icon_play", "icon_left", "icon_right", "icon_undo",
+                           "icon_hint", "icon_stats", "icon_sound_on", "icon_sound_off"}) {
     const std::string name = icon;
     v.push_back(make_sprite(name, 96, 96, [name](cairo_t* cr, int, int) { paint_icon(cr, name); }));
   }

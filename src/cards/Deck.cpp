@@ -30,10 +30,15 @@ void ShuffleFromEnd(CardList& deck, engine::RandomSource* random,
 
 CardList ShuffledDeck(const std::array<std::string, 4>& mark, const std::array<std::string, 13>& number,
                       const std::function<void(const std::string&)>& log) {
+  return ShuffledDeck(mark, number, engine::Application::TakeRandomNumber(), log);
+}
+
+CardList ShuffledDeck(const std::array<std::string, 4>& mark, const std::array<std::string, 13>& number,
+                      std::uint64_t dealNumber, const std::function<void(const std::string&)>& log) {
   CardList deck;
   for (const std::string& m : mark)
     for (const std::string& r : number) deck.push_back(m + r);
-  const std::unique_ptr<engine::RandomSource> random = engine::Application::NewRandom();
+  const std::unique_ptr<engine::RandomSource> random = engine::Application::NewRandom(dealNumber);
   ShuffleFromEnd(deck, random.get(), log);
   return deck;
 }

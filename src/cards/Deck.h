@@ -3,6 +3,7 @@
 // apart, and look a name up in a pile list.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,5 +32,8 @@ void ShuffleFromEnd(CardList& deck, engine::RandomSource* random,
 // new generator.
 CardList ShuffledDeck(const std::array<std::string, 4>& mark, const std::array<std::string, 13>& number,
                       const std::function<void(const std::string&)>& log);
+// The same, shuffled with the generator of a deal number: one number, one deal, everywhere.
+CardList ShuffledDeck(const std::array<std::string, 4>& mark, const std::array<std::string, 13>& number,
+                      std::uint64_t dealNumber, const std::function<void(const std::string&)>& log);
 
 }  // namespace cards

@@ -89,11 +89,21 @@ Platform& Application::Current() {
   return *g_current;
 }
 
-std::unique_ptr<RandomSource> Application::NewRandom() {
+std::unique_ptr<RandomSource> Application::NewRandom() { return NewRandom(TakeRandomNumber()); }
+
+std::uint64_t Application::TakeRandomNumber() {
+  if (!g_seed) {
+    // Nine digits from the clock: a deal number a player can read out.
+    const auto clock = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+    g_seed = 100000000u + static_cast<std::uint64_t>(clock) % 900000000u;
+    g_draws = 0;
+  }
+  return *g_seed + g_draws++;
+}
+
+std::unique_ptr<RandomSource> Application::NewRandom(std::uint64_t number) {
   if (g_factory) return g_factory();
-  if (g_seed) return std::make_unique<MersenneSource>(*g_seed * 1000003u + g_draws++);
-  auto clock = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-  return std::make_unique<MersenneSource>(static_cast<std::uint64_t>(clock) + g_draws++);
+  return std::make_unique<MersenneSource>(number * 1000003u);
 }
 
 void Application::SetRandomFactory(std::function<std::unique_ptr<RandomSource>()> factory) {

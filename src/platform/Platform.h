@@ -92,8 +92,15 @@ class Application {
   static void Log(std::string_view line) { Current().Log(line); }
   static bool OpenURL(std::string_view url) { return Current().OpenURL(url); }
 
-  // A new generator: seeded from the clock, or from the run's seed when one is set.
+  // A new generator: the next numbered one (see TakeRandomNumber).
   static std::unique_ptr<RandomSource> NewRandom();
+  // Generators are numbered: a number always makes the same draws, on every platform, so a
+  // deal is replayed from its number alone. After SetSeed(n) the generators made are n, n + 1,
+  // n + 2, ...; without a seed they count on from a number taken from the clock. This takes
+  // the next number, as NewRandom would.
+  static std::uint64_t TakeRandomNumber();
+  // The generator of a number (a test's factory, when one is set, instead).
+  static std::unique_ptr<RandomSource> NewRandom(std::uint64_t number);
   // Tests and `--seed` replace how generators are made.
   static void SetRandomFactory(std::function<std::unique_ptr<RandomSource>()> factory);
   static void SetSeed(std::uint64_t seed);
