@@ -12,6 +12,16 @@
 // the 9-slice inset in pixels ([0,0,0,0] = draw stretched, never sliced) and
 // ppu is how many atlas pixels make one world unit for the whole set.
 //
+// A set drawn at ppu 2 also comes smaller, for screens that show it at a
+// fraction of its pixels (a desktop window, a phone that draws a card 140 px
+// wide): <set>@75.png and <set>@50.png hold the same atlas at 3/4 and 1/2 of
+// its size, every sprite at its rectangle times that scale, and the JSON lists
+// them:
+//
+//   "densities": [{"file": "ui@75.png", "scale": 0.75, "width": 1518, "height": 561}, ...]
+//
+// The full atlas's sides are multiples of 4, so each smaller one is exact.
+//
 // Every sprite sits in its own cell with a 2 px margin that repeats the
 // sprite's outermost pixels, so bilinear sampling never pulls in a neighbour.
 //
@@ -713,6 +723,9 @@ std::vector<Placement> pack(const std::vector<Sprite>& sprites, int& atlas_w, in
     atlas_w = std::max(atlas_w, x);
   }
   atlas_h = y + row_h;
+  // Sides in multiples of 4: the smaller densities then scale every rectangle exactly.
+  atlas_w = (atlas_w + 3) / 4 * 4;
+  atlas_h = (atlas_h + 3) / 4 * 4;
   return at;
 }
 
@@ -730,6 +743,34 @@ void blit_extruded(cairo_surface_t* atlas, const Sprite& s, Placement p) {
   }
 }
 
+struct Density {
+  std::string file;
+  double scale;
+  int width, height;
+};
+
+void write_png(cairo_surface_t* surface, const fs::path& png) {
+  if (cairo_surface_write_to_png(surface, png.string().c_str()) != CAIRO_STATUS_SUCCESS) {
+    std::fprintf(stderr, "artgen: cannot write %s\n", png.string().c_str());
+    std::exit(1);
+  }
+}
+
+// The whole atlas filtered down (each output pixel averages the pixels it covers). The 2 px
+// margins repeat each sprite's edge, so no sprite takes colour from a neighbour.
+cairo_surface_t* scaled_atlas(cairo_surface_t* atlas, const Density& d) {
+  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, d.width, d.height);
+  cairo_t* cr = cairo_create(out);
+  cairo_scale(cr, d.scale, d.scale);
+  cairo_set_source_surface(cr, atlas, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(out);
+  return out;
+}
+
 void write_set(const SpriteSet& set, const fs::path& dir) {
   int aw = 0, ah = 0;
   const std::vector<Placement> at = pack(set.sprites, aw, ah);
@@ -744,16 +785,32 @@ void write_set(const SpriteSet& set, const fs::path& dir) {
   for (size_t i = 0; i < set.sprites.size(); ++i) blit_extruded(atlas, set.sprites[i], at[i]);
   cairo_surface_mark_dirty(atlas);
 
-  const fs::path png = dir / (set.name + ".png");
-  if (cairo_surface_write_to_png(atlas, png.string().c_str()) != CAIRO_STATUS_SUCCESS) {
-    std::fprintf(stderr, "artgen: cannot write %s\n", png.string().c_str());
-    std::exit(1);
+  write_png(atlas, dir / (set.name + ".png"));
+  std::vector<Density> densities;
+  if (set.ppu >= 2) {
+    for (const auto& [suffix, scale] : {std::pair{"@75", 0.75}, std::pair{"@50", 0.5}}) {
+      const Density d{set.name + suffix + ".png", scale, int(aw * scale), int(ah * scale)};
+      cairo_surface_t* smaller = scaled_atlas(atlas, d);
+      write_png(smaller, dir / d.file);
+      cairo_surface_destroy(smaller);
+      densities.push_back(d);
+    }
   }
   cairo_surface_destroy(atlas);
 
   const fs::path json = dir / (set.name + ".json");
   std::ofstream out(json);
-  out << "{\"ppu\": " << set.ppu << ", \"sprites\": [\n";
+  out << "{\"ppu\": " << set.ppu << ", \"width\": " << aw << ", \"height\": " << ah;
+  if (!densities.empty()) {
+    out << ", \"densities\": [";
+    for (size_t i = 0; i < densities.size(); ++i) {
+      const Density& d = densities[i];
+      out << (i ? ", " : "") << "{\"file\": \"" << d.file << "\", \"scale\": " << d.scale
+          << ", \"width\": " << d.width << ", \"height\": " << d.height << "}";
+    }
+    out << "]";
+  }
+  out << ", \"sprites\": [\n";
   for (size_t i = 0; i < set.sprites.size(); ++i) {
     const Sprite& s = set.sprites[i];
     out << "  {\"name\": \"" << s.name << "\", \"x\": " << at[i].x << ", \"y\": " << at[i].y

@@ -43,6 +43,8 @@ class RasterLayout {
   RasterLayout(const DrawList& list, int width, int height);
 
   float pixelsPerUnit() const { return ppu_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
   // A rectangle in world units (y up) as target pixels (y down).
   PixelRect Place(const Rect& world) const;
   // The pixel height of an item's text.

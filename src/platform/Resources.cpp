@@ -1,5 +1,6 @@
 #include "platform/Resources.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -29,6 +30,18 @@ const std::vector<Sprite>& Resources::LoadAll(std::string_view set) {
       texture->path = base + ".png";
       texture->width = doc.value("width", 0);
       texture->height = doc.value("height", 0);
+      if (doc.contains("densities") && doc["densities"].is_array())
+        for (const auto& d : doc["densities"]) {
+          if (!d.is_object()) continue;
+          const float scale = d.value("scale", 0.0f);
+          const std::string file = d.value("file", "");
+          // A density that is not smaller, or names no file in the folder, is left out.
+          if (!(scale > 0 && scale < 1) || file.empty() || file.find('/') != std::string::npos) continue;
+          texture->smaller.push_back(
+              {assetDir_ + "/sprites/" + file, scale, d.value("width", 0), d.value("height", 0)});
+        }
+      std::sort(texture->smaller.begin(), texture->smaller.end(),
+                [](const TextureDensity& a, const TextureDensity& b) { return a.scale > b.scale; });
       const float ppu = doc.value("ppu", 1.0f);
       for (const auto& s : doc["sprites"]) {
         auto data = std::make_shared<SpriteData>();

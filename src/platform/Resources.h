@@ -11,11 +11,21 @@
 
 namespace engine {
 
+// The same picture stored smaller, for screens that show it at a fraction of its pixels:
+// every pixel position of the full picture times `scale` (sprites keep their rectangles and
+// borders in the full picture's pixels).
+struct TextureDensity {
+  std::string path;
+  float scale = 1;
+  int width = 0, height = 0;
+};
+
 // Pixels of a picture: a file decoded on first draw, or bytes already decoded (a download).
 struct Texture {
   std::string path;  // empty for decoded pictures
   int width = 0, height = 0;
   std::vector<unsigned char> rgba;       // decoded pixels, when there is no path
+  std::vector<TextureDensity> smaller;   // largest first; a backend decodes the one it needs
   mutable std::shared_ptr<void> native;  // the backend's copy, made on first draw
 };
 

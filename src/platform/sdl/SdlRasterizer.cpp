@@ -58,41 +58,196 @@ SDL_RWops* OpenSink(MemorySink& sink) {
   return rw;
 }
 
+// Target pixels from a placed rectangle: each edge rounded alone, so neighbours share edges.
+SDL_Rect Snap(const PixelRect& r) {
+  const int x0 = static_cast<int>(std::lround(r.x)), y0 = static_cast<int>(std::lround(r.y));
+  return {x0, y0, static_cast<int>(std::lround(r.x + r.w)) - x0,
+          static_cast<int>(std::lround(r.y + r.h)) - y0};
+}
+
+bool Empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+  if (Empty(a)) return b;
+  if (Empty(b)) return a;
+  SDL_Rect u;
+  SDL_UnionRect(&a, &b, &u);
+  return u;
+}
+
+std::uint32_t Rgba(const Color& c) {
+  return static_cast<std::uint32_t>(Byte(c.r)) << 24 | static_cast<std::uint32_t>(Byte(c.g)) << 16 |
+         static_cast<std::uint32_t>(Byte(c.b)) << 8 | Byte(c.a);
+}
+
+// A piece scaled to more than this many times the target's pixels is drawn scaled each time
+// instead of kept.
+constexpr std::int64_t kLargestKeptPiece = 2;
+
 }  // namespace
+
+// A picture as decoded at one density: on a software renderer the pixels themselves (the
+// source of every scaled copy), on any other a texture (and the pixels freed).
+struct SdlRasterizer::Atlas {
+  std::weak_ptr<Texture> owner;  // the address alone could be reused by a later picture
+  float scale = 0;               // of the full picture; 0 when it failed to load
+  SDL_Surface* pixels = nullptr;
+  SDL_Texture* texture = nullptr;
+  ~Atlas() {
+    if (pixels) SDL_FreeSurface(pixels);
+    if (texture) SDL_DestroyTexture(texture);
+  }
+};
+
+struct SdlRasterizer::Scaled {
+  SDL_Texture* texture;
+  std::size_t bytes;
+  bool opaque;
+  std::list<ScaledKey>::iterator age;
+};
+
+// What an item looked like when drawn, and where: two equal marks draw the same pixels.
+struct SdlRasterizer::Mark {
+  DrawItem::Kind kind;
+  const void* what;  // the sprite, or the text's cache entry
+  PixelRect placed;
+  std::uint32_t color;
+  float slice;  // pixels per unit of a sliced sprite's borders; 0 when not sliced
+  float scale;  // the density its picture was drawn from
+  SDL_Rect bounds;
+  bool operator==(const Mark& o) const {
+    return kind == o.kind && what == o.what && placed == o.placed && color == o.color && slice == o.slice &&
+           scale == o.scale;
+  }
+};
 
 SdlRasterizer::SdlRasterizer(SDL_Renderer* renderer) : renderer_(renderer) {
   if (!TTF_WasInit()) TTF_Init();
+  SDL_RendererInfo info;
+  software_ =
+      SDL_GetRendererInfo(renderer, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0;
 }
 
 SdlRasterizer::~SdlRasterizer() {
-  for (auto& [t, tex] : textures_)
-    if (tex) SDL_DestroyTexture(tex);
+  for (auto& [k, e] : scaled_) SDL_DestroyTexture(e.texture);
+  atlases_.clear();
   for (auto& [k, e] : texts_) SDL_DestroyTexture(e.texture);
   for (auto& [k, f] : fonts_)
     if (f) TTF_CloseFont(f);
 }
 
-SDL_Texture* SdlRasterizer::TextureOf(const Texture& texture) {
-  if (auto it = textures_.find(&texture); it != textures_.end()) return it->second;
-  SDL_Surface* surface = nullptr;
-  if (!texture.path.empty()) {
-    surface = IMG_Load(texture.path.c_str());
-  } else if (!texture.rgba.empty()) {
-    surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(texture.rgba.data()), texture.width,
-                                           texture.height, 32, texture.width * 4, SDL_PIXELFORMAT_RGBA32);
+void SdlRasterizer::Invalidate() { last_.clear(); }
+
+float SdlRasterizer::DecodedScale(const Texture& texture) const {
+  const auto it = atlases_.find(&texture);
+  return it == atlases_.end() ? 0 : it->second->scale;
+}
+
+// The least density of `texture` with at least `need` of its full pixels per target pixel;
+// once a denser one is decoded it stays, so a picture is not decoded again and again.
+SdlRasterizer::Atlas* SdlRasterizer::AtlasFor(const std::shared_ptr<Texture>& texture, float need) {
+  auto& slot = atlases_[texture.get()];
+  if (slot && slot->owner.lock() != texture) {  // a new picture where a freed one was
+    DropScaledCopies(texture.get());
+    slot.reset();
   }
-  SDL_Texture* tex = nullptr;
-  if (surface) {
-    tex = SDL_CreateTextureFromSurface(renderer_, surface);
-    SDL_FreeSurface(surface);
+  std::string path = texture->path;
+  float scale = 1;
+  for (const TextureDensity& d : texture->smaller)
+    if (d.scale + 0.01f >= need) {
+      path = d.path;
+      scale = d.scale;
+    }
+  if (slot && (slot->scale >= scale || slot->scale == 0)) return slot->scale > 0 ? slot.get() : nullptr;
+  if (slot) {  // a denser one is needed now: the copies of the coarser one go with it
+    DropScaledCopies(texture.get());
+    last_.clear();
   }
-  if (tex) {
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+  slot = std::make_unique<Atlas>();
+  slot->owner = texture;
+  SDL_Surface* decoded = nullptr;
+  if (!path.empty()) {
+    decoded = IMG_Load(path.c_str());
+  } else if (!texture->rgba.empty()) {
+    decoded = SDL_CreateRGBSurfaceWithFormatFrom(texture->rgba.data(), texture->width, texture->height, 32,
+                                                 texture->width * 4, SDL_PIXELFORMAT_RGBA32);
   }
-  textures_[&texture] = tex;  // a picture that fails to load is tried once
-  return tex;
+  if (!decoded) return nullptr;  // tried once
+  if (software_) {
+    // The scaled copies are made in the target's layout, so drawing them is a plain copy.
+    slot->pixels = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (slot->pixels) SDL_SetSurfaceBlendMode(slot->pixels, SDL_BLENDMODE_NONE);
+  } else {
+    slot->texture = SDL_CreateTextureFromSurface(renderer_, decoded);
+    if (slot->texture) {
+      SDL_SetTextureBlendMode(slot->texture, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(slot->texture, SDL_ScaleModeLinear);
+    }
+  }
+  SDL_FreeSurface(decoded);  // the picture lives on once: as the pixels kept or as the texture
+  if (!slot->pixels && !slot->texture) return nullptr;
+  slot->scale = scale;
+  return slot.get();
+}
+
+void SdlRasterizer::DropScaledCopies(const Texture* texture) {
+  std::erase_if(scaled_, [&](const auto& e) {
+    if (std::get<0>(e.first) != texture) return false;
+    SDL_DestroyTexture(e.second.texture);
+    scaledBytes_ -= e.second.bytes;
+    scaledAges_.erase(e.second.age);
+    return true;
+  });
+}
+
+void SdlRasterizer::FitScaledBudget(std::size_t keep) {
+  while (scaledBytes_ + keep > scaledBudget_ && !scaledAges_.empty()) {
+    auto old = scaled_.find(scaledAges_.back());
+    SDL_DestroyTexture(old->second.texture);
+    scaledBytes_ -= old->second.bytes;
+    scaled_.erase(old);
+    scaledAges_.pop_back();
+  }
+}
+
+// `src` (x, y, w, h in the atlas's pixels) scaled to w × h once, then kept for the frames after.
+const SdlRasterizer::Scaled* SdlRasterizer::ScaledCopy(const Texture* texture, const Atlas& atlas,
+                                                       const int src[4], int w, int h) {
+  const ScaledKey key{texture, src[0], src[1], src[2], src[3], w, h};
+  if (auto it = scaled_.find(key); it != scaled_.end()) {
+    scaledAges_.splice(scaledAges_.begin(), scaledAges_, it->second.age);
+    return &it->second;
+  }
+  const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+  FitScaledBudget(bytes);
+  SDL_Texture* copy =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+  if (!copy) return nullptr;
+  void* pixels = nullptr;
+  int pitch = 0;
+  bool ok = SDL_LockTexture(copy, nullptr, &pixels, &pitch) == 0, opaque = true;
+  if (ok) {
+    SDL_Surface* into = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Rect from{src[0], src[1], src[2], src[3]};
+    ok =
+        into && (from.w == w && from.h == h ? SDL_BlitSurface(atlas.pixels, &from, into, nullptr)
+                                            : SDL_SoftStretchLinear(atlas.pixels, &from, into, nullptr)) == 0;
+    if (into) SDL_FreeSurface(into);
+    // An opaque copy (the felt, a panel's middle) is drawn by plain copying, not blending.
+    for (int y = 0; ok && opaque && y < h; ++y) {
+      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels) + y * pitch);
+      for (int x = 0; x < w && opaque; ++x) opaque = (row[x] >> 24) == 0xff;
+    }
+    SDL_UnlockTexture(copy);
+  }
+  if (!ok) {
+    SDL_DestroyTexture(copy);
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+  scaledAges_.push_front(key);
+  scaledBytes_ += bytes;
+  return &scaled_.emplace(key, Scaled{copy, bytes, opaque, scaledAges_.begin()}).first->second;
 }
 
 TTF_Font* SdlRasterizer::Font(int pixels, bool bold) {
@@ -104,84 +259,191 @@ TTF_Font* SdlRasterizer::Font(int pixels, bool bold) {
   return font;
 }
 
-void SdlRasterizer::DrawSprite(const DrawItem& item, const PixelRect& dst, const RasterLayout& layout) {
-  const SpriteData& sprite = *item.sprite;
-  SDL_Texture* tex = sprite.texture ? TextureOf(*sprite.texture) : nullptr;
-  if (!tex) return;
-  SDL_SetTextureColorMod(tex, Byte(item.color.r), Byte(item.color.g), Byte(item.color.b));
-  SDL_SetTextureAlphaMod(tex, Byte(item.color.a));
-  for (const SpritePiece& piece : layout.Pieces(item, dst)) {
-    // The renderer reads its source in whole texture pixels.
-    const SDL_Rect src{static_cast<int>(piece.source.x), static_cast<int>(piece.source.y),
-                       static_cast<int>(piece.source.w), static_cast<int>(piece.source.h)};
-    const SDL_FRect to{piece.target.x, piece.target.y, piece.target.w, piece.target.h};
-    if (src.w <= 0 || src.h <= 0) continue;
-    SDL_RenderCopyF(renderer_, tex, &src, &to);
+const SdlRasterizer::TextEntry* SdlRasterizer::TextOf(const DrawItem& item, const RasterLayout& layout) {
+  const int pixels = static_cast<int>(layout.TextPixels(item));
+  TextKey key{item.text, pixels, item.bold};  // rendered white and tinted: the colour is no part of it
+  if (auto it = texts_.find(key); it != texts_.end()) {
+    textAges_.splice(textAges_.begin(), textAges_, it->second.age);
+    return &it->second;
   }
+  TTF_Font* font = Font(pixels, item.bold);
+  if (!font) return nullptr;
+  SDL_Surface* surface = TTF_RenderUTF8_Blended(font, item.text.c_str(), SDL_Color{255, 255, 255, 255});
+  if (!surface) return nullptr;
+  SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
+  const int w = surface->w, h = surface->h;
+  SDL_FreeSurface(surface);
+  if (!tex) return nullptr;
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  while (texts_.size() >= kTextCacheSize) {
+    auto old = texts_.find(textAges_.back());
+    SDL_DestroyTexture(old->second.texture);
+    texts_.erase(old);
+    textAges_.pop_back();
+    last_.clear();  // a mark may point at the entry that went
+  }
+  textAges_.push_front(key);
+  return &texts_.emplace(key, TextEntry{tex, w, h, textAges_.begin()}).first->second;
 }
 
-void SdlRasterizer::DrawText(const DrawItem& item, const PixelRect& dst, const RasterLayout& layout) {
-  const int pixels = static_cast<int>(layout.TextPixels(item));
-  const SDL_Color white{255, 255, 255, 255};
-  const Uint32 colorKey = 0;  // text is rendered white and tinted, so colour is not part of the key
-  TextKey key{item.text, pixels, item.bold, colorKey};
-  auto it = texts_.find(key);
-  if (it == texts_.end()) {
-    TTF_Font* font = Font(pixels, item.bold);
-    if (!font) return;
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, item.text.c_str(), white);
-    if (!surface) return;
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
-    const int w = surface->w, h = surface->h;
-    SDL_FreeSurface(surface);
-    if (!tex) return;
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    textAges_.push_front(key);
-    it = texts_.emplace(key, TextEntry{tex, w, h, textAges_.begin()}).first;
-    while (texts_.size() > kTextCacheSize) {
-      auto old = texts_.find(textAges_.back());
-      SDL_DestroyTexture(old->second.texture);
-      texts_.erase(old);
-      textAges_.pop_back();
+SdlRasterizer::Mark SdlRasterizer::MarkOf(const DrawItem& item, const RasterLayout& layout) {
+  Mark m{item.kind, nullptr, layout.Place(item.rect), Rgba(item.color), 0, 0, {0, 0, 0, 0}};
+  switch (item.kind) {
+    case DrawItem::Kind::Sprite: {
+      m.what = item.sprite.get();
+      m.slice = item.sliced ? item.slicePixelsPerUnit : 0;
+      const SpritePieces pieces = layout.Pieces(item, m.placed);
+      if (pieces.size() == 0 || !item.sprite->texture) break;
+      for (const SpritePiece& piece : pieces) m.bounds = Union(m.bounds, Snap(piece.target));
+      // How many of the picture's full pixels a target pixel takes: a sliced sprite's corners
+      // are drawn at the border scale, anything else at its placed size.
+      const float need = m.slice > 0 ? layout.pixelsPerUnit() / std::max(0.001f, m.slice)
+                                     : std::max(pieces[0].target.w / pieces[0].source.w,
+                                                pieces[0].target.h / pieces[0].source.h);
+      const Atlas* atlas = AtlasFor(item.sprite->texture, need);
+      m.scale = atlas ? atlas->scale : 0;
+      break;
     }
-  } else {
-    textAges_.splice(textAges_.begin(), textAges_, it->second.age);
+    case DrawItem::Kind::Solid:
+      m.bounds = Snap(m.placed);
+      break;
+    case DrawItem::Kind::Text:
+      if (const TextEntry* e = TextOf(item, layout)) {
+        m.what = e;
+        float x = m.placed.x + (m.placed.w - e->w) / 2;
+        if (item.align == 0) x = m.placed.x;
+        if (item.align == 2) x = m.placed.x + m.placed.w - e->w;
+        m.bounds = {static_cast<int>(std::lround(x)),
+                    static_cast<int>(std::lround(m.placed.y + (m.placed.h - e->h) / 2)), e->w, e->h};
+      }
+      break;
   }
-  const TextEntry& e = it->second;
-  SDL_SetTextureColorMod(e.texture, Byte(item.color.r), Byte(item.color.g), Byte(item.color.b));
-  SDL_SetTextureAlphaMod(e.texture, Byte(item.color.a));
-  float x = dst.x + (dst.w - e.w) / 2;
-  if (item.align == 0) x = dst.x;
-  if (item.align == 2) x = dst.x + dst.w - e.w;
-  const SDL_FRect to{x, dst.y + (dst.h - e.h) / 2, static_cast<float>(e.w), static_cast<float>(e.h)};
-  SDL_RenderCopyF(renderer_, e.texture, nullptr, &to);
+  return m;
+}
+
+void SdlRasterizer::DrawItemClipped(const DrawItem& item, const Mark& mark, const RasterLayout& layout) {
+  const Uint8 r = Byte(item.color.r), g = Byte(item.color.g), b = Byte(item.color.b), a = Byte(item.color.a);
+  switch (item.kind) {
+    case DrawItem::Kind::Solid:
+      SDL_SetRenderDrawColor(renderer_, r, g, b, a);
+      SDL_RenderFillRect(renderer_, &mark.bounds);
+      break;
+    case DrawItem::Kind::Text:
+      if (const TextEntry* e = mark.what ? TextOf(item, layout) : nullptr) {
+        SDL_Texture* tex = e->texture;
+        SDL_SetTextureColorMod(tex, r, g, b);
+        SDL_SetTextureAlphaMod(tex, a);
+        SDL_RenderCopy(renderer_, tex, nullptr, &mark.bounds);
+      }
+      break;
+    case DrawItem::Kind::Sprite: {
+      if (mark.scale <= 0) break;
+      const std::shared_ptr<Texture>& texture = item.sprite->texture;
+      const Atlas* atlas = atlases_[texture.get()].get();
+      const SpritePieces pieces = layout.Pieces(item, mark.placed);
+      const std::int64_t screen = static_cast<std::int64_t>(layout.width()) * layout.height();
+      for (const SpritePiece& piece : pieces) {
+        const int src[4] = {static_cast<int>(std::lround(piece.source.x * atlas->scale)),
+                            static_cast<int>(std::lround(piece.source.y * atlas->scale)),
+                            static_cast<int>(std::lround((piece.source.x + piece.source.w) * atlas->scale)) -
+                                static_cast<int>(std::lround(piece.source.x * atlas->scale)),
+                            static_cast<int>(std::lround((piece.source.y + piece.source.h) * atlas->scale)) -
+                                static_cast<int>(std::lround(piece.source.y * atlas->scale))};
+        const SDL_Rect to = Snap(piece.target);
+        if (src[2] <= 0 || src[3] <= 0 || Empty(to)) continue;
+        SDL_Texture* tex = atlas->texture;
+        const SDL_Rect* from = nullptr;
+        const SDL_Rect whole{src[0], src[1], src[2], src[3]};
+        const Scaled* copy = nullptr;
+        if (atlas->pixels && static_cast<std::int64_t>(to.w) * to.h <= kLargestKeptPiece * screen)
+          copy = ScaledCopy(texture.get(), *atlas, src, to.w, to.h);
+        if (copy) {
+          tex = copy->texture;
+          SDL_SetTextureBlendMode(tex, copy->opaque && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        } else if (atlas->pixels) {
+          continue;
+        } else {
+          from = &whole;
+        }
+        SDL_SetTextureColorMod(tex, r, g, b);
+        SDL_SetTextureAlphaMod(tex, a);
+        SDL_RenderCopy(renderer_, tex, from, &to);
+      }
+      break;
+    }
+  }
 }
 
 void SdlRasterizer::Draw(const DrawList& list, int width, int height) {
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, Byte(list.background.r), Byte(list.background.g), Byte(list.background.b),
-                         255);
-  SDL_RenderClear(renderer_);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   const RasterLayout layout(list, width, height);
-  for (const DrawItem& item : list.items) {
-    const PixelRect dst = layout.Place(item.rect);
-    switch (item.kind) {
-      case DrawItem::Kind::Sprite:
-        if (item.sprite) DrawSprite(item, dst, layout);
-        break;
-      case DrawItem::Kind::Solid: {
-        SDL_SetRenderDrawColor(renderer_, Byte(item.color.r), Byte(item.color.g), Byte(item.color.b),
-                               Byte(item.color.a));
-        const SDL_FRect rect{dst.x, dst.y, dst.w, dst.h};
-        SDL_RenderFillRectF(renderer_, &rect);
-        break;
+  scaledBudget_ = std::max<std::size_t>(8u << 20, static_cast<std::size_t>(width) * height * 4 * 3);
+  std::vector<Mark> marks;
+  marks.reserve(list.items.size());
+  for (const DrawItem& item : list.items) marks.push_back(MarkOf(item, layout));
+
+  // The parts of the target to draw again: where items appeared, went, moved or changed, or
+  // their order did (the items both frames share in the same order are left alone).
+  const std::uint32_t background = Rgba(list.background) | 0xff;
+  const SDL_Rect screen{0, 0, width, height};
+  std::vector<SDL_Rect> dirty;
+  const bool whole = !software_ || last_.empty() || width != lastWidth_ || height != lastHeight_ ||
+                     background != lastBackground_;
+  if (whole) {
+    dirty.push_back(screen);
+  } else {
+    const std::size_t n = last_.size(), m = marks.size();
+    std::vector<std::uint16_t> common((n + 1) * (m + 1), 0);  // longest common run from (i, j) on
+    for (std::size_t i = n; i-- > 0;)
+      for (std::size_t j = m; j-- > 0;)
+        common[i * (m + 1) + j] = last_[i] == marks[j]
+                                      ? common[(i + 1) * (m + 1) + j + 1] + 1
+                                      : std::max(common[(i + 1) * (m + 1) + j], common[i * (m + 1) + j + 1]);
+    std::size_t i = 0, j = 0;
+    auto add = [&](const SDL_Rect& r) {
+      SDL_Rect clipped;
+      if (SDL_IntersectRect(&r, &screen, &clipped)) dirty.push_back(clipped);
+    };
+    while (i < n || j < m) {
+      if (i < n && j < m && last_[i] == marks[j]) {
+        ++i, ++j;
+      } else if (j == m || (i < n && common[(i + 1) * (m + 1) + j] >= common[i * (m + 1) + j + 1])) {
+        add(last_[i++].bounds);
+      } else {
+        add(marks[j++].bounds);
       }
-      case DrawItem::Kind::Text:
-        DrawText(item, dst, layout);
-        break;
+    }
+    // Overlapping parts become one, so no pixel is drawn twice.
+    for (bool merged = true; merged;) {
+      merged = false;
+      for (std::size_t a = 0; a < dirty.size() && !merged; ++a)
+        for (std::size_t b = a + 1; b < dirty.size() && !merged; ++b)
+          if (SDL_HasIntersection(&dirty[a], &dirty[b])) {
+            dirty[a] = Union(dirty[a], dirty[b]);
+            dirty.erase(dirty.begin() + static_cast<std::ptrdiff_t>(b));
+            merged = true;
+          }
     }
   }
+
+  redrawn_ = 0;
+  for (const SDL_Rect& part : dirty) {
+    redrawn_ += static_cast<std::int64_t>(part.w) * part.h;
+    SDL_RenderSetClipRect(renderer_, whole ? nullptr : &part);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, Byte(list.background.r), Byte(list.background.g),
+                           Byte(list.background.b), 255);
+    if (whole) SDL_RenderClear(renderer_);
+    else SDL_RenderFillRect(renderer_, &part);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    for (std::size_t k = 0; k < list.items.size(); ++k)
+      if (whole || SDL_HasIntersection(&marks[k].bounds, &part))
+        DrawItemClipped(list.items[k], marks[k], layout);
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  last_ = std::move(marks);
+  lastWidth_ = width;
+  lastHeight_ = height;
+  lastBackground_ = background;
 }
 
 bool ScreenshotPng(const DrawList& list, int width, int height, std::string& png, std::string& error) {

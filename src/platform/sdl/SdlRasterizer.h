@@ -4,22 +4,30 @@
 //
 // Implements: sprites (whole or sliced, tinted by their colour and alpha), plain rectangles,
 // one line of text in DejaVu Sans (rendered white and tinted), the background; where each
-// lands is the engine's `RasterLayout`, shared with the page's canvas.
+// lands is the engine's `RasterLayout`, shared with the page's canvas. Each picture is decoded
+// at the least of its densities that still has a pixel for every pixel it covers on screen.
+// On a software renderer every sprite piece is scaled once per drawn size and kept (the
+// latest ones up to a budget), so a frame only copies; and only what changed since the last
+// frame is drawn again (the target keeps its pixels between frames).
 // Limitations: text is one line, no wrapping; fonts are read from Debian's fonts-dejavu-core
 // folder (no text without it); a packed picture that fails to load is tried once and then
 // left out of every frame; the text cache keeps the latest 256 lines.
 // Dependencies: SDL2, SDL2_image (pictures, the screenshot's PNG), SDL2_ttf. Only the .cpp
 // includes their headers; this one names their types.
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/Draw.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 struct _TTF_Font;
 typedef struct _TTF_Font TTF_Font;  // as SDL_ttf declares it
 
@@ -38,17 +46,35 @@ class SdlRasterizer {
   SdlRasterizer& operator=(const SdlRasterizer&) = delete;
 
   void Draw(const DrawList& list, int width, int height);
+  // The next frame is drawn whole (the target's pixels were lost or changed behind our back).
+  void Invalidate();
+  // How many target pixels the latest Draw drew: all of them for a whole frame, none for a
+  // frame like the one before.
+  std::int64_t redrawnPixels() const { return redrawn_; }
+  // The scale of the density `texture` was last decoded at (0: not yet, or it failed).
+  float DecodedScale(const Texture& texture) const;
 
  private:
-  SDL_Texture* TextureOf(const Texture& texture);
+  struct Atlas;
+  struct Mark;
+  struct Scaled;
+  using ScaledKey = std::tuple<const Texture*, int, int, int, int, int, int>;
+
+  Atlas* AtlasFor(const std::shared_ptr<Texture>& texture, float need);
+  const Scaled* ScaledCopy(const Texture* texture, const Atlas& atlas, const int src[4], int w, int h);
   TTF_Font* Font(int pixels, bool bold);
-  void DrawSprite(const DrawItem& item, const PixelRect& dst, const RasterLayout& layout);
-  void DrawText(const DrawItem& item, const PixelRect& dst, const RasterLayout& layout);
+  struct TextEntry;
+  const TextEntry* TextOf(const DrawItem& item, const RasterLayout& layout);
+  Mark MarkOf(const DrawItem& item, const RasterLayout& layout);
+  void DrawItemClipped(const DrawItem& item, const Mark& mark, const RasterLayout& layout);
+  void DropScaledCopies(const Texture* texture);
+  void FitScaledBudget(std::size_t keep);
 
   SDL_Renderer* renderer_;
-  std::map<const Texture*, SDL_Texture*> textures_;
+  bool software_ = false;
+  std::map<const Texture*, std::unique_ptr<Atlas>> atlases_;
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
-  using TextKey = std::tuple<std::string, int, bool, std::uint32_t>;
+  using TextKey = std::tuple<std::string, int, bool>;
   struct TextEntry {
     SDL_Texture* texture;
     int w, h;
@@ -56,6 +82,14 @@ class SdlRasterizer {
   };
   std::map<TextKey, TextEntry> texts_;
   std::list<TextKey> textAges_;
+  std::map<ScaledKey, Scaled> scaled_;
+  std::list<ScaledKey> scaledAges_;
+  std::size_t scaledBytes_ = 0, scaledBudget_ = 0;
+  // What the last frame drew, to find what changed.
+  std::vector<Mark> last_;
+  int lastWidth_ = 0, lastHeight_ = 0;
+  std::uint32_t lastBackground_ = 0;
+  std::int64_t redrawn_ = 0;
 };
 
 // Renders one frame offscreen into the bytes of a PNG, with no display and no GPU; the caller
