@@ -84,6 +84,9 @@ std::uint32_t Rgba(const Color& c) {
 // instead of kept.
 constexpr std::int64_t kLargestKeptPiece = 2;
 
+// A sprite drawn at more than this many target pixels per picture pixel counts as stretched.
+constexpr float kStretched = 4;
+
 }  // namespace
 
 // A picture as decoded at one density: on a software renderer the pixels themselves (the
@@ -286,7 +289,22 @@ const SdlRasterizer::TextEntry* SdlRasterizer::TextOf(const DrawItem& item, cons
   return &texts_.emplace(key, TextEntry{tex, w, h, textAges_.begin()}).first->second;
 }
 
-SdlRasterizer::Mark SdlRasterizer::MarkOf(const DrawItem& item, const RasterLayout& layout) {
+// How many of the picture's full pixels a target pixel takes: a sliced sprite's corners are
+// drawn at the border scale, anything else at its placed size.
+float SdlRasterizer::Need(const DrawItem& item, const RasterLayout& layout) {
+  if (item.kind != DrawItem::Kind::Sprite || !item.sprite || !item.sprite->texture) return 0;
+  const SpritePieces pieces = layout.Pieces(item, layout.Place(item.rect));
+  if (pieces.size() == 0) return 0;
+  const float need = item.sliced ? layout.pixelsPerUnit() / std::max(0.001f, item.slicePixelsPerUnit)
+                                 : std::max(pieces[0].target.w / pieces[0].source.w,
+                                            pieces[0].target.h / pieces[0].source.h);
+  // A small picture stretched over much more (the felt over the whole screen) is soft at any
+  // density: it does not hold the set's other pictures at a density they do not need.
+  return need > kStretched ? 0 : need;
+}
+
+SdlRasterizer::Mark SdlRasterizer::MarkOf(const DrawItem& item, const RasterLayout& layout,
+                                          std::map<const Texture*, float>& need) {
   Mark m{item.kind, nullptr, layout.Place(item.rect), Rgba(item.color), 0, 0, {0, 0, 0, 0}};
   switch (item.kind) {
     case DrawItem::Kind::Sprite: {
@@ -295,12 +313,7 @@ SdlRasterizer::Mark SdlRasterizer::MarkOf(const DrawItem& item, const RasterLayo
       const SpritePieces pieces = layout.Pieces(item, m.placed);
       if (pieces.size() == 0 || !item.sprite->texture) break;
       for (const SpritePiece& piece : pieces) m.bounds = Union(m.bounds, Snap(piece.target));
-      // How many of the picture's full pixels a target pixel takes: a sliced sprite's corners
-      // are drawn at the border scale, anything else at its placed size.
-      const float need = m.slice > 0 ? layout.pixelsPerUnit() / std::max(0.001f, m.slice)
-                                     : std::max(pieces[0].target.w / pieces[0].source.w,
-                                                pieces[0].target.h / pieces[0].source.h);
-      const Atlas* atlas = AtlasFor(item.sprite->texture, need);
+      const Atlas* atlas = AtlasFor(item.sprite->texture, need[item.sprite->texture.get()]);
       m.scale = atlas ? atlas->scale : 0;
       break;
     }
@@ -379,7 +392,14 @@ void SdlRasterizer::Draw(const DrawList& list, int width, int height) {
   scaledBudget_ = std::max<std::size_t>(8u << 20, static_cast<std::size_t>(width) * height * 4 * 3);
   std::vector<Mark> marks;
   marks.reserve(list.items.size());
-  for (const DrawItem& item : list.items) marks.push_back(MarkOf(item, layout));
+  // Each picture at the density its most demanding sprite of the frame needs.
+  std::map<const Texture*, float> need;
+  for (const DrawItem& item : list.items)
+    if (const float n = Need(item, layout); n > 0) {
+      float& most = need[item.sprite->texture.get()];
+      most = std::max(most, n);
+    }
+  for (const DrawItem& item : list.items) marks.push_back(MarkOf(item, layout, need));
 
   // The parts of the target to draw again: where items appeared, went, moved or changed, or
   // their order did (the items both frames share in the same order are left alone).

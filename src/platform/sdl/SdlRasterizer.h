@@ -65,7 +65,8 @@ class SdlRasterizer {
   TTF_Font* Font(int pixels, bool bold);
   struct TextEntry;
   const TextEntry* TextOf(const DrawItem& item, const RasterLayout& layout);
-  Mark MarkOf(const DrawItem& item, const RasterLayout& layout);
+  static float Need(const DrawItem& item, const RasterLayout& layout);
+  Mark MarkOf(const DrawItem& item, const RasterLayout& layout, std::map<const Texture*, float>& need);
   void DrawItemClipped(const DrawItem& item, const Mark& mark, const RasterLayout& layout);
   void DropScaledCopies(const Texture* texture);
   void FitScaledBudget(std::size_t keep);
