@@ -176,9 +176,6 @@ bool SdlPlatform::Open(const WindowOptions& options, std::string& error) {
   rasterizer_ = std::make_unique<SdlRasterizer>(renderer_);
   dpiOverride_ = options.dpi;
   UpdateScreen();
-  auto mixer = std::make_unique<Mixer>(*this);
-  if (mixer->Open()) mixer_ = std::move(mixer);
-  else Log(std::string("No sound: ") + SDL_GetError());
   return true;
 }
 
@@ -208,8 +205,19 @@ RuntimePlatform SdlPlatform::runtime() const {
   return RuntimePlatform::Other;
 }
 
+void SdlPlatform::OpenSound() {
+  soundOpened_ = true;
+  auto mixer = std::make_unique<Mixer>(*this);
+  if (mixer->Open()) mixer_ = std::move(mixer);
+  else Log(std::string("No sound: ") + SDL_GetError());
+  if (mixer_)
+    for (const std::string& path : earlyClips_) mixer_->Play(path);
+  earlyClips_.clear();
+}
+
 void SdlPlatform::PlayClip(const ClipData& clip) {
   if (mixer_) mixer_->Play(clip.path);
+  else if (!soundOpened_ && earlyClips_.size() < kVoices) earlyClips_.push_back(clip.path);
 }
 
 void SdlPlatform::WriteLog(std::string_view line) {
@@ -236,6 +244,9 @@ bool SdlPlatform::PollEvents(World& world) {
         return false;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreen();
+        // The window's pixels may be new or lost: the next frame is drawn whole.
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED)
+          rasterizer_->Invalidate();
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) world.PointerDown(ToPixels(e.button.x, e.button.y));
@@ -278,6 +289,8 @@ void SdlPlatform::WaitForInput(int ms) {
 void SdlPlatform::Present(const DrawList& list) {
   rasterizer_->Draw(list, screen_.width, screen_.height);
   SDL_RenderPresent(renderer_);
+  // The sound device opens once the first frame is up: the window shows sooner.
+  if (!soundOpened_) OpenSound();
   // With a vsync that waits, the present itself ends on the frame and this never sleeps.
   const std::uint64_t frequency = SDL_GetPerformanceFrequency();
   const std::uint64_t period = frequency / 60;

@@ -4,17 +4,17 @@
 // Implements: a resizable window with vsync (SDL's software renderer where there is no GPU
 // to reach), presents kept to at most 60 a second; mouse and touch feeding the one pointer
 // (the left button, or the first finger until it lifts); one-shot sounds mixed on SDL's
-// audio device, at most 16 at once; log lines on stderr; links handed to the system's
-// browser without a shell. Drawing is `SdlRasterizer`'s.
-// Limitations: the screen's density is what SDL reads from the display (0 when it cannot
-// tell) unless `WindowOptions::dpi` sets it; sounds are WAV files, converted once to the
-// device's format; without an audio device the game plays silent and says so in the log;
-// HTTP and the ad SDK are whatever the caller hands it (`SetHttp`, `SetAds`).
-// Dependencies: SDL2 (and SDL2_image, SDL2_ttf through the rasteriser). Only the .cpp
-// files include their headers; this one names their types.
+// audio device (opened after the first frame), at most 16 at once; log lines on stderr; links handed to the
+// system's browser without a shell. Drawing is `SdlRasterizer`'s. Limitations: the screen's density is what
+// SDL reads from the display (0 when it cannot tell) unless `WindowOptions::dpi` sets it; sounds are WAV
+// files, converted once to the device's format; without an audio device the game plays silent and says so in
+// the log; HTTP and the ad SDK are whatever the caller hands it (`SetHttp`, `SetAds`). Dependencies: SDL2
+// (and SDL2_image, SDL2_ttf through the rasteriser). Only the .cpp files include their headers; this one
+// names their types.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Math.h"
 #include "platform/Platform.h"
@@ -69,12 +69,15 @@ class SdlPlatform : public Platform {
   class Mixer;  // the one-shots on SDL's audio device
 
   void UpdateScreen();
+  void OpenSound();
   Vec2 ToPixels(float x, float y) const;
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<SdlRasterizer> rasterizer_;
   std::unique_ptr<Mixer> mixer_;  // none while no device is open
+  bool soundOpened_ = false;
+  std::vector<std::string> earlyClips_;  // asked for before the device opened
   ScreenMetrics screen_;
   float dpiOverride_ = -1;
   std::string identifier_ = SOLITAIRE_APP_IDENTIFIER;
