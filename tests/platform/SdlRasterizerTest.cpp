@@ -1,0 +1,141 @@
+// The desktop's software rasteriser: a frame drawn over the one before (only what changed
+// drawn again) has the pixels of the same frame drawn whole, and each picture is decoded at
+// the least density that still covers the pixels it is drawn at.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Resources.h"
+#include "platform/sdl/SdlRasterizer.h"
+
+namespace {
+
+constexpr int kW = 540, kH = 960;
+
+struct Offscreen {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  ~Offscreen() {
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
+  std::vector<unsigned char> Pixels() const {
+    const auto* p = static_cast<const unsigned char*>(surface->pixels);
+    return {p, p + static_cast<std::size_t>(surface->pitch) * kH};
+  }
+};
+
+engine::DrawItem Card(const char* name, float x, float y) {
+  engine::DrawItem item;
+  item.kind = engine::DrawItem::Kind::Sprite;
+  item.sprite = engine::Resources::Get().FindSprite(std::string("cardfront/") + name);
+  item.rect = {x, y, 100, 140};
+  return item;
+}
+
+// A table of a few overlapping cards on the felt, a panel and a line of text.
+engine::DrawList Table() {
+  engine::DrawList list;
+  list.orthographicSize = 480;  // 1 pixel a unit
+  list.background = {0.1f, 0.4f, 0.2f, 1};
+  engine::DrawItem felt;
+  felt.kind = engine::DrawItem::Kind::Sprite;
+  felt.sprite = engine::Resources::Get().FindSprite("ui/felt");
+  felt.rect = {-270, -480, 540, 960};
+  list.items.push_back(felt);
+  list.items.push_back(Card("SA", -200, 100));
+  list.items.push_back(Card("HK", -170, 70));
+  list.items.push_back(Card("D7", 20, -50.5f));
+  engine::DrawItem solid;
+  solid.rect = {-250, -400, 200, 60};
+  solid.color = {0, 0, 0, 0.5f};
+  list.items.push_back(solid);
+  engine::DrawItem text;
+  text.kind = engine::DrawItem::Kind::Text;
+  text.text = "Restart";
+  text.fontSize = 30;
+  text.rect = {-250, -400, 200, 60};
+  list.items.push_back(text);
+  return list;
+}
+
+TEST(SdlRasterizer, AFrameDrawnOverTheLastIsTheSameFrameDrawnWhole) {
+  struct Case {
+    const char* name;
+    std::function<void(engine::DrawList&)> change;
+    bool partial;  // less than the whole target is drawn again
+  };
+  const Case cases[] = {
+      {"nothing changes", [](engine::DrawList&) {}, true},
+      {"a card slides by a fraction of a pixel", [](engine::DrawList& l) { l.items[2].rect.x += 0.4f; },
+       true},
+      {"a card moves across others", [](engine::DrawList& l) { l.items[3].rect.x -= 180; }, true},
+      {"a card fades", [](engine::DrawList& l) { l.items[1].color.a = 0.5f; }, true},
+      {"two cards trade places in the order", [](engine::DrawList& l) { std::swap(l.items[1], l.items[2]); },
+       true},
+      {"a card leaves", [](engine::DrawList& l) { l.items.erase(l.items.begin() + 3); }, true},
+      {"the text changes", [](engine::DrawList& l) { l.items[5].text = "Restack"; }, true},
+      {"the background changes",
+       [](engine::DrawList& l) {
+         l.background = {0.3f, 0.1f, 0.1f, 1};
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::DrawList before = Table(), after = Table();
+    c.change(after);
+    Offscreen over, whole;
+    engine::sdl::SdlRasterizer drawnOver(over.renderer), drawnWhole(whole.renderer);
+    drawnOver.Draw(before, kW, kH);
+    drawnOver.Draw(after, kW, kH);
+    drawnWhole.Draw(after, kW, kH);
+    EXPECT_EQ(drawnWhole.redrawnPixels(), kW * kH);
+    EXPECT_EQ(c.partial, drawnOver.redrawnPixels() < kW * kH) << drawnOver.redrawnPixels();
+    EXPECT_TRUE(over.Pixels() == whole.Pixels());
+  }
+}
+
+TEST(SdlRasterizer, AFrameLikeTheLastDrawsNothingAndOneMovedCardOnlyItsPlaces) {
+  Offscreen target;
+  engine::sdl::SdlRasterizer rasterizer(target.renderer);
+  engine::DrawList list = Table();
+  rasterizer.Draw(list, kW, kH);
+  rasterizer.Draw(list, kW, kH);
+  EXPECT_EQ(rasterizer.redrawnPixels(), 0);
+  list.items[3].rect.x += 150;  // clear of every other card: where it was and where it is
+  rasterizer.Draw(list, kW, kH);
+  EXPECT_EQ(rasterizer.redrawnPixels(), 2 * 100 * 140);
+}
+
+TEST(SdlRasterizer, EachPictureIsDecodedAtTheLeastDensityThatCoversItsPixels) {
+  struct Case {
+    const char* name;
+    float cardWidth;  // units, at 1 pixel a unit; the card picture is 200 pixels wide
+    float scale;
+  };
+  const Case cases[] = {
+      {"a desktop window's card, 70 px", 70, 0.5f}, {"exactly half", 100, 0.5f},
+      {"a phone's card, 140 px", 140, 0.75f},       {"a tablet's card, 190 px", 190, 1},
+      {"larger than the picture", 260, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Offscreen target;
+    engine::sdl::SdlRasterizer rasterizer(target.renderer);
+    engine::DrawList list;
+    list.orthographicSize = kH / 2.0f;
+    engine::DrawItem card = Card("SA", 0, 0);
+    card.rect.w = c.cardWidth;
+    card.rect.h = c.cardWidth * 1.4f;
+    list.items.push_back(card);
+    rasterizer.Draw(list, kW, kH);
+    EXPECT_FLOAT_EQ(rasterizer.DecodedScale(*card.sprite->texture), c.scale);
+  }
+}
+
+}  // namespace
