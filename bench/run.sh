@@ -5,22 +5,23 @@
 #
 #   --quick      fewer repetitions, 1000 restarts instead of 10 000, solvers on seeds 1-100
 #   --no-build   use the build as it is
-#   --no-window  skip what needs a display (idle window, start-up beside the peer)
+#   --no-window  skip what needs a display (idle window, the window's first painted frame)
 #   --solvers    only the solvers: every seed 1-1000 of each game and difficulty
 #
 # BUILD (default build-bench) is the Release build folder; results go to $BUILD/bench-results.
-# Missing tools (hyperfine, Xvfb, GNU time, the peer game) are installed with apt-get when
-# this runs as root; the peer (GNOME Aisleriot) is only run, as a yardstick.
+# Missing tools (hyperfine, Xvfb, GNU time) are installed with apt-get when this runs as root.
+# The window's figures are set beside a fixed yardstick: the first painted frame and peak
+# memory that the issue measured for the peer game (182 ms, 54.1 MB); no other game is run.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${BUILD:-$ROOT/build-bench}
 OUT=$BUILD/bench-results
-REPS=5 MIN_TIME=0.5 RESTARTS=10000 RUNS=20 PEER_RUNS=10 IDLE_RUNS=3 SEEDS=1000
+REPS=5 MIN_TIME=0.5 RESTARTS=10000 RUNS=20 WINDOW_RUNS=10 IDLE_RUNS=3 SEEDS=1000
 BUILD_IT=1 WINDOW=1 ONLY_SOLVERS=0
 for arg in "$@"; do
   case $arg in
-    --quick) REPS=3 MIN_TIME=0.2 RESTARTS=1000 RUNS=8 PEER_RUNS=4 IDLE_RUNS=1 SEEDS=100 ;;
+    --quick) REPS=3 MIN_TIME=0.2 RESTARTS=1000 RUNS=8 WINDOW_RUNS=4 IDLE_RUNS=1 SEEDS=100 ;;
     --no-build) BUILD_IT=0 ;;
     --no-window) WINDOW=0 ;;
     --solvers) ONLY_SOLVERS=1 WINDOW=0 ;;
@@ -38,7 +39,6 @@ command -v hyperfine >/dev/null || need+=(hyperfine)
 [ -x /usr/bin/time ] || need+=(time)
 if [ $WINDOW = 1 ]; then
   command -v Xvfb >/dev/null || need+=(xvfb)
-  [ -x /usr/games/sol ] || need+=(aisleriot)
 fi
 if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
@@ -119,8 +119,8 @@ say "$RESTARTS restarts of each table"
 "$BENCH/restart_bench" "$RESTARTS" >"$OUT/restart.txt" 2>&1 || true
 cat "$OUT/restart.txt" >&2
 
-# --- the window: idle cost, and start-up beside the peer ---
-rm -f "$OUT/idle.txt" "$OUT/window.txt"
+# --- the window: idle cost, first painted frame, peak memory ---
+rm -f "$OUT/idle.txt" "$OUT/window.txt" "$OUT/window-peak.txt"
 if [ $WINDOW = 1 ]; then
   display=97
   while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
@@ -128,8 +128,8 @@ if [ $WINDOW = 1 ]; then
   xvfb=$!
   trap 'kill $xvfb 2>/dev/null || true' EXIT
   for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.05; done
-  # Both programs run alike: a private display, a fresh home, settings kept in memory, no
-  # accessibility bus, no sound device.
+  # A private display, a fresh home, settings kept in memory, no accessibility bus, no sound
+  # device.
   sandbox=$(mktemp -d)
   export DISPLAY=:$display HOME=$sandbox XDG_CONFIG_HOME=$sandbox/config XDG_CACHE_HOME=$sandbox/cache \
     XDG_DATA_HOME=$sandbox/data GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 SDL_AUDIODRIVER=dummy
@@ -144,13 +144,15 @@ if [ $WINDOW = 1 ]; then
     echo "$(cpu 11) $(cpu 1) $(cpu 10)"
   done >"$OUT/idle.txt"
 
-  say "first mapped window and peak memory beside GNOME Aisleriot ($PEER_RUNS runs each, alternating)"
-  "$BENCH/window_probe" --settle 1 -- "$GAME" >/dev/null 2>&1 || true           # warm caches once
-  "$BENCH/window_probe" --settle 2 -- /usr/games/sol --variation klondike >/dev/null 2>&1 || true
-  for _ in $(seq "$PEER_RUNS"); do
-    echo "ours $("$BENCH/window_probe" --settle 2 -- "$GAME" 2>/dev/null)"
-    echo "peer $("$BENCH/window_probe" --settle 2 -- /usr/games/sol --variation klondike 2>/dev/null)"
+  say "window: first painted frame and peak memory ($WINDOW_RUNS runs, warm)"
+  "$BENCH/window_probe" --settle 1 -- "$GAME" >/dev/null 2>&1 || true  # warm the caches once
+  for _ in $(seq "$WINDOW_RUNS"); do
+    "$BENCH/window_probe" --settle 2 -- "$GAME" 2>/dev/null
   done >"$OUT/window.txt"
+  # Peak resident memory as GNU time reports it, a 2 s run of the window each.
+  for _ in $(seq "$WINDOW_RUNS"); do
+    /usr/bin/time -f %M "$GAME" --seconds 2 2>&1 >/dev/null | tail -1
+  done >"$OUT/window-peak.txt"
   rm -rf "$sandbox"
 fi
 
@@ -270,12 +272,17 @@ for name, label in [("BM_DealFaceLookups", "the deal's 28 face look-ups"),
         row(label, f"{us(a['median']):.2f} ± {us(a['stddev']):.2f} µs")
 
 raster = aggregates(load("raster.json"))
-for name, label in [("BM_RasterKlondike/1080/1920", "rasterising Klondike 1080×1920 (software)"),
-                    ("BM_RasterKlondike/1536/2048", "rasterising Klondike 1536×2048 (software)"),
-                    ("BM_RasterKlondikeFirstFrame", "first raster frame (decode and upload)")]:
+for name, label, limit in [("BM_RasterKlondike/1080/1920", "software frame, dealt Klondike 1080×1920", 4.0),
+                           ("BM_RasterKlondike/1536/2048", "software frame, dealt Klondike 1536×2048", None),
+                           ("BM_RasterKlondikeOneCardMoves", "software frame, one card moving, 1080×1920", None),
+                           ("BM_RasterKlondikeFirstFrame", "first software frame (decoding the art)", None)]:
     a = raster.get(name)
     if a:
-        row(label, f"{us(a['median'])/1000:.1f} ms wall, {us(a['median'], 'cpu_time')/1000:.1f} ms CPU", "reference")
+        ms = us(a['median']) / 1000
+        text = f"{ms:.2f} ms wall, {us(a['median'], 'cpu_time')/1000:.2f} ms CPU"
+        if "redrawn_share" in a["median"]:
+            text += f"; {100 * a['median']['redrawn_share']:.1f} % of the pixels drawn again"
+        row(label, text, f"≤ {limit:.0f} ms" if limit else "reference", ms <= limit if limit else None)
 
 scene = load("scene.json")
 if scene:
@@ -319,20 +326,30 @@ if os.path.exists(path):
     row("window idle 10 s, nothing moving: CPU", f"{max(0.0, idle):.3f} s", "≤ 0.2 s", idle <= 0.2)
     row("window run of 10 s from process start: CPU", f"{whole:.2f} s", "reference")
 
+# The fixed yardstick: the peer game's first painted frame and peak memory as the issue
+# measured them (Xvfb, warm).
+PEER_PAINT_MS, PEER_PEAK_MB = 182.0, 54.1
 path = os.path.join(out, "window.txt")
 if os.path.exists(path):
-    got = {"ours": [], "peer": []}
+    runs = []
     for l in open(path):
-        m = re.match(r"(ours|peer) map_ms=([\d.]+) peak_kib=(\d+)", l)
+        m = re.match(r"map_ms=([\d.]+) paint_ms=([\d.]+) peak_kib=(\d+)", l)
         if m:
-            got[m.group(1)].append((float(m.group(2)), int(m.group(3))))
-    if got["ours"] and got["peer"]:
-        om, pm = statistics.median(x[0] for x in got["ours"]), statistics.median(x[0] for x in got["peer"])
-        ok_, pk = statistics.median(x[1] for x in got["ours"]), statistics.median(x[1] for x in got["peer"])
-        row("window: process start to first mapped window", f"ours {om:.1f} ms, Aisleriot {pm:.1f} ms: {om / pm:.2f}×",
-            "≤ 0.20×", om / pm <= 0.20)
-        row("window: peak RSS", f"ours {ok_ / 1024:.1f} MiB, Aisleriot {pk / 1024:.1f} MiB: {ok_ / pk:.2f}×",
-            "≤ 0.33×", ok_ / pk <= 0.33)
+            runs.append((float(m.group(1)), float(m.group(2))))
+    if runs:
+        mapped, painted = statistics.median(r[0] for r in runs), statistics.median(r[1] for r in runs)
+        limit = 0.20 * PEER_PAINT_MS
+        row("window: exec to first painted frame (median)",
+            f"{painted:.1f} ms ({painted / PEER_PAINT_MS:.2f}× of 182 ms); mapped at {mapped:.1f} ms",
+            f"≤ {limit:.1f} ms (0.20×)", painted <= limit)
+path = os.path.join(out, "window-peak.txt")
+if os.path.exists(path):
+    kib = [int(l) for l in open(path) if l.strip().isdigit()]
+    if kib:
+        mb = statistics.median(kib) * 1024 / 1e6
+        limit = 0.33 * PEER_PEAK_MB
+        row("window: peak resident memory (GNU time, median)", f"{mb:.1f} MB ({mb / PEER_PEAK_MB:.2f}× of 54.1 MB)",
+            f"≤ {limit:.1f} MB (0.33×)", mb <= limit)
 
 show()
 EOF
