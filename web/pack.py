@@ -47,7 +47,8 @@ def stage(args, fonts):
     sprites = os.path.join(folder, "assets", "sprites")
     os.makedirs(sprites)
     for name in sorted(os.listdir(os.path.join(args.assets, "sprites"))):
-        if os.path.splitext(name)[0] != ICON_SET and name.endswith((".png", ".json")):
+        # The smaller densities (set@75.png, set@50.png) are the desktop's; the page draws the full set.
+        if os.path.splitext(name)[0] != ICON_SET and "@" not in name and name.endswith((".png", ".json")):
             shutil.copy(os.path.join(args.assets, "sprites", name), sprites)
     sounds = os.path.join(folder, "assets", "sounds")
     os.makedirs(sounds)
