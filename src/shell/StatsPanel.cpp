@@ -1,7 +1,10 @@
 #include "shell/StatsPanel.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "platform/Registry.h"
 #include "platform/World.h"
