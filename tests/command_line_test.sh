@@ -162,4 +162,18 @@ if [ -x "$server" ]; then
   grep -A1 '"openedUrls"' "$work/ad.json" | grep -q '"https://example.com/games/' ||
     { echo "FAIL: the dump does not list the house ad's link"; fails=$((fails + 1)); }
 fi
+# What is kept between runs goes only where --data says: a headless run without it writes
+# nothing (not in the XDG folder either); with it, a setting changed in one run is there in
+# the next; a --data that cannot be a folder is a usage error.
+mkdir -p "$work/xdg" "$work/home"
+printf 'wait 0.5\npress MainCanvas/SoundButton\nwait 0.1\n' > "$work/mute.txt"
+expect 0 "" -- env XDG_DATA_HOME="$work/xdg" HOME="$work/home" "$bin" --headless --script "$work/mute.txt"
+[ -z "$(find "$work/xdg" "$work/home" -mindepth 1)" ] ||
+  { echo "FAIL: a headless run without --data wrote $(find "$work/xdg" "$work/home" -type f)"; fails=$((fails + 1)); }
+expect 0 "" -- "$bin" --headless --data "$work/kept" --script "$work/mute.txt"
+expect 0 "" -- "$bin" --headless --data "$work/kept" --dump "$work/kept.json"
+grep -A1 '"settings"' "$work/kept.json" | grep -q '"soundOn": false' ||
+  { echo "FAIL: the sound setting of the run before is not kept in --data"; fails=$((fails + 1)); }
+touch "$work/plain-file"
+expect 2 "--data: cannot make the folder" -- "$bin" --headless --data "$work/plain-file/kept"
 exit $fails

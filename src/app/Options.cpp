@@ -37,6 +37,7 @@ bool CheckSolveOptions(const Options& o, std::string& error) {
   else if (!o.script.empty()) error = "--solve plays no game: replay a solved game's script without --solve";
   else if (!o.dump.empty() || !o.screenshot.empty())
     error = "--solve plays no game: it writes no dump or screenshot";
+  else if (!o.data.empty()) error = "--solve plays no game: it keeps nothing in --data";
   return error.empty();
 }
 
@@ -46,7 +47,8 @@ const char* Usage() {
   return "usage: solitaire [--scene PATH] [--game Klondike|Pyramid] [--mode easy|hard] [--seed N]\n"
          "                 [--size WxH] [--dpi D] [--headless] [--seconds S] [--script FILE]\n"
          "                 [--dump FILE] [--screenshot FILE] [--house-ads URL]\n"
-         "                 [--platform android|ios|windows|other] [--preview-ads] [--help] [--version]\n"
+         "                 [--platform android|ios|windows|other] [--preview-ads] [--data DIR]\n"
+         "                 [--help] [--version]\n"
          "       solitaire --solve --game Klondike|Pyramid --mode easy|hard --seed N\n"
          "                 [--solve-script FILE] [--budget NODES]\n"
          "\n"
@@ -64,6 +66,8 @@ const char* Usage() {
          "  --house-ads URL    the house-ad list endpoint\n"
          "  --platform NAME    headless: the platform the game believes it runs on\n"
          "  --preview-ads      placeholders for the ad network's banner and interstitial\n"
+         "  --data DIR         keep the game in progress, statistics and settings in DIR (default: the\n"
+         "                     XDG data folder's solitaire/ in a window; headless keeps nothing)\n"
          "  --solve            solve the seed's deal: prints the verdict, the moves, the nodes and the time\n"
          "  --solve-script FILE  with --solve: write the won game as a script for --script\n"
          "  --budget NODES     with --solve: the most positions the solver looks at\n";
@@ -188,6 +192,12 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       if (!value(o.dump)) return false;
     } else if (arg == "--screenshot") {
       if (!value(o.screenshot)) return false;
+    } else if (arg == "--data") {
+      if (!value(o.data)) return false;
+      if (o.data.empty()) {
+        error = "--data needs a folder";
+        return false;
+      }
     } else if (arg == "--house-ads") {
       if (!value(o.houseAds)) return false;
     } else if (arg == "--platform") {

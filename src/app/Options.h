@@ -24,6 +24,9 @@ struct Options : Choices {
   std::string houseAds;
   std::string platform;     // headless only: android | ios | windows | other
   bool previewAds = false;  // placeholders where the ad network's banner and interstitial go
+  // Where the game keeps what it keeps between runs (the game in progress, statistics,
+  // settings): the desktop's default is its XDG data folder; headless keeps nothing without it.
+  std::string data;
   // --solve: solve the seed's deal of the chosen game and difficulty instead of playing.
   bool solve = false;
   std::string solveScript;              // where to write the won game as an input script

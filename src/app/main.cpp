@@ -14,6 +14,7 @@
 #include "app/StateDumper.h"
 #include "platform/AdSdk.h"
 #include "platform/PreviewAdSdk.h"
+#include "platform/Storage.h"
 #include "platform/World.h"
 #include "platform/curl/CurlHttpClient.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -82,6 +83,24 @@ int main(int argc, char** argv) {
   engine::PreviewAdSdk previewAds;
   engine::AdSdk& ads = options.previewAds ? static_cast<engine::AdSdk&>(previewAds) : noAds;
 
+  // What is kept between runs: the folder --data names; else, in a window, the user's data
+  // folder; headless runs keep nothing without --data, so tests and scripts leave no trace.
+  std::unique_ptr<engine::FolderStorage> storage;
+  const std::string dataFolder = !options.data.empty() ? options.data
+                                 : options.headless    ? std::string()
+                                                       : engine::FolderStorage::UserDataFolder("solitaire");
+  std::string storageError;
+  if (!dataFolder.empty()) {
+    storage = std::make_unique<engine::FolderStorage>(dataFolder);
+    if (!storage->Open(storageError)) {
+      if (!options.data.empty()) {
+        std::fprintf(stderr, "solitaire: --data: %s\n", storageError.c_str());
+        return 2;
+      }
+      storage.reset();  // the game plays on, keeping nothing, and says so below
+    }
+  }
+
   // The backend.
   std::unique_ptr<engine::HeadlessPlatform> headless;
   std::unique_ptr<engine::sdl::SdlPlatform> desktop;
@@ -97,6 +116,7 @@ int main(int argc, char** argv) {
     if (!options.platform.empty()) headless->SetRuntime(PlatformNamed(options.platform));
     headless->SetHttp(&http);
     headless->SetAds(&ads);
+    headless->SetStorage(storage.get());
     platform = headless.get();
     sounds = &headless->sounds;
     log = &headless->log;
@@ -110,11 +130,13 @@ int main(int argc, char** argv) {
     }
     desktop->SetHttp(&http);
     desktop->SetAds(&ads);
+    desktop->SetStorage(storage.get());
     platform = desktop.get();
     sounds = &desktop->sounds;
     log = &desktop->log;
   }
   engine::Application::SetCurrent(platform);
+  if (!storageError.empty()) platform->Log("Nothing is kept between runs: " + storageError);
 
   ApplyChoices(options);
 

@@ -1,6 +1,7 @@
 #pragma once
 // What a backend gives the game: the running platform, the screen, sound, the debug log,
-// URLs, randomness, HTTP and the ad SDK. Game code reaches it through `Application`.
+// URLs, randomness, HTTP, the ad SDK and the storage of what is kept between runs. Game code reaches it
+// through `Application`.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,7 @@ namespace engine {
 
 class HttpClient;
 class AdSdk;
+class Storage;
 
 enum class RuntimePlatform { Android, IPhone, WindowsDesktop, Other };
 
@@ -60,6 +62,8 @@ class Platform {
   bool OpenURL(std::string_view url);
   virtual HttpClient* http() { return nullptr; }
   virtual AdSdk* ads() { return nullptr; }
+  // Where documents are kept between runs; none when nothing is kept.
+  virtual Storage* storage() { return nullptr; }
 
   // What the run has played and logged, oldest first, for tests and the state dump. A long
   // session keeps the latest `kKeep` of each (trimmed in steps, so a busy session does not

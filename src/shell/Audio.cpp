@@ -2,6 +2,7 @@
 
 #include "platform/Registry.h"
 #include "platform/World.h"
+#include "shell/Keeper.h"
 
 void Audio::Awake() {
   if (instance) {
@@ -25,6 +26,8 @@ void Audio::SceneFields(engine::Fields& f) {
 }
 
 void Audio::Play(const engine::AudioClip& clip) {
+  // With the sound set off no clip plays, and none is recorded as played.
+  if (!shell::Keeper::GetSettings().soundOn) return;
   if (audioSource && instance.get() == this) audioSource->PlayOneShot(clip);
 }
 

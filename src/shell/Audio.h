@@ -1,5 +1,6 @@
 #pragma once
-// The one shared sound-effect player; the first one made survives every scene load.
+// The one shared sound-effect player; the first one made survives every scene load. It is
+// silent while the player's sound setting is off.
 #include "platform/Components.h"
 #include "platform/Object.h"
 

@@ -167,3 +167,26 @@ TEST(Options, SolveNeedsADealAndOnlyItTakesTheSolversOptions) {
   EXPECT_EQ(options.budget, 5000u);
   EXPECT_EQ(options.seed, 7u);
 }
+
+TEST(Options, DataNamesAFolderAndSolvingKeepsNothing) {
+  Options options;
+  std::string error;
+  ASSERT_TRUE(Parse({"--headless", "--data", "/tmp/kept"}, options, error)) << error;
+  EXPECT_EQ(options.data, "/tmp/kept");
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--data"}, "--data needs a value"},
+      {{"--data", ""}, "--data needs a folder"},
+      {{"--solve", "--game", "Pyramid", "--mode", "easy", "--seed", "1", "--data", "d"},
+       "keeps nothing in --data"},
+  };
+  for (const Case& c : cases) {
+    Options refused;
+    error.clear();
+    EXPECT_FALSE(Parse(c.args, refused, error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}

@@ -4,7 +4,8 @@
 //
 // Implements: a screen of a set size and density (nothing is drawn: a screenshot is the
 // desktop rasteriser's, offscreen), sounds and log lines kept in the engine's record only,
-// links recorded instead of opened, the HTTP client and ad SDK it is handed. The frame is
+// links recorded instead of opened, the HTTP client, ad SDK and storage it is handed (no
+// storage unless one is set: nothing is kept). The frame is
 // driven by its caller at a fixed step with no sleeping (`HeadlessGame`: 60 Hz).
 // Limitations: no input but what the caller feeds the world; the platform it reports is
 // whichever `SetRuntime` names (Other unless set).
@@ -25,12 +26,14 @@ class HeadlessPlatform : public Platform {
   ScreenMetrics screen() const override { return screen_; }
   HttpClient* http() override { return http_; }
   AdSdk* ads() override { return ads_; }
+  Storage* storage() override { return storage_; }
 
   void SetScreen(ScreenMetrics screen) { screen_ = screen; }
   void SetRuntime(RuntimePlatform runtime) { runtime_ = runtime; }
   void SetIdentifier(std::string id) { identifier_ = std::move(id); }
   void SetHttp(HttpClient* http) { http_ = http; }
   void SetAds(AdSdk* ads) { ads_ = ads; }
+  void SetStorage(Storage* storage) { storage_ = storage; }
 
   // The links the game opened, oldest first.
   std::vector<std::string> openedUrls;
@@ -46,6 +49,7 @@ class HeadlessPlatform : public Platform {
   std::string identifier_ = SOLITAIRE_APP_IDENTIFIER;
   HttpClient* http_ = nullptr;
   AdSdk* ads_ = nullptr;
+  Storage* storage_ = nullptr;
 };
 
 }  // namespace engine

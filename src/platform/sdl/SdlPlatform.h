@@ -4,13 +4,15 @@
 // Implements: a resizable window with vsync (SDL's software renderer where there is no GPU
 // to reach), presents kept to at most 60 a second; mouse and touch feeding the one pointer
 // (the left button, or the first finger until it lifts); one-shot sounds mixed on SDL's
-// audio device (opened after the first frame), at most 16 at once; log lines on stderr; links handed to the
-// system's browser without a shell. Drawing is `SdlRasterizer`'s. Limitations: the screen's density is what
-// SDL reads from the display (0 when it cannot tell) unless `WindowOptions::dpi` sets it; sounds are WAV
-// files, converted once to the device's format; without an audio device the game plays silent and says so in
-// the log; HTTP and the ad SDK are whatever the caller hands it (`SetHttp`, `SetAds`). Dependencies: SDL2
-// (and SDL2_image, SDL2_ttf through the rasteriser). Only the .cpp files include their headers; this one
-// names their types.
+// audio device (opened after the first frame), at most 16 at once; log lines on stderr;
+// links handed to the system's browser without a shell. Drawing is `SdlRasterizer`'s.
+// Limitations: the screen's density is what SDL reads from the display (0 when it cannot
+// tell) unless `WindowOptions::dpi` sets it; sounds are WAV files, converted once to the
+// device's format; without an audio device the game plays silent and says so in the log;
+// HTTP, the ad SDK and the storage are whatever the caller hands it (`SetHttp`, `SetAds`,
+// `SetStorage`).
+// Dependencies: SDL2 (and SDL2_image, SDL2_ttf through the rasteriser). Only the .cpp
+// files include their headers; this one names their types.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,10 +51,12 @@ class SdlPlatform : public Platform {
   ScreenMetrics screen() const override { return screen_; }
   HttpClient* http() override { return http_; }
   AdSdk* ads() override { return ads_; }
+  Storage* storage() override { return storage_; }
 
   void SetIdentifier(std::string id) { identifier_ = std::move(id); }
   void SetHttp(HttpClient* http) { http_ = http; }
   void SetAds(AdSdk* ads) { ads_ = ads; }
+  void SetStorage(Storage* storage) { storage_ = storage; }
 
   // Feeds input to the world; false once the window is closed.
   bool PollEvents(World& world);
@@ -83,6 +87,7 @@ class SdlPlatform : public Platform {
   std::string identifier_ = SOLITAIRE_APP_IDENTIFIER;
   HttpClient* http_ = nullptr;
   AdSdk* ads_ = nullptr;
+  Storage* storage_ = nullptr;
   std::int64_t finger_ = 0;  // SDL's finger id
   bool fingerDown_ = false;
   // Present keeps to at most 60 frames a second: SDL's software renderer claims vsync but

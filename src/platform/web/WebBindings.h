@@ -1,6 +1,7 @@
 #pragma once
 // The calls between the browser backend and its page side, library_web.js: the screen,
-// drawing on the canvas, textures, sound, the console, links, fetch and picture decoding.
+// drawing on the canvas, textures, sound, the console, links, fetch, picture decoding and
+// the kept documents.
 // Plain C calls; strings are UTF-8 and are copied before the call returns. Only the web
 // backend's .cpp files include this; answers come back through the game's exported
 // functions (solweb_http_done, and the pointer and test hooks of the page's main).
@@ -45,6 +46,12 @@ void solweb_http_abort(int id);
 // Decodes a picture of the media type `type` whose header the game has read, and hands its
 // RGBA pixels back through solweb_http_done (none when the browser cannot decode it).
 void solweb_http_decode(int id, const unsigned char* bytes, int length, const char* type);
+
+// The kept documents in the browser's local storage. Read hands back a copy the caller
+// frees (free), or null when there is none; write is 0 when the browser refuses it.
+char* solweb_storage_read(const char* name);
+int solweb_storage_write(const char* name, const char* text);
+void solweb_storage_remove(const char* name);
 
 // The page learns what the game is doing (first frame of a scene, fatal errors).
 void solweb_notify(const char* event, const char* detail);

@@ -5,7 +5,8 @@
 // Implements: the page's canvas as the screen in device pixels (`WebCanvas` draws on it);
 // pointer events (finger, mouse, pen) feeding the one pointer, the first finger until it
 // lifts; Web Audio for the clips; log lines on the browser's console; links opened in a
-// new tab without an opener; HTTP through fetch (`WebHttpClient`); no ad SDK (`NoAdSdk`).
+// new tab without an opener; HTTP through fetch (`WebHttpClient`); no ad SDK (`NoAdSdk`);
+// the kept documents in the browser's local storage (`WebStorage`).
 // Everything runs on the page's one thread, driven by the browser's animation frame; nothing
 // here blocks and nothing here starts a thread.
 // Limitations: a browser cannot tell the screen's physical density, so it is reported as
@@ -19,6 +20,7 @@
 #include "platform/AdSdk.h"
 #include "platform/Platform.h"
 #include "platform/web/WebHttp.h"
+#include "platform/web/WebStorage.h"
 
 namespace engine::web {
 
@@ -32,6 +34,7 @@ class WebPlatform : public Platform {
   ScreenMetrics screen() const override;
   HttpClient* http() override { return &http_; }
   AdSdk* ads() override { return &ads_; }
+  Storage* storage() override { return &storage_; }
 
  protected:
   void PlayClip(const ClipData& clip) override;
@@ -42,6 +45,7 @@ class WebPlatform : public Platform {
   std::string identifier_ = SOLITAIRE_APP_IDENTIFIER;
   WebHttpClient http_;
   NoAdSdk ads_;
+  WebStorage storage_;
 };
 
 }  // namespace engine::web

@@ -416,6 +416,33 @@ mergeInto(LibraryManager.library, {
     SolWeb.http.delete(id);
   },
 
+  // The kept documents, one localStorage item each under "solitaire/": an item is replaced
+  // whole, so a closed tab leaves the old value or the new one. A browser that refuses the
+  // storage (private mode, a full quota) keeps nothing, and the game says so.
+  solweb_storage_read__deps: ['malloc'],
+  solweb_storage_read: function(namePtr) {
+    var value = null;
+    try { value = window.localStorage.getItem('solitaire/' + UTF8ToString(namePtr)); } catch (e) {}
+    if (value === null) return 0;
+    var size = lengthBytesUTF8(value) + 1;
+    var ptr = _malloc(size);
+    stringToUTF8(value, ptr, size);
+    return ptr;
+  },
+
+  solweb_storage_write: function(namePtr, textPtr) {
+    try {
+      window.localStorage.setItem('solitaire/' + UTF8ToString(namePtr), UTF8ToString(textPtr));
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  solweb_storage_remove: function(namePtr) {
+    try { window.localStorage.removeItem('solitaire/' + UTF8ToString(namePtr)); } catch (e) {}
+  },
+
   solweb_notify: function(eventPtr, detailPtr) {
     var event = UTF8ToString(eventPtr), detail = UTF8ToString(detailPtr);
     if (Module['onGameEvent']) Module['onGameEvent'](event, detail);
