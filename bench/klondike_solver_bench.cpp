@@ -2,7 +2,10 @@
 // core, and prints the share proved winnable, proved not winnable and left unknown, with the
 // median, 99th percentile and worst solve time.
 //
-//   klondike_solver_bench [first last [budget]]     (default 1 1000 and 1 200 000 states)
+//   klondike_solver_bench [first last [budget]]
+//
+// With no budget named, each solve has the command's defaults: the solver's node budget and
+// at most one second of search; a budget named is the only limit.
 //
 // A seed's deal is the one the game deals for `--seed N` on the Klondike table, made as
 // `solitaire --solve` makes it.
@@ -34,10 +37,11 @@ int main(int argc, char** argv) {
   const std::uint64_t last = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1000;
   const std::uint64_t budget =
       argc > 3 ? std::strtoull(argv[3], nullptr, 10) : klondike::model::Solver::kDefaultBudget;
+  const bool timed = argc <= 3;
   const bool verbose = std::getenv("VERBOSE") != nullptr;
-  std::printf("Klondike solver, seeds %llu-%llu, budget %llu states\n",
+  std::printf("Klondike solver, seeds %llu-%llu, budget %llu states%s\n",
               static_cast<unsigned long long>(first), static_cast<unsigned long long>(last),
-              static_cast<unsigned long long>(budget));
+              static_cast<unsigned long long>(budget), timed ? " and 1 s" : "");
   std::printf("%-5s %9s %9s %9s %10s %10s %10s %12s\n", "mode", "winnable", "not", "unknown", "median ms",
               "p99 ms", "worst ms", "median nodes");
   for (const Mode mode : {Mode::Easy, Mode::Hard}) {
@@ -50,6 +54,7 @@ int main(int argc, char** argv) {
       const State deal = KlondikeDeal(seed, mode == Mode::Hard);
       const auto t0 = std::chrono::steady_clock::now();
       Solver solver(deal, budget);
+      if (timed) solver.SetTimeLimit(Solver::kDefaultTimeLimit);
       const Verdict v = solver.Run();
       const double t =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();

@@ -96,6 +96,8 @@ SolveOutcome SolveKlondike(const SolveRequest& r) {
   const State deal = KlondikeDeal(r.seed, r.hard);
   const auto start = std::chrono::steady_clock::now();
   Solver solver(deal, r.budget.value_or(Solver::kDefaultBudget));
+  // With no budget named, the answer comes within a second, as the game wants it.
+  if (!r.budget) solver.SetTimeLimit(Solver::kDefaultTimeLimit);
   const Verdict verdict = solver.Run();
   SolveOutcome out{VerdictName(verdict), {}, solver.nodes(), Since(start)};
   State s = deal;

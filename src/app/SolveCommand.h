@@ -23,7 +23,7 @@ struct SolveRequest {
   std::string game;  // Klondike | Pyramid
   bool hard = false;
   std::uint64_t seed = 0;
-  std::optional<std::uint64_t> budget;  // nodes; none: the game's default
+  std::optional<std::uint64_t> budget;  // nodes; none: the game's default (Klondike: and 1 s)
 };
 
 struct SolvedMove {

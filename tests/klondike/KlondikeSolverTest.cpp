@@ -239,6 +239,12 @@ TEST(KlondikeSolver, SaysUnknownWhenTheBudgetRunsOut) {
     EXPECT_EQ(solver.Run(), Verdict::Unknown) << ModeName(mode) << " seed " << seed;
     EXPECT_EQ(solver.nodes(), 50u);
     EXPECT_TRUE(solver.solution().empty());
+    // Nor with no searching time at all, whatever the node budget.
+    Solver hurried(State::Deal(ShuffledDeck(seed), mode), 300'000);
+    hurried.SetTimeLimit(std::chrono::nanoseconds{0});
+    EXPECT_EQ(hurried.Step(1000), Verdict::Unknown) << ModeName(mode) << " seed " << seed;
+    EXPECT_EQ(hurried.nodes(), 0u);
+    EXPECT_TRUE(hurried.solution().empty());
   }
 }
 

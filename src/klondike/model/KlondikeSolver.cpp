@@ -629,7 +629,20 @@ void Solver::RevertTo(std::size_t undoSize) {
 }
 
 Verdict Solver::Step(std::uint64_t nodes) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point sliceStart = Clock::now();
+  // The clock is read once every so many states: a state takes well under a microsecond.
+  constexpr std::uint64_t kClockEvery = 1024;
+  const auto outOfTime = [&] {
+    return timeLimit_ && searchTime_ + (Clock::now() - sliceStart) >= *timeLimit_;
+  };
+  if (verdict_ == Verdict::Running && outOfTime()) verdict_ = Verdict::Unknown;
+  std::uint64_t ticks = 0;
   for (std::uint64_t spent = 0; verdict_ == Verdict::Running && spent < nodes;) {
+    if (timeLimit_ && ++ticks % kClockEvery == 0 && outOfTime()) {
+      verdict_ = Verdict::Unknown;
+      break;
+    }
     if (frames_.empty()) {
       verdict_ = Verdict::NotWinnable;
       break;
@@ -674,6 +687,7 @@ Verdict Solver::Step(std::uint64_t nodes) {
     Enter(key);
     frames_.back().undoBegin = static_cast<std::uint32_t>(undoBegin);
   }
+  searchTime_ += Clock::now() - sliceStart;
   if (verdict_ != Verdict::Running) {
     // The answer is in; the search's memory goes.
     frames_ = {};

@@ -10,10 +10,12 @@
 // The search runs in slices: Step(nodes) goes on where the last slice stopped, so a frame can
 // give it a few milliseconds at a time. It starts over a few times with short budgets and the
 // moves of equal rank in other orders before one last long run; a run skips the states that
-// the runs before it proved lost. Within its node budget it
-// answers Winnable (with the moves from the given state), NotWinnable (a run saw every
+// the runs before it proved lost. Within its node budget (and its time limit, when it has one)
+// it answers Winnable (with the moves from the given state), NotWinnable (a run saw every
 // reachable state) or Unknown.
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "klondike/model/KlondikeModel.h"
@@ -25,12 +27,21 @@ const char* VerdictName(Verdict v);
 
 class Solver {
  public:
-  // States a search may enter when the caller names no budget: about 0.75 s on one core,
-  // enough to decide nine deals in ten.
-  static constexpr std::uint64_t kDefaultBudget = 1'200'000;
+  // States a search may enter when the caller names no budget: about 1.2 s on one core of a
+  // desktop, so that beside the default time limit the clock decides there.
+  static constexpr std::uint64_t kDefaultBudget = 2'000'000;
+  // Searching time a caller that wants an answer soon gives (SetTimeLimit).
+  static constexpr std::chrono::milliseconds kDefaultTimeLimit{1000};
 
   // `nodeBudget`: how many states the search may enter before it answers Unknown.
   Solver(const State& start, std::uint64_t nodeBudget = kDefaultBudget);
+
+  // Also answer Unknown once the search has run this long, counting only the time spent in
+  // Step, so a search spread over frames is judged by its own work. None by default: within
+  // a node budget alone the answer is the same on every machine.
+  void SetTimeLimit(std::chrono::nanoseconds limit) { timeLimit_ = limit; }
+  // Time spent searching so far.
+  std::chrono::nanoseconds searchTime() const { return searchTime_; }
 
   // Goes on for at most `nodes` more states; Running while there is more to do.
   Verdict Step(std::uint64_t nodes);
@@ -94,6 +105,8 @@ class Solver {
   State state_;
   std::uint64_t budget_;
   std::uint64_t nodes_ = 0;
+  std::optional<std::chrono::nanoseconds> timeLimit_;
+  std::chrono::nanoseconds searchTime_{0};
   Verdict verdict_ = Verdict::Running;
   std::vector<Move> solution_;
   std::vector<Frame> frames_;
