@@ -24,9 +24,10 @@ from PIL import Image
 
 FONTS = "/usr/share/fonts/truetype/dejavu"
 # DejaVu Sans cut down to the characters a card table writes (Latin, punctuation, arrows,
-# suits and symbols) and without hinting, which a canvas drawn at device resolution ignores.
+# shapes and the four suits) and without hinting, which a canvas drawn at device resolution
+# ignores. Anything else falls back to the system's fonts.
 FACES = ["DejaVuSans", "DejaVuSans-Bold"]
-UNICODES = "U+0020-007E,U+00A0-017F,U+2010-206F,U+20AC,U+2190-21FF,U+2212,U+25A0-25FF,U+2600-26FF,U+2700-27BF"
+UNICODES = "U+0020-007E,U+00A0-017F,U+2010-206F,U+20AC,U+2190-21FF,U+2212,U+25A0-25FF,U+2660-2667"
 # The page's own icons, cut from their atlas; the game never draws them.
 ICON_SET = "icons"
 ICONS_NEEDED = ["icon192", "icon512"]
@@ -78,7 +79,7 @@ def subset_fonts(work):
     for face in FACES:
         source = os.path.join(FONTS, face + ".ttf")
         target = os.path.join(out, face + ".ttf")
-        if os.path.exists(target) and os.path.getmtime(target) >= os.path.getmtime(source):
+        if os.path.exists(target) and os.path.getmtime(target) >= max(os.path.getmtime(source), os.path.getmtime(__file__)):
             continue
         subprocess.run([sys.executable, "-m", "fontTools.subset", source, "--unicodes=" + UNICODES,
                         "--layout-features=*", "--no-hinting", "--desubroutinize", "--output-file=" + target + ".new"],

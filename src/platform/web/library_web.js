@@ -5,7 +5,6 @@ mergeInto(LibraryManager.library, {
   // The game names its clips NAME.wav; the page ships them as NAME.mp3 (a fraction of the
   // bytes, and every browser decodes it). Before main, each gets a link under the game's name.
   $SolWebClipLinks__deps: ['$FS'],
-  $SolWebClipLinks__postset: 'addOnPreMain(SolWebClipLinks);',
   $SolWebClipLinks: function() {
     var dir = '/assets/sounds';
     var names;
@@ -21,6 +20,9 @@ mergeInto(LibraryManager.library, {
   },
 
   $SolWeb__deps: ['$SolWebClipLinks'],
+  // The pictures and fonts start decoding as soon as the packed files are in, while main
+  // loads the first scene.
+  $SolWeb__postset: 'addOnPreMain(function() { SolWebClipLinks(); SolWeb.init(); });',
   $SolWeb: {
     started: false,
     canvas: null,
