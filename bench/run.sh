@@ -7,6 +7,7 @@
 #   --no-build   use the build as it is
 #   --no-window  skip what needs a display (idle window, the window's first painted frame)
 #   --solvers    only the solvers: every seed 1-1000 of each game and difficulty
+#   --no-page    skip the page (bench/page_bench.sh: its size and first frames in chromium)
 #
 # BUILD (default build-bench) is the Release build folder; results go to $BUILD/bench-results.
 # Missing tools (hyperfine, Xvfb, GNU time) are installed with apt-get when this runs as root.
@@ -18,14 +19,15 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${BUILD:-$ROOT/build-bench}
 OUT=$BUILD/bench-results
 REPS=5 MIN_TIME=0.5 RESTARTS=10000 RUNS=20 WINDOW_RUNS=10 IDLE_RUNS=3 SEEDS=1000
-BUILD_IT=1 WINDOW=1 ONLY_SOLVERS=0
+BUILD_IT=1 WINDOW=1 ONLY_SOLVERS=0 PAGE=1
 for arg in "$@"; do
   case $arg in
+    --no-page) PAGE=0 ;;
     --quick) REPS=3 MIN_TIME=0.2 RESTARTS=1000 RUNS=8 WINDOW_RUNS=4 IDLE_RUNS=1 SEEDS=100 ;;
     --no-build) BUILD_IT=0 ;;
     --no-window) WINDOW=0 ;;
     --solvers) ONLY_SOLVERS=1 WINDOW=0 ;;
-    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown option '$arg'" >&2; exit 2 ;;
   esac
 done
@@ -353,3 +355,9 @@ if os.path.exists(path):
 
 show()
 EOF
+
+# --- the page: its own script prints its figures beside their targets ---
+if [ $ONLY_SOLVERS = 0 ] && [ $PAGE = 1 ]; then
+  say "the page in chromium: size, first frames on a slow phone"
+  "$ROOT/bench/page_bench.sh" $([ "$REPS" = 3 ] && echo --quick) $([ $BUILD_IT = 1 ] || echo --no-build) --out "$OUT" || true
+fi

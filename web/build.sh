@@ -67,14 +67,18 @@ if [ -z "$debug" ] || [ -n "$suites" ]; then
 fi
 site="$out/site"
 
+# What a browser downloads: each file as it is sent, gzipped where the pack kept a .gz copy.
 total=0
-printf '%-24s %10s %10s\n' file bytes gzip-9
+printf '%-24s %10s %10s\n' file bytes sent
 for f in "$site"/*; do
-  raw=$(stat -c %s "$f"); gz=$(gzip -9c "$f" | wc -c); total=$((total + gz))
-  printf '%-24s %10d %10d\n' "$(basename "$f")" "$raw" "$gz"
+  case "$f" in *.gz) continue ;; esac
+  raw=$(stat -c %s "$f"); sent=$raw
+  [ -f "$f.gz" ] && sent=$(stat -c %s "$f.gz")
+  total=$((total + sent))
+  printf '%-24s %10d %10d\n' "$(basename "$f")" "$raw" "$sent"
 done
 printf '%-24s %10s %10d\n' total "" "$total"
-budget=$((2 * 1024 * 1024))
+budget=700000
 if [ -z "$debug" ] && [ "$total" -gt "$budget" ]; then
   echo "build.sh: the page is $total bytes after gzip, over the budget of $budget" >&2
   exit 1

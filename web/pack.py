@@ -1,11 +1,19 @@
 #!/usr/bin/env python3
-"""Puts the page's folder together: the page, the module, the icons, and the packed folder the
-game reads (/scenes, /assets/sprites, /assets/sounds, /fonts). The build runs it after each
-link (web/CMakeLists.txt); it needs Debian's python, which has fontTools and PIL.
+"""Puts the page's folder together: the page, the module, the icons, the service worker and
+the packed folder the game reads (/scenes, /assets/sprites, /assets/sounds, /fonts), with a
+gzipped copy beside each file that gzip makes smaller. The build runs it after each link
+(web/CMakeLists.txt); it needs Debian's python (fontTools, brotli, PIL), pngquant, cwebp and
+lame.
+
+The page travels small: its pictures reduced to a palette (pngquant, held to a quality of
+at least 90 of 100, or kept whole) and stored as lossless WebP, its sounds as MP3 (the
+desktop keeps WAV), its fonts as WOFF2.
 
   pack.py --scenes DIR --assets DIR --module DIR --page DIR --packager FILE --work DIR --site DIR
 """
 import argparse
+import gzip
+import hashlib
 import json
 import os
 import shutil
@@ -16,12 +24,52 @@ from PIL import Image
 
 FONTS = "/usr/share/fonts/truetype/dejavu"
 # DejaVu Sans cut down to the characters a card table writes (Latin, punctuation, arrows,
-# suits and symbols) and without hinting, which a canvas drawn at device resolution ignores.
+# shapes and the four suits) and without hinting, which a canvas drawn at device resolution
+# ignores. Anything else falls back to the system's fonts.
 FACES = ["DejaVuSans", "DejaVuSans-Bold"]
-UNICODES = "U+0020-007E,U+00A0-017F,U+2010-206F,U+20AC,U+2190-21FF,U+2212,U+25A0-25FF,U+2600-26FF,U+2700-27BF"
+UNICODES = "U+0020-007E,U+00A0-017F,U+2010-206F,U+20AC,U+2190-21FF,U+2212,U+25A0-25FF,U+2660-2667"
 # The page's own icons, cut from their atlas; the game never draws them.
 ICON_SET = "icons"
 ICONS_NEEDED = ["icon192", "icon512"]
+TOOLS = {"pngquant": "pngquant", "cwebp": "webp", "lame": "lame"}
+# Already compressed: gzip would only add to them.
+PACKED_TYPES = (".png", ".webp", ".mp3", ".woff2")
+
+
+def require_tools():
+    missing = [package for tool, package in TOOLS.items() if not shutil.which(tool)]
+    if missing:
+        sys.exit("pack.py: install the Debian packages " + " ".join(missing) + " (scripts/install-deps does)")
+
+
+def quantised_png(source, target):
+    """The picture on a palette of at most 256 colours, or the picture itself where a palette
+    would fall below the quality bound (pngquant's exit 99)."""
+    done = subprocess.run(["pngquant", "--quality=90-100", "--speed", "1", "--strip", "--force",
+                           "--output", target, source], stderr=subprocess.PIPE, text=True)
+    if done.returncode == 99:
+        shutil.copy(source, target)
+    elif done.returncode != 0:
+        sys.exit(f"pack.py: pngquant could not read {source}: {done.stderr.strip()}")
+
+
+def webp_picture(source, target, work):
+    """A sprite sheet as the page ships it: on a palette, as lossless WebP."""
+    palette = os.path.join(work, os.path.basename(source) + ".palette.png")
+    quantised_png(source, palette)
+    subprocess.run(["cwebp", "-quiet", "-lossless", "-z", "9", palette, "-o", target], check=True)
+    os.remove(palette)
+
+
+def mp3_clip(source, target):
+    subprocess.run(["lame", "--quiet", "--noreplaygain", "-V", "3", source, target], check=True)
+
+
+def woff2_font(source, target):
+    from fontTools.ttLib import TTFont
+    font = TTFont(source)
+    font.flavor = "woff2"
+    font.save(target)
 
 
 def subset_fonts(work):
@@ -31,7 +79,7 @@ def subset_fonts(work):
     for face in FACES:
         source = os.path.join(FONTS, face + ".ttf")
         target = os.path.join(out, face + ".ttf")
-        if os.path.exists(target) and os.path.getmtime(target) >= os.path.getmtime(source):
+        if os.path.exists(target) and os.path.getmtime(target) >= max(os.path.getmtime(source), os.path.getmtime(__file__)):
             continue
         subprocess.run([sys.executable, "-m", "fontTools.subset", source, "--unicodes=" + UNICODES,
                         "--layout-features=*", "--no-hinting", "--desubroutinize", "--output-file=" + target + ".new"],
@@ -40,34 +88,91 @@ def subset_fonts(work):
     return out
 
 
+def cached(make, source, target):
+    """make(source, target) unless target is newer than source: the art changes seldom, and
+    the palette search takes seconds."""
+    if not (os.path.exists(target) and os.path.getmtime(target) >= os.path.getmtime(source)):
+        make(source, target + ".new")
+        os.replace(target + ".new", target)
+    return target
+
+
 def stage(args, fonts):
+    """The folder the game reads, under the game's names but with each picture, sound and font
+    in the page's format beside the JSON that describes it (library_web.js reads them)."""
+    packed = os.path.join(args.work, "packed")
+    os.makedirs(packed, exist_ok=True)
     folder = os.path.join(args.work, "stage")
     shutil.rmtree(folder, ignore_errors=True)
     shutil.copytree(args.scenes, os.path.join(folder, "scenes"))
     sprites = os.path.join(folder, "assets", "sprites")
     os.makedirs(sprites)
     for name in sorted(os.listdir(os.path.join(args.assets, "sprites"))):
+        base, ext = os.path.splitext(name)
+        source = os.path.join(args.assets, "sprites", name)
         # The smaller densities (set@75.png, set@50.png) are the desktop's; the page draws the full set.
-        if os.path.splitext(name)[0] != ICON_SET and "@" not in name and name.endswith((".png", ".json")):
-            shutil.copy(os.path.join(args.assets, "sprites", name), sprites)
+        if base == ICON_SET or "@" in name:
+            continue
+        if ext == ".json":
+            shutil.copy(source, sprites)
+        elif ext == ".png":
+            shutil.copy(cached(lambda s, t: webp_picture(s, t, packed), source, os.path.join(packed, base + ".webp")),
+                        sprites)
     sounds = os.path.join(folder, "assets", "sounds")
     os.makedirs(sounds)
     for name in sorted(os.listdir(os.path.join(args.assets, "sounds"))):
-        if name.endswith(".wav"):
-            shutil.copy(os.path.join(args.assets, "sounds", name), sounds)
-    shutil.copytree(fonts, os.path.join(folder, "fonts"))
+        base, ext = os.path.splitext(name)
+        if ext == ".wav":
+            shutil.copy(cached(mp3_clip, os.path.join(args.assets, "sounds", name), os.path.join(packed, base + ".mp3")),
+                        sounds)
+    os.makedirs(os.path.join(folder, "fonts"))
+    for name in sorted(os.listdir(fonts)):
+        base, ext = os.path.splitext(name)
+        if ext == ".ttf":
+            shutil.copy(cached(woff2_font, os.path.join(fonts, name), os.path.join(packed, base + ".woff2")),
+                        os.path.join(folder, "fonts"))
     return folder
 
 
-def icons(assets, site):
+def icons(assets, site, work):
     atlas = json.load(open(os.path.join(assets, "sprites", ICON_SET + ".json")))
     sheet = Image.open(os.path.join(assets, "sprites", ICON_SET + ".png"))
     for s in atlas["sprites"]:
         box = (s["x"], s["y"], s["x"] + s["w"], s["y"] + s["h"])
-        sheet.crop(box).save(os.path.join(site, s["name"] + ".png"), optimize=True)
+        whole = os.path.join(work, s["name"] + ".whole.png")
+        sheet.crop(box).save(whole)
+        quantised_png(whole, os.path.join(site, s["name"] + ".png"))
+        os.remove(whole)
     missing = [i for i in ICONS_NEEDED if not os.path.exists(os.path.join(site, i + ".png"))]
     if missing:
         sys.exit("pack.py: the icon set has no " + ", ".join(missing))
+
+
+def service_worker(page, site):
+    """sw.js for the files in `site`: each with the SHA-256 of its bytes, and the build's
+    version a hash of that list."""
+    files = {}
+    for name in sorted(os.listdir(site)):
+        with open(os.path.join(site, name), "rb") as f:
+            files[name] = hashlib.sha256(f.read()).hexdigest()
+    build = hashlib.sha256(json.dumps(files, sort_keys=True).encode()).hexdigest()[:16]
+    text = open(os.path.join(page, "sw.js")).read()
+    text = text.replace("'@BUILD@'", json.dumps(build)).replace("@FILES@", json.dumps(files, indent=1))
+    with open(os.path.join(site, "sw.js"), "w") as f:
+        f.write(text)
+
+
+def gzip_copies(site):
+    """FILE.gz beside each file that gzip makes smaller, for servers that send it as it is."""
+    for name in sorted(os.listdir(site)):
+        if name.endswith(PACKED_TYPES):
+            continue
+        with open(os.path.join(site, name), "rb") as f:
+            raw = f.read()
+        squeezed = gzip.compress(raw, compresslevel=9, mtime=0)
+        if len(squeezed) < len(raw):
+            with open(os.path.join(site, name + ".gz"), "wb") as f:
+                f.write(squeezed)
 
 
 def main():
@@ -75,6 +180,7 @@ def main():
     for option in ["scenes", "assets", "module", "page", "packager", "work", "site"]:
         parser.add_argument("--" + option, required=True)
     args = parser.parse_args()
+    require_tools()
 
     folder = stage(args, subset_fonts(args.work))
     # Made beside the site and swapped in whole, so a server never hands out half a page.
@@ -93,7 +199,9 @@ def main():
         shutil.copy(os.path.join(args.module, name), new)
     for name in ["index.html", "manifest.webmanifest"]:
         shutil.copy(os.path.join(args.page, name), new)
-    icons(args.assets, new)
+    icons(args.assets, new, args.work)
+    service_worker(args.page, new)
+    gzip_copies(new)
     shutil.rmtree(args.site, ignore_errors=True)
     os.replace(new, args.site)
 

@@ -30,8 +30,8 @@ async function pointOf(page, target, ignoring) {
 }
 
 // The page served on loopback and Debian's chromium, headless (the one on PATH).
-async function start() {
-  const server = await serve(SITE);
+async function start(site = SITE) {
+  const server = await serve(site);
   const executablePath = process.env.CHROMIUM || execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
   const browser = await chromium.launch({executablePath});
   return {server, browser, stop: async () => { await browser.close(); await server.close(); }};

@@ -1,5 +1,6 @@
 // A static server for the built page on the loopback interface, with the types a browser
-// insists on (WebAssembly is compiled while it streams in only as application/wasm).
+// insists on (WebAssembly is compiled while it streams in only as application/wasm), and the
+// gzipped copy the pack keeps beside a file (FILE.gz) to a browser that takes gzip.
 'use strict';
 const http = require('node:http');
 const fs = require('node:fs');
@@ -11,6 +12,7 @@ const TYPES = {
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
   '.png': 'image/png',
+  '.webp': 'image/webp',
   '.webmanifest': 'application/manifest+json',
   '.json': 'application/json',
 };
@@ -28,13 +30,15 @@ function serve(folder) {
       return;
     }
     if (file === root || file.endsWith(path.sep)) file = path.join(file, 'index.html');
-    fs.readFile(file, (err, body) => {
+    const headers = {'content-type': TYPES[path.extname(file)] || 'application/octet-stream', 'cache-control': 'no-cache'};
+    const gzipped = /\bgzip\b/.test(req.headers['accept-encoding'] || '') && fs.existsSync(file + '.gz');
+    if (gzipped) Object.assign(headers, {'content-encoding': 'gzip', vary: 'accept-encoding'});
+    fs.readFile(gzipped ? file + '.gz' : file, (err, body) => {
       if (err) {
         res.writeHead(404, {'content-type': 'text/plain'}).end('not found');
         return;
       }
-      res.writeHead(200, {'content-type': TYPES[path.extname(file)] || 'application/octet-stream',
-                          'cache-control': 'no-cache'});
+      res.writeHead(200, headers);
       res.end(body);
     });
   });

@@ -2,6 +2,27 @@
 // pointer. The game calls these functions from its frame; answers that arrive later (a
 // decoded picture, a fetch) are handed back through the game's exported functions.
 mergeInto(LibraryManager.library, {
+  // The game names its clips NAME.wav; the page ships them as NAME.mp3 (a fraction of the
+  // bytes, and every browser decodes it). Before main, each gets a link under the game's name.
+  $SolWebClipLinks__deps: ['$FS'],
+  $SolWebClipLinks: function() {
+    var dir = '/assets/sounds';
+    var names;
+    try {
+      names = FS.readdir(dir);
+    } catch (e) {
+      return;
+    }
+    names.forEach(function(name) {
+      var wav = name.replace(/\.mp3$/, '.wav');
+      if (wav !== name && names.indexOf(wav) < 0) FS.symlink(dir + '/' + name, dir + '/' + wav);
+    });
+  },
+
+  $SolWeb__deps: ['$SolWebClipLinks'],
+  // The pictures and fonts start decoding as soon as the packed files are in, while main
+  // loads the first scene.
+  $SolWeb__postset: 'addOnPreMain(function() { SolWebClipLinks(); SolWeb.init(); });',
   $SolWeb: {
     started: false,
     canvas: null,
@@ -75,8 +96,10 @@ mergeInto(LibraryManager.library, {
           return [];
         }
       };
-      list('/assets/sprites', '.png').forEach(function(path) { SolWeb.picture(path); });
-      list('/fonts', '.ttf').forEach(function(path) {
+      list('/assets/sprites', '.png').concat(list('/assets/sprites', '.webp')).forEach(function(path) {
+        SolWeb.picture(path.replace(/\.webp$/, '.png'));
+      });
+      list('/fonts', '.ttf').concat(list('/fonts', '.woff2')).forEach(function(path) {
         var bold = /Bold/.test(path);
         SolWeb.pending++;
         try {
@@ -89,6 +112,7 @@ mergeInto(LibraryManager.library, {
           console.warn('Font ' + path + ' could not be read: ' + e);
         }
       });
+      // (Each .wav is a link to the MP3 the page ships; the browser's decoder reads either.)
       list('/assets/sounds', '.wav').forEach(function(path) {
         try { SolWeb.clipBytes.set(path, FS.readFile(path)); } catch (e) { console.warn('Sound ' + path + ': ' + e); }
       });
@@ -99,15 +123,21 @@ mergeInto(LibraryManager.library, {
       if (known) return known;
       var entry = {image: null};
       SolWeb.byPath.set(path, entry);
-      var bytes;
+      // The page ships the game's PNG sheets as WebP, under the same name.
+      var webp = path.replace(/\.png$/, '.webp'), bytes, type = 'image/webp';
       try {
-        bytes = FS.readFile(path);
+        bytes = FS.readFile(webp);
       } catch (e) {
-        console.error('The picture ' + path + ' is missing from the page');
-        return entry;
+        try {
+          bytes = FS.readFile(path);
+          type = 'image/png';
+        } catch (e2) {
+          console.error('The picture ' + path + ' is missing from the page');
+          return entry;
+        }
       }
       SolWeb.pending++;
-      createImageBitmap(new Blob([bytes], {type: 'image/png'}))
+      createImageBitmap(new Blob([bytes], {type: type}))
         .then(function(image) { entry.image = image; })
         .catch(function(e) { console.error('The picture ' + path + ' could not be decoded: ' + e); })
         .finally(function() { SolWeb.pending--; SolWeb.generation++; });
