@@ -55,7 +55,7 @@ void SetText(engine::GameObject* o, const std::string& text) {
 }
 
 void SetInteractable(engine::GameObject* o, bool on) {
-  if (auto* b = o ? o->GetComponent<engine::Button>() : nullptr) b->interactable = on;
+  if (o) cards::SetButtonEnabled(*o, on);
 }
 
 bool Erase(Pyramid::CardList& list, const std::string& name) {
@@ -243,6 +243,7 @@ void Pyramid::OnPressTurnButton() {
   // A card still flying to the waste lands at once and its turn ends first, so a quick
   // second press never leaves two cards beside the stock.
   if (turnFlight_.IsActive()) turnFlight_.Kill(true);
+  LandUndoFlights();
   // That turn may have taken the last card of the stock: it stays beside the stock.
   if (!model_.CanTurn()) return;
   TurnDeckCard();
@@ -316,6 +317,7 @@ void Pyramid::OnPressRestackButton() {
   if (!ready_) return;
   const std::optional<rules::Move> restackMove = model_.RestackMove();
   if (!restackMove) return;
+  LandUndoFlights();
   deckCardBack = std::make_shared<CardList>(trashCard);
   trashCard.clear();
   deckCardBack->insert(deckCardBack->begin(), deckCardFront.begin(), deckCardFront.end());
@@ -378,6 +380,8 @@ void Pyramid::CheckTotal() {
 
 void Pyramid::RemoveCard(engine::GameObject& select) {
   if (Audio* audio = Sound()) audio->playCardMoveSound();
+  // The cards an undo is still putting back land first: the waste closes up from their places.
+  LandUndoFlights();
   const std::string name = select.name();
   const PyramidCard* c = select.GetComponent<PyramidCard>();
   const std::string place = c ? c->place : std::string();
@@ -413,9 +417,12 @@ engine::Flow Pyramid::CheckClear() {
   HideHint();
   HideBanner();
   shell::Keeper::EndGame(kGame, Global::Mode());
-  shell::Keeper::RecordGame(kGame, Global::Mode(), {true, clock_.seconds(), moves()});
+  const shell::RecordNews news =
+      shell::Keeper::RecordGame(kGame, Global::Mode(), {true, clock_.seconds(), moves()});
   if (Audio* audio = Sound()) audio->playGameClearSound();
-  if (const auto popUp = cards::PopUpClearDialog(*this, modal)) co_await *popUp;
+  const cards::ClearReport report{moves(), clock_.seconds(), news.bestTime, news.fewestMoves,
+                                  news.bestStreak};
+  if (const auto popUp = cards::PopUpClearDialog(*this, modal, report)) co_await *popUp;
 }
 
 void Pyramid::OnPressRestartButton() {
@@ -629,6 +636,13 @@ void Pyramid::ShowRules(bool fly) {
 }
 
 // --- undo ---
+
+void Pyramid::LandUndoFlights() {
+  const std::vector<engine::Tween> flights = std::move(undoFlights_);
+  undoFlights_.clear();
+  for (engine::Tween t : flights)
+    if (t.IsActive()) t.Kill(true);
+}
 
 bool Pyramid::flying() const {
   if (turnFlight_.IsActive()) return true;

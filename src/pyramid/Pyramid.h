@@ -139,6 +139,8 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
   void ShowRules(bool fly);
   void PlaceCard(const std::string& name, const char* place, engine::GameObject& parent, engine::Vec3 spot,
                  engine::Vec3 flyFrom, bool front, bool fly);
+  // A player action does not wait for the cards an undo sends back: they land at once.
+  void LandUndoFlights();
   engine::Vec3 RowSpot(int row, int column) const;
   engine::Vec3 BesideSpot() const;
   engine::Vec3 WasteSpot(std::size_t index, std::size_t count) const;
