@@ -797,8 +797,7 @@ void Pyramid::CheckGameOver() {
   if (roundTimes == 0 || won_ || model_.Cleared()) return;
   if (model_.CanTurn() || model_.CanRestack() || RemovalLeft()) return;
   if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr)
-    banner->Show("No passes left: game over",
-                 {{"Restart", "ui/icon_restart", [this] { OnPressRestartButton(); }}});
+    banner->Show("Game over", {{"Restart", "ui/icon_restart", [this] { OnPressRestartButton(); }}});
 }
 
 void Pyramid::HideBanner() {

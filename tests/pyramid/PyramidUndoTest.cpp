@@ -269,7 +269,7 @@ TEST_F(PyramidUndo, HardSaysTheGameIsOverOnceNoPassAndNoMoveIsLeft) {
   }
   game().Run(0.1);
   EXPECT_TRUE(banner.shown());
-  EXPECT_EQ(banner.message(), "No passes left: game over");
+  EXPECT_EQ(banner.message(), "Game over");
   EXPECT_EQ(Object("MainCanvas/PassesLeft").GetComponent<engine::Text>()->text, "Last pass");
   // Its one button deals a new game.
   Press("Banner/BannerPanel/FirstButton");
