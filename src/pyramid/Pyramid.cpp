@@ -1,19 +1,24 @@
 #include "pyramid/Pyramid.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <set>
 
 #include "async/TweenAwaiter.h"
+#include "cards/Banner.h"
 #include "cards/CameraFit.h"
 #include "cards/Continuation.h"
 #include "cards/Deck.h"
 #include "cards/Table.h"
+#include "cards/TableStatus.h"
 #include "platform/Components.h"
 #include "platform/Registry.h"
 #include "platform/World.h"
 #include "pyramid/PyramidCard.h"
 #include "shell/Audio.h"
 #include "shell/Global.h"
+#include "shell/Keeper.h"
 
 using cards::Log;
 using cards::Require;
@@ -21,6 +26,37 @@ using cards::RequireObject;
 namespace rules = pyramid::model;
 
 namespace {
+
+constexpr const char* kGame = "Pyramid";
+// Positions the hint's search may look at in one frame, and in all before it settles for a
+// plain legal move: a slice stays within a few milliseconds on a phone.
+constexpr std::uint64_t kHintNodesPerFrame = 4'000;
+constexpr std::uint64_t kHintBudget = 400'000;
+constexpr double kHintSeconds = 1.0;
+constexpr float kUndoFlight = 0.1f;
+// A pyramid card that an undo brings back drops into its place from this far above it.
+constexpr float kDropHeight = 140.0f;
+
+template <class Cards>
+Pyramid::CardList NamesOf(const Cards& cards) {
+  Pyramid::CardList out;
+  for (const auto& c : cards) out.push_back(c.Name());
+  return out;
+}
+
+engine::GameObject* ChildOf(engine::GameObject* parent, const char* name, const engine::Component& table) {
+  engine::GameObject* o = parent ? parent->FindChild(name) : nullptr;
+  if (!o) Log(table, std::string("the scene has no '") + name + "'; the table goes on without it");
+  return o;
+}
+
+void SetText(engine::GameObject* o, const std::string& text) {
+  if (auto* t = o ? o->GetComponent<engine::Text>() : nullptr; t && t->text != text) t->text = text;
+}
+
+void SetInteractable(engine::GameObject* o, bool on) {
+  if (o) cards::SetButtonEnabled(*o, on);
+}
 
 bool Erase(Pyramid::CardList& list, const std::string& name) {
   const auto at = std::find(list.begin(), list.end(), name);
@@ -81,7 +117,25 @@ void Pyramid::Start() {
   if (auto* image = turn->GetComponent<engine::Image>()) image->sprite = cardback;
   else Log(*this, "'MainCanvas/Deck/TurnButton' has no Image; the stock shows no card back");
 
+  // What answers the player; the table plays on without any of them.
+  engine::GameObject* canvas = world().Find("MainCanvas");
+  undoButton = ChildOf(canvas, "UndoButton", *this);
+  hintButton = ChildOf(canvas, "HintButton", *this);
+  hintFrames = {ChildOf(canvas, "HintFirst", *this), ChildOf(canvas, "HintSecond", *this)};
+  stockCount = ChildOf(stockArea, "StockCount", *this);
+  passesLeft = ChildOf(canvas, "PassesLeft", *this);
+  if (auto* row = world().FindObjectOfType<cards::TableStatus>()) status_ = &row->gameObject();
+  else Log(*this, "the scene has no TableStatus; moves and time are not shown");
+  if (auto* banner = world().FindObjectOfType<cards::Banner>()) banner_ = &banner->gameObject();
+  else Log(*this, "the scene has no Banner; the table does not say when the game is lost");
+
   ready_ = true;
+  if (const std::optional<shell::SavedGame> saved = shell::Keeper::LoadGame(kGame, Global::Mode())) {
+    std::string why;
+    if (Resume(*saved, why)) return;
+    ClearTable();
+    shell::Keeper::SetAsideGame(kGame, Global::Mode(), why);
+  }
   PlayCards();
 }
 
@@ -94,20 +148,27 @@ engine::GameObject* Pyramid::FindCard(const std::string& name) const {
 engine::Flow Pyramid::PlayCards() {
   if (!ready_) co_return;
   const unsigned deal = generation_;
+  history_.clear();
+  clock_.Reset();
+  won_ = false;
+  HideHint();
+  HideBanner();
+  deal_ = replayDeal_ ? *replayDeal_ : shell::Keeper::NextDealNumber(kGame, Global::Mode());
+  replayDeal_.reset();
   GenerateDeck();
   co_await DealCard();
   if (deal != generation_) co_return;
+  clock_.Release(cards::PlayClock::Pause::Dealing);
   if (!model_.RestackShown())
     if (engine::GameObject* restack = restackButton.get()) restack->SetActive(false);
 }
 
 void Pyramid::GenerateDeck() {
   deckCard = std::make_shared<CardList>(
-      cards::ShuffledDeck(mark, number, [this](const std::string& line) { Log(*this, line); }));
+      cards::ShuffledDeck(mark, number, deal_, [this](const std::string& line) { Log(*this, line); }));
 }
 
-engine::Task<> Pyramid::DealCard() {
-  const unsigned deal = generation_;
+bool Pyramid::DealLists() {
   const int count = static_cast<int>(pyramidCard.size());
   const CardList shuffled = *deckCard;
   for (int i = 0; i < count; ++i)
@@ -116,9 +177,18 @@ engine::Task<> Pyramid::DealCard() {
       deckCard->pop_back();
     }
   deckCardBack = deckCard;
-  if (std::optional<rules::State> dealt = rules::State::Deal(shuffled, difficulty_))
+  if (std::optional<rules::State> dealt = rules::State::Deal(shuffled, difficulty_)) {
     model_ = std::move(*dealt);
-  else Log(*this, "the shuffled deck holds a name that is no card; the rules know no game");
+    return true;
+  }
+  Log(*this, "the shuffled deck holds a name that is no card; the rules know no game");
+  return false;
+}
+
+engine::Task<> Pyramid::DealCard() {
+  const unsigned deal = generation_;
+  const int count = static_cast<int>(pyramidCard.size());
+  DealLists();
 
   engine::GameObject* area = pyramid.get();
   engine::GameObject* tmpl = card.get();
@@ -173,6 +243,7 @@ void Pyramid::OnPressTurnButton() {
   // A card still flying to the waste lands at once and its turn ends first, so a quick
   // second press never leaves two cards beside the stock.
   if (turnFlight_.IsActive()) turnFlight_.Kill(true);
+  LandUndoFlights();
   // That turn may have taken the last card of the stock: it stays beside the stock.
   if (!model_.CanTurn()) return;
   TurnDeckCard();
@@ -197,6 +268,7 @@ engine::Flow Pyramid::TurnDeckCard() {
   // the waste, and then the next card turns up.
   const std::optional<rules::Move> turnMove = model_.TurnMove();
   if (!turnMove) co_return;
+  Recorded(*turnMove);
   if (turnMove->besideBefore) {
     if (Audio* audio = Sound()) audio->playCardMoveSound();
     const std::string f = deckCardFront.front();
@@ -245,11 +317,13 @@ void Pyramid::OnPressRestackButton() {
   if (!ready_) return;
   const std::optional<rules::Move> restackMove = model_.RestackMove();
   if (!restackMove) return;
+  LandUndoFlights();
   deckCardBack = std::make_shared<CardList>(trashCard);
   trashCard.clear();
   deckCardBack->insert(deckCardBack->begin(), deckCardFront.begin(), deckCardFront.end());
   deckCardFront.clear();
   Play(*restackMove);
+  Recorded(*restackMove);
   cards::DestroyCards<PyramidCard>(
       world(), [](const PyramidCard& c) { return c.place == "deck" || c.place == "trash"; });
   if (model_.TurnShown()) {
@@ -291,6 +365,7 @@ void Pyramid::CheckTotal() {
   const std::optional<rules::Move> move = TapMove(second->name());
   if (move && move->kind == rules::MoveKind::Pair && cards::Card::FromName(first->name()) == move->partner) {
     Play(*move);
+    Recorded(*move);
     RemoveCard(*first);
     RemoveCard(*second);
     CheckClear();
@@ -305,6 +380,8 @@ void Pyramid::CheckTotal() {
 
 void Pyramid::RemoveCard(engine::GameObject& select) {
   if (Audio* audio = Sound()) audio->playCardMoveSound();
+  // The cards an undo is still putting back land first: the waste closes up from their places.
+  LandUndoFlights();
   const std::string name = select.name();
   const PyramidCard* c = select.GetComponent<PyramidCard>();
   const std::string place = c ? c->place : std::string();
@@ -334,14 +411,36 @@ void Pyramid::UncoverCards() {
 // --- clear and restart ---
 
 engine::Flow Pyramid::CheckClear() {
-  if (!ready_ || !model_.Cleared()) co_return;
+  if (!ready_ || !model_.Cleared() || won_) co_return;
+  won_ = true;
+  clock_.Hold(cards::PlayClock::Pause::Won);
+  HideHint();
+  HideBanner();
+  shell::Keeper::EndGame(kGame, Global::Mode());
+  const shell::RecordNews news =
+      shell::Keeper::RecordGame(kGame, Global::Mode(), {true, clock_.seconds(), moves()});
   if (Audio* audio = Sound()) audio->playGameClearSound();
-  if (const auto popUp = cards::PopUpClearDialog(*this, modal)) co_await *popUp;
+  const cards::ClearReport report{moves(), clock_.seconds(), news.bestTime, news.fewestMoves,
+                                  news.bestStreak};
+  if (const auto popUp = cards::PopUpClearDialog(*this, modal, report)) co_await *popUp;
 }
 
 void Pyramid::OnPressRestartButton() {
   if (Audio* audio = Sound()) audio->playButtonSound();
+  AskRestart();
+}
+
+void Pyramid::AskRestart() {
+  // The ad covers the table: its time is not played.
+  clock_.Hold(cards::PlayClock::Pause::Interstitial);
   cards::RestartAfterInterstitial(*this, [this] { Restart(); });
+}
+
+void Pyramid::OnPressReplayButton() {
+  if (!ready_ || !deal_) return;
+  if (Audio* audio = Sound()) audio->playButtonSound();
+  replayDeal_ = deal_;
+  AskRestart();
 }
 
 void Pyramid::OnPressRestartModalButton() {
@@ -351,9 +450,20 @@ void Pyramid::OnPressRestartModalButton() {
 
 void Pyramid::Restart() {
   if (!ready_) return;
+  // A game left after at least one action counts as given up; a won one is counted already.
+  if (!won_ && !history_.empty())
+    shell::Keeper::RecordGame(kGame, Global::Mode(), {false, clock_.seconds(), moves()});
+  shell::Keeper::EndGame(kGame, Global::Mode());
   // Every flow of the old game ends at its next step without touching the new one.
   ++generation_;
   dealing_ = false;
+  ClearTable();
+  if (engine::GameObject* restack = restackButton.get()) restack->SetActive(true);
+  if (engine::GameObject* turn = turnButton.get()) turn->SetActive(true);
+  PlayCards();
+}
+
+void Pyramid::ClearTable() {
   for (CardList* r : pyramidCard) r->clear();
   if (deckCard) deckCard->clear();
   deckCardBack->clear();
@@ -361,12 +471,369 @@ void Pyramid::Restart() {
   trashCard.clear();
   cards::DestroyCards<PyramidCard>(world());
   roundCount = 1;
-  // An empty table until the deal below fills it.
+  // An empty table until a deal fills it.
   model_ = rules::State{};
   model_.roundTimes = roundTimes;
-  if (engine::GameObject* restack = restackButton.get()) restack->SetActive(true);
-  if (engine::GameObject* turn = turnButton.get()) turn->SetActive(true);
-  PlayCards();
+  history_.clear();
+  undoFlights_.clear();
+  solver_.reset();
+  hintAsked_ = false;
+  checkOver_ = false;
+}
+
+// --- what the player keeps: the actions, the save, the resume ---
+
+void Pyramid::Recorded(const rules::Move& m) {
+  history_.push_back(m);
+  HideHint();
+  HideBanner();
+  solver_.reset();
+  hintAsked_ = false;
+  checkOver_ = true;
+  Save();
+}
+
+void Pyramid::Save() const {
+  shell::SavedGame saved;
+  saved.game = kGame;
+  saved.mode = Global::Mode();
+  saved.deal = deal_;
+  for (const rules::Move& m : history_) saved.actions.push_back(m.Text());
+  saved.seconds = clock_.seconds();
+  shell::Keeper::SaveGame(saved);
+}
+
+void Pyramid::OnDestroy() {
+  // Leaving the table keeps the time played up to this moment.
+  if (ready_ && !won_ && !history_.empty()) Save();
+}
+
+bool Pyramid::Resume(const shell::SavedGame& saved, std::string& why) {
+  deal_ = saved.deal;
+  GenerateDeck();
+  if (!DealLists()) {
+    why = "deal " + std::to_string(saved.deal) + " gives no game";
+    return false;
+  }
+  std::vector<rules::Move> played;
+  for (const std::string& action : saved.actions) {
+    const std::optional<rules::Move> m = rules::ParseMove(model_, action);
+    if (!m) {
+      why = "action " + std::to_string(played.size() + 1) + " '" + action + "' is refused by the rules";
+      return false;
+    }
+    model_.Apply(*m);
+    model_.selected.reset();
+    played.push_back(*m);
+  }
+  if (model_.Cleared()) {
+    why = "its actions clear the pyramid: the game was over";
+    return false;
+  }
+  history_ = std::move(played);
+  ShowRules(false);
+  clock_.Set(saved.seconds);
+  clock_.Release(cards::PlayClock::Pause::Dealing);
+  checkOver_ = true;
+  return true;
+}
+
+// --- laying the table out as the rules hold it ---
+
+engine::Vec3 Pyramid::RowSpot(int row, int column) const {
+  // The deal's own steps, so that a card put back lies exactly where the deal laid it.
+  const engine::GameObject* area = pyramid.get();
+  const engine::GameObject* tmpl = card.get();
+  if (!area || !tmpl) return {};
+  const engine::Vec3 position = area->position();
+  float x = position.x;
+  float y = area->localPosition().y + 0.5f * area->RectSize().y - 0.5f * tmpl->RectSize().y;
+  float z = position.z - cardZ;
+  for (int k = 0; k < row; ++k) {
+    x = position.x + static_cast<float>(k + 1) * pyramidCardOffsetX * -0.5f;
+    y = y - pyramidCardOffsetY;
+    z = z - cardZ;
+  }
+  for (int j = 0; j < column; ++j) x = x + pyramidCardOffsetX;
+  return {x, y, z};
+}
+
+engine::Vec3 Pyramid::BesideSpot() const {
+  const engine::GameObject* stockArea = deck.get();
+  if (!stockArea) return {};
+  const engine::Vec3 p = stockArea->position();
+  return {p.x - deckCardX, p.y, p.z - cardZ};
+}
+
+engine::Vec3 Pyramid::WasteSpot(std::size_t index, std::size_t count) const {
+  const engine::GameObject* wasteArea = trash.get();
+  if (!wasteArea) return {};
+  const engine::Vec3 w = wasteArea->position();
+  return {w.x, w.y, w.z - cardZ * static_cast<float>(count - index)};
+}
+
+void Pyramid::PlaceCard(const std::string& name, const char* place, engine::GameObject& parent,
+                        engine::Vec3 spot, engine::Vec3 flyFrom, bool front, bool fly) {
+  engine::GameObject* o = FindCard(name);
+  PyramidCard* c = o ? o->GetComponent<PyramidCard>() : nullptr;
+  if (!c) {
+    c = cards::MakeCard<PyramidCard>(*this, card, name, fly ? flyFrom : spot, parent, cardback);
+    if (!c) return;
+    o = &c->gameObject();
+  } else if (o->parent() != &parent) {
+    o->SetParent(&parent);
+  }
+  c->place = place;
+  c->front = front;
+  c->Bind();
+  const engine::Vec3 at = o->position();
+  const float far = std::abs(at.x - spot.x) + std::abs(at.y - spot.y);
+  if (fly && far > 0.5f) {
+    // It flies at the depth it comes to rest at, so the piles are drawn in order meanwhile.
+    o->SetPosition({at.x, at.y, spot.z});
+    undoFlights_.push_back(world().tweens().Move(*o, spot, kUndoFlight));
+  } else {
+    o->SetPosition(spot);
+  }
+}
+
+void Pyramid::ShowRules(bool fly) {
+  for (std::size_t k = 0; k < pyramidCard.size(); ++k) {
+    pyramidCard[k]->clear();
+    for (const rules::RowCard& rc : model_.rows[k]) pyramidCard[k]->push_back(rc.card.Name());
+  }
+  *deckCardBack = NamesOf(model_.stock);
+  deckCardFront = NamesOf(model_.beside);
+  trashCard = NamesOf(model_.waste);
+  roundCount = model_.roundCount;
+
+  engine::GameObject* area = pyramid.get();
+  engine::GameObject* stockArea = deck.get();
+  if (!area || !stockArea) return;
+  std::set<std::string> kept;
+  const engine::Vec3 fromStock = BesideSpot() + engine::Vec3{deckCardX + 50.0f, 0, 0};
+  for (std::size_t k = 0; k < model_.rows.size(); ++k)
+    for (const rules::RowCard& rc : model_.rows[k]) {
+      const engine::Vec3 spot = RowSpot(static_cast<int>(k), rc.column);
+      // Straight down into its place: the column it shows stays its own all the way.
+      PlaceCard(rc.card.Name(), "pyramid", *area, spot, spot + engine::Vec3{0, kDropHeight, 0}, rc.front,
+                fly);
+      kept.insert(rc.card.Name());
+    }
+  for (const std::string& name : deckCardFront) {
+    PlaceCard(name, "deck", *stockArea, BesideSpot(), fromStock, true, fly);
+    kept.insert(name);
+  }
+  for (std::size_t i = 0; i < trashCard.size(); ++i) {
+    PlaceCard(trashCard[i], "trash", *stockArea, WasteSpot(i, trashCard.size()), fromStock, true, fly);
+    kept.insert(trashCard[i]);
+  }
+  // The cards an undo put back into the stock have no objects there.
+  cards::DestroyCards<PyramidCard>(
+      world(), [&kept](const PyramidCard& c) { return !kept.count(c.gameObject().name()); });
+  if (engine::GameObject* turn = turnButton.get()) turn->SetActive(model_.TurnShown());
+  if (engine::GameObject* restack = restackButton.get()) restack->SetActive(model_.RestackShown());
+}
+
+// --- undo ---
+
+void Pyramid::LandUndoFlights() {
+  const std::vector<engine::Tween> flights = std::move(undoFlights_);
+  undoFlights_.clear();
+  for (engine::Tween t : flights)
+    if (t.IsActive()) t.Kill(true);
+}
+
+bool Pyramid::flying() const {
+  if (turnFlight_.IsActive()) return true;
+  return std::any_of(undoFlights_.begin(), undoFlights_.end(),
+                     [](const engine::Tween& t) { return t.IsActive(); });
+}
+
+bool Pyramid::CanUndo() const {
+  const engine::GameObject* dialog = modal.get();
+  return ready_ && !dealing_ && !won_ && !flying() && !history_.empty() && !(dialog && dialog->activeSelf());
+}
+
+void Pyramid::OnPressUndoButton() {
+  if (!CanUndo()) return;
+  // An undo takes one move back: the counter is the length of what is left.
+  const rules::Move m = history_.back();
+  history_.pop_back();
+  HideHint();
+  HideBanner();
+  solver_.reset();
+  hintAsked_ = false;
+  // Nothing stays chosen across an undo: the table is as it was right after that action.
+  if (engine::GameObject* first = firstSelectCard.get())
+    if (PyramidCard* c = first->GetComponent<PyramidCard>()) c->LetGo();
+  firstSelectCard = nullptr;
+  secondSelectCard = nullptr;
+  model_.selected.reset();
+  model_.Undo(m);
+  model_.selected.reset();
+  if (Audio* audio = Sound()) audio->playCardMoveSound();
+  undoFlights_.clear();
+  ShowRules(true);
+  Save();
+}
+
+// --- hint ---
+
+bool Pyramid::CanHint() const {
+  const engine::GameObject* dialog = modal.get();
+  return ready_ && !dealing_ && !won_ && !flying() && !(dialog && dialog->activeSelf());
+}
+
+void Pyramid::OnPressHintButton() {
+  if (!CanHint() || hintAsked_) return;
+  if (Audio* audio = Sound()) audio->playButtonSound();
+  HideHint();
+  rules::State from = model_;
+  from.selected.reset();
+  if (!solver_ || solverFor_ != from.Hash()) {
+    rules::SolverOptions options;
+    options.nodeBudget = kHintBudget;
+    solver_ = std::make_unique<rules::Solver>(from, options);
+    solverFor_ = from.Hash();
+  }
+  hintAsked_ = true;
+  StepHint();
+}
+
+void Pyramid::StepHint() {
+  if (!hintAsked_ || !solver_) return;
+  if (!solver_->Done() && !solver_->Step(kHintNodesPerFrame)) return;
+  hintAsked_ = false;
+  const rules::Verdict verdict = solver_->verdict();
+  if (verdict == rules::Verdict::NotWinnable) {
+    std::vector<cards::Banner::Choice> choices;
+    if (!history_.empty()) choices.push_back({"Undo", "ui/icon_undo", [this] { OnPressUndoButton(); }});
+    choices.push_back({"Restart", "ui/icon_restart", [this] { OnPressRestartButton(); }});
+    if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr)
+      banner->Show("No winning moves left", std::move(choices));
+    return;
+  }
+  std::vector<std::string> names;
+  if (verdict == rules::Verdict::Winnable) {
+    // The first action of the winning line: a card chosen and its partner, a king, a button.
+    for (const rules::Move& m : solver_->moves()) {
+      if (m.kind == rules::MoveKind::Deselect) continue;
+      if (m.kind == rules::MoveKind::Select) {
+        names = {m.card.Name()};
+        continue;
+      }
+      if (m.kind == rules::MoveKind::Pair) names = {m.partner.Name(), m.card.Name()};
+      else if (m.kind == rules::MoveKind::King) names = {m.card.Name()};
+      else if (names.empty()) names = {m.kind == rules::MoveKind::Turn ? "TurnButton" : "RestackButton"};
+      break;
+    }
+  }
+  if (names.empty()) names = FallbackHint();
+  LightHint(names);
+}
+
+std::vector<std::string> Pyramid::FallbackHint() const {
+  const std::vector<cards::Card> reach = model_.ReachableCards();
+  const auto inRows = [this](cards::Card c) { return model_.Find(c).pile == rules::Pile::Row ? 1 : 0; };
+  std::vector<std::string> best;
+  int bestScore = -1;
+  // A removal that takes pyramid cards uncovers the rows; the more of them, the better.
+  for (std::size_t i = 0; i < reach.size(); ++i) {
+    if (rules::IsKing(reach[i]) && 2 * inRows(reach[i]) > bestScore) {
+      bestScore = 2 * inRows(reach[i]);
+      best = {reach[i].Name()};
+    }
+    for (std::size_t j = i + 1; j < reach.size(); ++j)
+      if (rules::MakeThirteen(reach[i], reach[j]) && inRows(reach[i]) + inRows(reach[j]) > bestScore) {
+        bestScore = inRows(reach[i]) + inRows(reach[j]);
+        best = {reach[i].Name(), reach[j].Name()};
+      }
+  }
+  if (!best.empty()) return best;
+  if (model_.CanTurn()) return {"TurnButton"};
+  if (model_.CanRestack()) return {"RestackButton"};
+  return {};
+}
+
+void Pyramid::LightHint(const std::vector<std::string>& names) {
+  HideHint();
+  for (std::size_t i = 0; i < names.size() && i < hintFrames.size(); ++i) {
+    engine::GameObject* target = names[i] == "TurnButton"      ? turnButton.get()
+                                 : names[i] == "RestackButton" ? restackButton.get()
+                                                               : FindCard(names[i]);
+    engine::GameObject* light = hintFrames[i].get();
+    if (!target || !light) continue;
+    const engine::Vec3 p = target->position();
+    light->SetActive(true);
+    light->SetPosition({p.x, p.y, p.z - 0.005f});
+    hinted_.push_back(names[i]);
+  }
+  if (!hinted_.empty()) hintUntil_ = world().time() + kHintSeconds;
+}
+
+void Pyramid::HideHint() {
+  for (const engine::ObjectRef& light : hintFrames)
+    if (engine::GameObject* o = light.get()) o->SetActive(false);
+  hinted_.clear();
+  hintUntil_ = 0;
+}
+
+// --- what the table says: the counters, the end of a game without moves ---
+
+bool Pyramid::RemovalLeft() const {
+  std::vector<cards::Card> reach = model_.ReachableCards();
+  // A waste card chosen before the stock turned over it still pairs.
+  if (model_.selected && model_.FaceUp(*model_.selected)) reach.push_back(*model_.selected);
+  for (std::size_t i = 0; i < reach.size(); ++i) {
+    if (rules::IsKing(reach[i])) return true;
+    for (std::size_t j = i + 1; j < reach.size(); ++j)
+      if (reach[i] != reach[j] && rules::MakeThirteen(reach[i], reach[j])) return true;
+  }
+  return false;
+}
+
+void Pyramid::CheckGameOver() {
+  if (roundTimes == 0 || won_ || model_.Cleared()) return;
+  if (model_.CanTurn() || model_.CanRestack() || RemovalLeft()) return;
+  if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr)
+    banner->Show("Game over", {{"Restart", "ui/icon_restart", [this] { OnPressRestartButton(); }}});
+}
+
+void Pyramid::HideBanner() {
+  if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr) banner->Hide();
+}
+
+void Pyramid::ShowCounters() {
+  if (auto* row = status_ ? status_->GetComponent<cards::TableStatus>() : nullptr) {
+    row->Show(moves(), clock_.seconds());
+    row->ShowDeal(deal_);
+  }
+  SetText(stockCount.get(), model_.stock.empty() ? std::string() : std::to_string(model_.stock.size()));
+  if (engine::GameObject* passes = passesLeft.get()) {
+    passes->SetActive(roundTimes != 0);
+    const int left = roundTimes - roundCount;
+    SetText(passes, left <= 0   ? "Last pass"
+                    : left == 1 ? "1 pass left"
+                                : std::to_string(left) + " passes left");
+  }
+  SetInteractable(undoButton.get(), CanUndo());
+  SetInteractable(hintButton.get(), CanHint());
+}
+
+void Pyramid::Update() {
+  const double now = world().time();
+  if (lastTime_ >= 0) clock_.Advance(now - lastTime_);
+  lastTime_ = now;
+  if (!ready_) return;
+  if (!flying()) undoFlights_.clear();
+  StepHint();
+  if (hintUntil_ > 0 && now >= hintUntil_) HideHint();
+  if (checkOver_ && !flying() && !dealing_) {
+    checkOver_ = false;
+    CheckGameOver();
+  }
+  ShowCounters();
 }
 
 // --- state dump ---
@@ -385,6 +852,14 @@ void Pyramid::Dump(engine::StateDump& d) {
   f.Field("roundCount", roundCount);
   f.Field("firstSelectCard", firstSelectCard);
   f.Field("secondSelectCard", secondSelectCard);
+  // The game in play beside the piles: what the player keeps and what the table answers.
+  auto& play = d.Member("play");
+  play.Value("dealNumber", std::to_string(deal_));
+  play.Value("moves", moves());
+  play.Value("seconds", static_cast<float>(clock_.seconds()));
+  play.Value("undoAvailable", CanUndo());
+  CardList hint = hinted_;
+  play.Field("hintShown", hint);
 }
 
 namespace {
@@ -393,5 +868,8 @@ const engine::RegisterComponent<Pyramid> registerPyramid{
     {"OnPressRestackButton", &Pyramid::OnPressRestackButton},
     {"OnPressRestartButton", &Pyramid::OnPressRestartButton},
     {"OnPressRestartModalButton", &Pyramid::OnPressRestartModalButton},
+    {"OnPressReplayButton", &Pyramid::OnPressReplayButton},
+    {"OnPressUndoButton", &Pyramid::OnPressUndoButton},
+    {"OnPressHintButton", &Pyramid::OnPressHintButton},
 };
 }  // namespace

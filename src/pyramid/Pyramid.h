@@ -15,13 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "cards/PlayClock.h"
 #include "platform/Flow.h"
 #include "platform/Object.h"
 #include "platform/Resources.h"
 #include "platform/Tween.h"
 #include "pyramid/model/PyramidModel.h"
+#include "pyramid/model/PyramidSolver.h"
 
 class PyramidCard;
+namespace shell {
+struct SavedGame;
+}
 
 class Pyramid : public engine::ComponentOf<Pyramid> {
  public:
@@ -39,6 +44,10 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
   Pyramid& operator=(const Pyramid&) = delete;
 
   void Start() override;
+  // The clock, the hint's search, the counters and what the undo and hint buttons allow.
+  void Update() override;
+  // A game left in progress keeps its time played.
+  void OnDestroy() override;
   void Dump(engine::StateDump& d) override;
 
   // Shuffles and deals; returns at once, the deal goes on by itself.
@@ -58,6 +67,16 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
 
   void OnPressRestartButton();
   void OnPressRestartModalButton();
+  // The same deal again, from its start.
+  void OnPressReplayButton();
+
+  // Takes back the last player action: a removal, a turn or a restack.
+  void OnPressUndoButton();
+  // Lights one good move for about a second, or says that no win is left.
+  void OnPressHintButton();
+  // Nothing moves, deals or waits in the dialog, and there is an action to take back.
+  bool CanUndo() const;
+  bool CanHint() const;
 
   // Read access for the cards, the state dump and tests.
   const CardList& row(int k) const { return *pyramidCard[static_cast<std::size_t>(k)]; }
@@ -75,6 +94,14 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
   // The rules' state of the game on this table, for tests: it tells what the lists, the
   // round counters and the cards' flags show.
   const pyramid::model::State& model() const { return model_; }
+  // One per player action: a removal, a turn, a restack; an undo takes one back.
+  int moves() const { return static_cast<int>(history_.size()); }
+  double seconds() const { return clock_.seconds(); }
+  std::uint64_t dealNumber() const { return deal_; }
+  // What the hint lights now ("SA", "TurnButton"), empty when it lights nothing.
+  const std::vector<std::string>& hinted() const { return hinted_; }
+  // Cards are flying: to the waste, or back where an undo puts them.
+  bool flying() const;
 
  private:
   friend class PyramidCard;  // carries out a tap's move on the selection
@@ -95,6 +122,39 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
   void UncoverCards();
   // What the ad controller runs once the restart's interstitial is over.
   void Restart();
+  void AskRestart();
+  // Empties every list, the rules' state and the table's cards.
+  void ClearTable();
+  // Deals the shuffled deck into the rows and the stock, lists and rules alike.
+  bool DealLists();
+  // Deals a saved game's number and replays its actions at once, silently; false, with why,
+  // when the rules refuse one.
+  bool Resume(const shell::SavedGame& saved, std::string& why);
+
+  // A player action was made: it is kept for undo and in the save.
+  void Recorded(const pyramid::model::Move& m);
+  void Save() const;
+  // Lays the lists and the card objects out as the rules' state holds them. With `fly`, cards
+  // that come back fly to their places over 0.1 s.
+  void ShowRules(bool fly);
+  void PlaceCard(const std::string& name, const char* place, engine::GameObject& parent, engine::Vec3 spot,
+                 engine::Vec3 flyFrom, bool front, bool fly);
+  // A player action does not wait for the cards an undo sends back: they land at once.
+  void LandUndoFlights();
+  engine::Vec3 RowSpot(int row, int column) const;
+  engine::Vec3 BesideSpot() const;
+  engine::Vec3 WasteSpot(std::size_t index, std::size_t count) const;
+
+  // The hint: the search goes on in slices, one per frame, until it answers.
+  void StepHint();
+  void LightHint(const std::vector<std::string>& names);
+  void HideHint();
+  // A king or a pair (one that takes a pyramid card first), else the stock's button.
+  std::vector<std::string> FallbackHint() const;
+  bool RemovalLeft() const;
+  void CheckGameOver();
+  void ShowCounters();
+  void HideBanner();
 
   std::array<std::string, 4> mark{"S", "D", "C", "H"};
   std::array<std::string, 13> number{"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"};
@@ -131,4 +191,25 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
   unsigned generation_ = 0;
   // The card now flying from beside the stock to the waste.
   engine::Tween turnFlight_;
+  // Cards flying back where an undo put them.
+  std::vector<engine::Tween> undoFlights_;
+
+  // The player's actions since the deal, oldest first.
+  std::vector<pyramid::model::Move> history_;
+  std::uint64_t deal_ = 0;
+  std::optional<std::uint64_t> replayDeal_;  // the next deal is this number again
+  cards::PlayClock clock_;
+  double lastTime_ = -1;
+  bool won_ = false;
+  bool checkOver_ = false;
+
+  std::unique_ptr<pyramid::model::Solver> solver_;
+  std::uint64_t solverFor_ = 0;
+  bool hintAsked_ = false;
+  double hintUntil_ = 0;
+  std::vector<std::string> hinted_;
+
+  engine::ObjectRef undoButton, hintButton, stockCount, passesLeft;
+  std::array<engine::ObjectRef, 2> hintFrames;
+  engine::ObjectRef status_, banner_;
 };

@@ -82,6 +82,7 @@ void PyramidCard::Click() {
   if (move->kind == MoveKind::King) {
     // A king goes alone; whatever was selected stays selected.
     table->Play(*move);
+    table->Recorded(*move);
     table->RemoveCard(gameObject());
     table->CheckClear();
     return;

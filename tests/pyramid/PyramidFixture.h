@@ -21,6 +21,7 @@
 #include "pyramid/PyramidAgreement.h"
 #include "pyramid/PyramidCard.h"
 #include "shell/Global.h"
+#include "shell/Keeper.h"
 #include "support/StackedDeck.h"
 
 namespace pyramid_test {
@@ -139,6 +140,8 @@ class PyramidTable : public ::testing::Test {
     engine::Application::SetRandomFactory(nullptr);
     engine::Application::ClearSeed();
     Global::Reset();
+    // A game one test leaves in progress is not resumed by the next.
+    shell::Keeper::Reset();
   }
 
   // Every shuffle from now on deals `order` (the generated order when empty).
@@ -159,11 +162,13 @@ class PyramidTable : public ::testing::Test {
     engine::AdSdk* ads = nullptr;  // a phone's ad network, when given
     nlohmann::json scene;          // replaces the shipped table scene when given
     nlohmann::json cardTemplate;   // replaces the shipped card template when given
+    bool keepSaves = false;        // the table finds what an earlier table of the test saved
   };
 
   // Opens the table scene and lets the deal run for `settle` seconds.
   void Open(const Setup& s) {
     Global::Reset();
+    if (!s.keepSaves) shell::Keeper::Reset();
     game_ = std::make_unique<engine::HeadlessGame>(s.screen);
     if (s.ads) {
       // A phone with an ad network: restarts wait for the interstitial.

@@ -122,10 +122,18 @@ class SharedRandom : public engine::RandomSource {
 
 class TableInvariants {
  public:
-  std::string Check(Pyramid& t, engine::World& world, int shuffles) {
+  // `undos`: the undo presses so far; a card an undo puts back may come back.
+  std::string Check(Pyramid& t, engine::World& world, int shuffles, int undos = 0) {
     if (shuffles != shuffles_) {
       shuffles_ = shuffles;
       gone_.clear();
+    }
+    if (undos != undos_) {
+      undos_ = undos;
+      for (int k = 0; k < 7; ++k)
+        for (const std::string& n : t.row(k)) gone_.erase(n);
+      for (const Pyramid::CardList* list : {&t.stock(), &t.beside(), &t.waste()})
+        for (const std::string& n : *list) gone_.erase(n);
     }
     std::string fault;
     where_.clear();
@@ -238,6 +246,7 @@ class TableInvariants {
   engine::ObjectRef turn_, restack_;
   int removed_ = 0;
   int shuffles_ = -1;
+  int undos_ = 0;
   std::set<std::string> gone_;
   std::set<std::string> frontBefore_;
 };
@@ -251,7 +260,7 @@ TEST_P(PyramidRandomPlay, RandomTapsAndPressesNeverBreakTheTable) {
   // is one that can be cleared, and these seeds' players do clear one, so the runs reach the
   // dialog too.
   engine::Application::SetRandomFactory(nullptr);
-  engine::Application::SetSeed(mode == E::EASY ? 2u : 4u);
+  engine::Application::SetSeed(11);
   const std::shared_ptr<engine::RandomSource> random = engine::Application::NewRandom();
   const std::vector<int> clearable = DrawsFor(DeckFor(kClearableRows, kClearableTurns));
   engine::Application::SetRandomFactory([this, random, clearable]() -> std::unique_ptr<engine::RandomSource> {
@@ -262,13 +271,17 @@ TEST_P(PyramidRandomPlay, RandomTapsAndPressesNeverBreakTheTable) {
 
   TableInvariants invariants;
   WasteWatch waste;
-  int frames = 0, restarts = 0;
+  int frames = 0, restarts = 0, undos = 0, hints = 0;
   std::string fault;
   const auto step = [&] {
     waste.Before(table(), shuffles);
+    const int movesBefore = table().moves();
+    const int dealsBefore = shuffles;
     game().Frame();
     ++frames;
-    if (fault.empty()) fault = invariants.Check(table(), world(), shuffles);
+    // An undo shows as one move fewer in the same deal.
+    if (table().moves() < movesBefore && shuffles == dealsBefore) ++undos;
+    if (fault.empty()) fault = invariants.Check(table(), world(), shuffles, undos);
     if (fault.empty()) fault = waste.After(table(), shuffles);
     if (fault.empty()) fault = Disagreement(table());
   };
@@ -326,12 +339,17 @@ TEST_P(PyramidRandomPlay, RandomTapsAndPressesNeverBreakTheTable) {
            o = o->parent())
         home = o->GetComponent<HomeButton>() != nullptr;
       if (!home) touch(at);
+    } else if (roll < 97) {
+      target = world().Find("MainCanvas/UndoButton");
+    } else {
+      target = world().Find("MainCanvas/HintButton");
+      ++hints;
     }
     // The buttons stay where they are: a tap at their middle lands on whatever is in front there.
     if (target) touch(world().WorldToScreen(target->position()));
     for (int wait = pick(8); wait > 0 && fault.empty(); --wait) step();
   }
-  EXPECT_EQ(fault, "") << "after " << frames << " frames";
+  EXPECT_EQ(fault, "") << "after " << frames << " frames, " << undos << " undos, " << hints << " hints";
   RecordProperty("frames", frames);
   // The run did reach the situations it is meant to mix.
   EXPECT_GT(restarts, 10);

@@ -426,4 +426,36 @@ std::string State::Text() const {
   return out;
 }
 
+// --- saved actions ---
+
+std::optional<Move> ParseMove(const State& s, std::string_view text) {
+  const auto word = [&text]() {
+    const auto space = text.find(' ');
+    const std::string_view w = text.substr(0, space);
+    text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+    return w;
+  };
+  const std::string_view kind = word();
+  if (kind == "turn" && text.empty()) return s.TurnMove();
+  if (kind == "restack" && text.empty()) return s.RestackMove();
+  if (kind == "king") {
+    const std::optional<Card> c = Card::FromName(word());
+    if (!c || !text.empty()) return std::nullopt;
+    std::optional<Move> m = s.Click(*c);
+    if (!m || m->kind != MoveKind::King) return std::nullopt;
+    return m;
+  }
+  if (kind == "pair") {
+    const std::optional<Card> chosen = Card::FromName(word());
+    const std::optional<Card> tapped = Card::FromName(word());
+    if (!chosen || !tapped || !text.empty() || chosen == tapped || !s.FaceUp(*chosen)) return std::nullopt;
+    State with = s;
+    with.selected = *chosen;
+    std::optional<Move> m = with.Click(*tapped);
+    if (!m || m->kind != MoveKind::Pair) return std::nullopt;
+    return m;
+  }
+  return std::nullopt;
+}
+
 }  // namespace pyramid::model

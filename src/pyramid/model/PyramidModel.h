@@ -83,6 +83,9 @@ struct Move {
 
   // "king HK", "select S5", "deselect S5", "pair S5 H8" (chosen, tapped), "turn", "restack".
   std::string Text() const;
+  // A player action that a game keeps and an undo takes back: a removal, a turn, a restack.
+  // Choosing and letting go of a card change no pile.
+  bool IsAction() const { return kind != MoveKind::Select && kind != MoveKind::Deselect; }
   friend bool operator==(const Move&, const Move&) = default;
 };
 
@@ -152,5 +155,11 @@ struct State {
   void Put(const Place& at, Card c);
   void SetFront(std::uint32_t positions, bool front);
 };
+
+// The action a saved game names ("king HK", "pair S5 H8", "turn", "restack", as Move::Text
+// writes them) as this state makes it; none when the text names no action or the rules refuse
+// it here. A pair's chosen card may be any face-up card: a waste card chosen before the stock
+// was turned over it still pairs.
+std::optional<Move> ParseMove(const State& s, std::string_view text);
 
 }  // namespace pyramid::model
