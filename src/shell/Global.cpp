@@ -8,7 +8,6 @@ namespace {
 
 struct State {
   bool initialised = false;
-  std::array<std::string, 2> games;
   float baseW = 0, baseH = 0;
   float ratio = 0, paddingTop = 0;
   std::optional<std::string> game;
@@ -27,7 +26,6 @@ void Global::Initialise() {
   State& s = state();
   if (s.initialised) return;
   s.initialised = true;
-  s.games = {"Klondike", "Pyramid"};
   s.baseW = 768;
   s.baseH = 1024;
   s.ratio = getRatio();
@@ -51,9 +49,11 @@ float Global::getPaddingTop() {
   return std::ceil(smaller);
 }
 
+// The games are fixed; unlike the screen-fit values they need no running platform, so what is
+// kept between runs can name them before a game starts.
 const std::array<std::string, 2>& Global::games() {
-  Initialise();
-  return state().games;
+  static const std::array<std::string, 2> kGames{"Klondike", "Pyramid"};
+  return kGames;
 }
 float Global::Ratio() {
   Initialise();

@@ -44,7 +44,9 @@ Memory& Held() {
 // test) starts from what that one holds.
 Memory& Bound() {
   Memory& memory = Held();
-  engine::Storage* storage = engine::Application::Current().storage();
+  // Before any game runs (a test laying out a save) nothing is stored, as in a run without one.
+  engine::Storage* storage =
+      engine::Application::HasCurrent() ? engine::Application::Current().storage() : nullptr;
   if (storage != memory.storage) {
     memory = Memory{};
     memory.storage = storage;
@@ -52,7 +54,9 @@ Memory& Bound() {
   return memory;
 }
 
-void Log(const std::string& line) { engine::Application::Log("Keeper: " + line); }
+void Log(const std::string& line) {
+  if (engine::Application::HasCurrent()) engine::Application::Log("Keeper: " + line);
+}
 
 std::optional<std::string> Document(const std::string& name) {
   Memory& memory = Bound();
