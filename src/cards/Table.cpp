@@ -1,5 +1,10 @@
 #include "cards/Table.h"
 
+#include <cmath>
+#include <cstdio>
+
+#include "platform/Components.h"
+
 namespace cards {
 
 void Log(const engine::Component& table, const std::string& line) {
@@ -56,6 +61,51 @@ std::optional<engine::Tween> PopUpClearDialog(const engine::Component& table,
   dialog->SetActive(true);
   panel->SetLocalScale({0, 0, 0});
   return table.world().tweens().Scale(*panel, {1, 1, 1}, 0.2f);
+}
+
+std::string PlayTimeText(double seconds) {
+  const long whole = seconds > 0 ? std::lround(std::floor(seconds)) : 0;
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+  return text;
+}
+
+std::string ResultLine(const ClearReport& report) {
+  return "Moves " + std::to_string(report.moves) + " \u00b7 Time " + PlayTimeText(report.seconds);
+}
+
+std::string RecordLine(const ClearReport& report) {
+  std::string line;
+  const auto add = [&line](bool beaten, const char* what) {
+    if (!beaten) return;
+    if (!line.empty()) line += " \u00b7 ";
+    line += what;
+  };
+  add(report.bestTime, "New best time!");
+  add(report.fewestMoves, "Fewest moves yet!");
+  add(report.bestStreak, "Best streak!");
+  return line;
+}
+
+std::optional<engine::Tween> PopUpClearDialog(const engine::Component& table, const engine::ObjectRef& modal,
+                                              const ClearReport& report) {
+  engine::GameObject* dialog = modal.get();
+  engine::GameObject* panel = dialog ? dialog->FindChild("Panel") : nullptr;
+  if (panel) {
+    for (const auto& [path, text] : {std::pair<const char*, std::string>{"Result", ResultLine(report)},
+                                     std::pair<const char*, std::string>{"Record", RecordLine(report)}}) {
+      engine::GameObject* line = panel->FindChild(path);
+      engine::Text* shown = line ? line->GetComponent<engine::Text>() : nullptr;
+      if (shown) shown->text = text;
+      else Log(table, std::string("the clear dialog has no text 'Panel/") + path + "'; it does not show it");
+    }
+  }
+  return PopUpClearDialog(table, modal);
+}
+
+void SetButtonEnabled(engine::GameObject& button, bool enabled) {
+  if (auto* b = button.GetComponent<engine::Button>()) b->interactable = enabled;
+  if (auto* group = button.GetComponent<engine::CanvasGroup>()) group->alpha = enabled ? 1.0f : 0.45f;
 }
 
 }  // namespace cards

@@ -79,4 +79,27 @@ void DestroyCards(engine::World& world) {
 // 0.2 s. The growth to await, or none, with a logged line, when the dialog has gone.
 std::optional<engine::Tween> PopUpClearDialog(const engine::Component& table, const engine::ObjectRef& modal);
 
+// What the clear dialog tells of the won game: its moves and time ("Panel/Result") and the
+// records it beat ("Panel/Record", empty when none).
+struct ClearReport {
+  int moves = 0;
+  double seconds = 0;
+  bool bestTime = false;
+  bool fewestMoves = false;
+  bool bestStreak = false;
+};
+// The dialog's lines for a report: "Moves 87 · Time 4:32" and "New best time! · Best streak!".
+std::string ResultLine(const ClearReport& report);
+std::string RecordLine(const ClearReport& report);
+// Time played as the tables show it: "m:ss", hours folded into the minutes.
+std::string PlayTimeText(double seconds);
+// The same pop-up with the report written into the dialog first; a dialog without the text
+// objects still pops up, with a logged line.
+std::optional<engine::Tween> PopUpClearDialog(const engine::Component& table, const engine::ObjectRef& modal,
+                                              const ClearReport& report);
+
+// A table's own button (undo, hint) that can be refused for now: it takes no press and looks
+// dimmed, its icon and label with it (through a CanvasGroup on the button when it has one).
+void SetButtonEnabled(engine::GameObject& button, bool enabled);
+
 }  // namespace cards
