@@ -1,0 +1,105 @@
+#include "cards/Banner.h"
+
+#include <array>
+
+#include "cards/UiTemplate.h"
+#include "platform/Components.h"
+#include "platform/Fields.h"
+#include "platform/Registry.h"
+#include "platform/Resources.h"
+#include "platform/World.h"
+
+namespace cards {
+namespace {
+
+constexpr std::array<const char*, 2> kButtons{"FirstButton", "SecondButton"};
+
+}  // namespace
+
+void Banner::Build() {
+  if (built_) return;
+  built_ = true;
+  engine::GameObject* panel = FillFromTemplate(*this, "Banner");
+  if (!panel) return;
+  panel->SetActive(false);
+  panel_ = panel;
+  for (std::size_t i = 0; i < kButtons.size(); ++i) {
+    engine::GameObject* b = panel->FindChild(kButtons[i]);
+    engine::Button* button = b ? b->GetComponent<engine::Button>() : nullptr;
+    if (!button) {
+      world().platform().Log(std::string("Banner: the template has no button '") + kButtons[i] + "'");
+      continue;
+    }
+    button->AddListener([this, i] { Choose(i); });
+  }
+}
+
+void Banner::Show(const std::string& message, std::vector<Choice> choices) {
+  Build();
+  engine::GameObject* panel = panel_.get();
+  if (!panel) return;
+  choices_ = std::move(choices);
+  if (engine::GameObject* m = panel->FindChild("Message"))
+    if (auto* text = m->GetComponent<engine::Text>()) text->text = message;
+  for (std::size_t i = 0; i < kButtons.size(); ++i) {
+    engine::GameObject* b = panel->FindChild(kButtons[i]);
+    if (!b) continue;
+    const bool used = i < choices_.size();
+    b->SetActive(used);
+    if (!used) continue;
+    if (engine::GameObject* l = b->FindChild("Label"))
+      if (auto* text = l->GetComponent<engine::Text>()) text->text = choices_[i].label;
+    if (engine::GameObject* icon = b->FindChild("Icon")) {
+      engine::Sprite sprite =
+          choices_[i].icon.empty() ? nullptr : engine::Resources::Get().FindSprite(choices_[i].icon);
+      icon->SetActive(sprite != nullptr);
+      if (auto* image = icon->GetComponent<engine::Image>()) image->sprite = sprite;
+    }
+  }
+  // One button sits in the middle; two share the width.
+  if (choices_.size() == 1)
+    if (engine::GameObject* b = panel->FindChild(kButtons[0]))
+      if (auto* r = b->rect()) r->anchoredPosition.x = 0;
+  if (choices_.size() >= 2)
+    for (std::size_t i = 0; i < 2; ++i)
+      if (engine::GameObject* b = panel->FindChild(kButtons[i]))
+        if (auto* r = b->rect())
+          r->anchoredPosition.x = (i == 0 ? -1.0f : 1.0f) * (r->sizeDelta.x * 0.5f + 12.0f);
+  panel->SetActive(true);
+}
+
+void Banner::Hide() {
+  choices_.clear();
+  if (engine::GameObject* panel = panel_.get()) panel->SetActive(false);
+}
+
+bool Banner::shown() const {
+  const engine::GameObject* panel = panel_.get();
+  return panel && panel->activeSelf();
+}
+
+std::string Banner::message() const {
+  const engine::GameObject* panel = panel_.get();
+  const engine::GameObject* m = panel && shown() ? panel->FindChild("Message") : nullptr;
+  const auto* text = m ? m->GetComponent<engine::Text>() : nullptr;
+  return text ? text->text : std::string();
+}
+
+void Banner::Choose(std::size_t i) {
+  if (i >= choices_.size()) return;
+  const std::function<void()> action = choices_[i].action;
+  Hide();
+  if (action) action();
+}
+
+void Banner::Dump(engine::StateDump& d) {
+  auto& f = d.Member("banner");
+  f.Value("shown", shown());
+  f.Value("message", message());
+}
+
+namespace {
+const engine::RegisterComponent<Banner> registerBanner;
+}
+
+}  // namespace cards
