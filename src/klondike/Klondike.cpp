@@ -457,8 +457,9 @@ engine::Flow Klondike::MoveToCard(engine::GameObject& selectObject, engine::Game
       const engine::Vec3 p = targetObject.position();
       const float z = selectObject.position().z;
       // The model plays this move at the landing: until then the card rests where it was.
+      const KlondikeCard* held = selectObject.GetComponent<KlondikeCard>();
       flight_ = {select, selectObject.parent() ? selectObject.parent()->ref() : engine::ObjectRef(),
-                 selectObject.position()};
+                 held && held->isDragging ? held->prevPosition : selectObject.position()};
       if (!instant_)
         co_await world().tweens().Move(selectObject, {p.x, p.y - lineCardOffsetY, z - moveCardZ}, 0.1f);
       if (deal != generation_) co_return;
@@ -659,15 +660,21 @@ std::vector<Klondike::Rest> Klondike::Rests() const {
     const KlondikeCard* c = o ? o->GetComponent<KlondikeCard>() : nullptr;
     if (!c) return;
     Rest r{name, o->parent() ? o->parent()->ref() : engine::ObjectRef(), o->position()};
-    if (c->isDragging) r.at = c->prevPosition;
     if (c->shaking()) r.at.x = c->shakeHomeX;
-    // A card in flight, or lying on one, rests where the flight leaves it (or started it).
-    for (const engine::GameObject* up = o; flying && up; up = up->parent())
+    // A card in flight or under the finger, and the cards lying on it, rest where the flight
+    // leaves it (or started it) or where the drag took it from.
+    for (const engine::GameObject* up = o; up; up = up->parent()) {
       if (up == flying) {
         r.at = r.at - flying->position() + flight_.at;
         if (o == flying) r.parent = flight_.parent;
         break;
       }
+      const KlondikeCard* held = up->GetComponent<KlondikeCard>();
+      if (held && held->isDragging) {
+        r.at = r.at - up->position() + held->prevPosition;
+        break;
+      }
+    }
     rests.push_back(std::move(r));
   };
   for (const CardList* l : lineCard)
