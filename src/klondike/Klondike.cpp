@@ -637,6 +637,7 @@ void Klondike::Clear() {
   if (engine::GameObject* pile = pileButton.get()) pile->SetActive(true);
   history_.clear();
   flight_ = {};
+  undoFlights_.clear();
   hint_.Cancel();
   HideHint();
   HideDrag();
@@ -654,7 +655,13 @@ void Klondike::EndGame(bool won) {
 
 std::vector<Klondike::Rest> Klondike::Rests() const {
   std::vector<Rest> rests;
-  const engine::GameObject* flying = flight_.card.get();
+  // The flight a card is on, if any: a move's, or one of an undo's.
+  const auto flightOf = [this](const engine::GameObject* o) -> const Flight* {
+    if (o == flight_.card.get()) return &flight_;
+    for (const Flight& f : undoFlights_)
+      if (o == f.card.get()) return &f;
+    return nullptr;
+  };
   const auto rest = [&](const std::string& name) {
     engine::GameObject* o = FindCard(name);
     const KlondikeCard* c = o ? o->GetComponent<KlondikeCard>() : nullptr;
@@ -664,9 +671,9 @@ std::vector<Klondike::Rest> Klondike::Rests() const {
     // A card in flight or under the finger, and the cards lying on it, rest where the flight
     // leaves it (or started it) or where the drag took it from.
     for (const engine::GameObject* up = o; up; up = up->parent()) {
-      if (up == flying) {
-        r.at = r.at - flying->position() + flight_.at;
-        if (o == flying) r.parent = flight_.parent;
+      if (const Flight* f = flightOf(up)) {
+        r.at = r.at - up->position() + f->at;
+        if (o == up) r.parent = f->parent;
         break;
       }
       const KlondikeCard* held = up->GetComponent<KlondikeCard>();
@@ -760,8 +767,10 @@ engine::Flow Klondike::TakeBack() {
   std::vector<engine::ObjectRef> ghosts;
   std::vector<engine::ObjectRef> leaving;
   for (KlondikeCard* c : world().FindObjectsOfType<KlondikeCard>()) {
-    const std::string& name = c->gameObject().name();
-    if (std::any_of(a.cards.begin(), a.cards.end(), [&](const Rest& r) { return r.name == name; })) continue;
+    // Only what lies in the stock again: a card the deal made after the action was kept
+    // stays where the deal put it.
+    const std::optional<Card> named = Card::FromName(c->gameObject().name());
+    if (!named || model_.PileOf(*named) != State::kStock) continue;
     leaving.push_back(c->ref());
     engine::GameObject& ghost = world().CreateObject("UndoneTurn");
     ghost.SetPosition(c->gameObject().position());
@@ -794,12 +803,17 @@ engine::Flow Klondike::TakeBack() {
     const engine::Vec3 p = o->position();
     const bool away = std::abs(p.x - r.at.x) > 0.001f || std::abs(p.y - r.at.y) > 0.001f;
     if (carried || away) flying.push_back(o);
-    if (!carried && away) last = tweens.Move(*o, {r.at.x, r.at.y, p.z - moveCardZ}, 0.1f);
+    if (!carried && away) {
+      last = tweens.Move(*o, {r.at.x, r.at.y, p.z - moveCardZ}, 0.1f);
+      // An action while the cards fly back (a stock turn) finds them at home.
+      undoFlights_.push_back({o->ref(), r.parent, r.at});
+    }
   }
   if (last.IsActive()) {
     co_await last;
     if (deal != generation_) co_return;
   }
+  undoFlights_.clear();
   for (const engine::ObjectRef& g : ghosts) world().Destroy(g.get());
   for (const Rest& r : a.cards)
     if (engine::GameObject* o = FindCard(r.name)) o->SetPosition(r.at);

@@ -221,6 +221,7 @@ class Klondike : public engine::ComponentOf<Klondike> {
     engine::ObjectRef card, parent;
     engine::Vec3 at;
   } flight_;
+  std::vector<Flight> undoFlights_;
   cards::PlayClock clock_;
   double lastTime_ = 0;
   klondike::model::HintSearch hint_;
