@@ -902,6 +902,19 @@ void Klondike::OnPressHintButton() {
   if (Audio* audio = Sounds()) audio->playButtonSound();
   HideHint();
   hint_.Begin(model_);
+  // Along a line found before, the answer is there at once.
+  if (hint_.answer()) ShowAnswer();
+}
+
+void Klondike::ShowAnswer() {
+  if (!hint_.answer()) return;
+  const klondike::model::HintSearch::Answer answer = *hint_.answer();
+  if (answer.move) ShowHint(*answer.move);
+  if (answer.lost)
+    if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr)
+      banner->Show("No winning moves left",
+                   {{"Undo", "ui/icon_undo", [this] { OnPressUndoButton(); }},
+                    {"Restart", "ui/icon_restart", [this] { OnPressRestartBottomButton(); }}});
 }
 
 void Klondike::HideHint() {
@@ -994,15 +1007,7 @@ void Klondike::Update() {
   clock_.Advance(now - lastTime_);
   lastTime_ = now;
   if (hint_.busy() && !(hint_.state() == model_)) hint_.Cancel();
-  if (hint_.busy() && hint_.Step() && hint_.answer()) {
-    const klondike::model::HintSearch::Answer answer = *hint_.answer();
-    if (answer.move) ShowHint(*answer.move);
-    if (answer.lost)
-      if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr)
-        banner->Show("No winning moves left",
-                     {{"Undo", "ui/icon_undo", [this] { OnPressUndoButton(); }},
-                      {"Restart", "ui/icon_restart", [this] { OnPressRestartBottomButton(); }}});
-  }
+  if (hint_.busy() && hint_.Step()) ShowAnswer();
   if (hintLit_ && world().time() >= hintUntil_) HideHint();
   RefreshControls();
 }

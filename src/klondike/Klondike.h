@@ -147,6 +147,8 @@ class Klondike : public engine::ComponentOf<Klondike> {
   void EndGame(bool won);
   // The sound player, silent while a save is replayed.
   Audio* Sounds() const;
+  // Lights the hint's answer, and says so when the game is lost.
+  void ShowAnswer();
   void ShowHint(const klondike::model::Move& move);
   void HideHint();
   // Lays a lit frame over a card (and the cards on it) or a slot.

@@ -65,11 +65,17 @@ void HintSearch::Begin(const State& s) {
     return;
   }
   solver_.emplace(s, kBudget);
+  // Setting the search up takes a frame's share by itself.
+  fresh_ = true;
 }
 
 bool HintSearch::Step() {
   if (answer_) return true;
   if (!solver_) return false;
+  if (fresh_) {
+    fresh_ = false;
+    return false;
+  }
   const Verdict v = solver_->Step(kNodesPerFrame);
   if (v == Verdict::Running) return false;
   Answer a;

@@ -15,9 +15,9 @@ namespace klondike::model {
 
 class HintSearch {
  public:
-  // States the search may enter for one hint, and in one frame: about 0.1 s and 3 ms.
-  static constexpr std::uint64_t kBudget = 150'000;
-  static constexpr std::uint64_t kNodesPerFrame = 4'000;
+  // States the search may enter for one hint, and in one frame: about 0.1 s, and about a millisecond.
+  static constexpr std::uint64_t kBudget = 100'000;
+  static constexpr std::uint64_t kNodesPerFrame = 1'000;
 
   struct Answer {
     std::optional<Move> move;  // none: nothing at all can be played
@@ -47,6 +47,7 @@ class HintSearch {
   State state_;
   std::optional<Solver> solver_;
   std::optional<Answer> answer_;
+  bool fresh_ = false;
   State lineStart_;
   std::vector<Move> line_;
 };
