@@ -77,7 +77,10 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(HintSearch::kNodesPerFrame));
   std::printf("longest frame %.2f ms (target <= %.0f ms: %s), median %.3f ms, p99 %.2f ms\n", worst,
               kTargetMs, worst <= kTargetMs ? "met" : "MISSED", at(0.5), at(0.99));
-  std::printf("longest first frame %.2f ms\n", firstWorst);
+  std::printf(
+      "longest first frame %.2f ms; frames past the target: %ld of %zu\n", firstWorst,
+      static_cast<long>(std::count_if(frames.begin(), frames.end(), [&](double f) { return f > kTargetMs; })),
+      frames.size());
   std::printf("frames per hint: median %d, worst %d (%.2f s at 60 Hz)\n",
               framesPerHint[framesPerHint.size() / 2], framesPerHint.back(), framesPerHint.back() / 60.0);
   std::printf("answers: %d from a winning line, %d proved lost, %d by the simple rules, %d none\n", fromLine,
