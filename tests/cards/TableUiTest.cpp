@@ -19,7 +19,7 @@ const nlohmann::json kScene = nlohmann::json::parse(R"({"objects": [
      "components": [{"type": "Image"}, {"type": "Button"}]},
     {"name": "StatusRow", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 0], "position": [0, 110], "size": [0, 44]},
      "components": [{"type": "TableStatus"}]},
-    {"name": "Banner", "rect": {"position": [0, 300], "size": [420, 160]}, "components": [{"type": "Banner"}]}
+    {"name": "Banner", "rect": {"position": [0, 300], "size": [420, 140]}, "components": [{"type": "Banner"}]}
   ]}
 ]})");
 
