@@ -3,15 +3,18 @@
 #include <algorithm>
 
 #include "async/TweenAwaiter.h"
+#include "cards/Banner.h"
 #include "cards/CameraFit.h"
 #include "cards/Continuation.h"
 #include "cards/Deck.h"
 #include "cards/Table.h"
+#include "cards/TableStatus.h"
 #include "klondike/KlondikeCard.h"
 #include "platform/Registry.h"
 #include "platform/World.h"
 #include "shell/Audio.h"
 #include "shell/Global.h"
+#include "shell/Keeper.h"
 
 using cards::Log;
 using cards::Require;
@@ -28,6 +31,13 @@ namespace {
 klondike::model::Mode ModelMode() {
   return Global::Mode() == Global::eMode::HARD ? klondike::model::Mode::Hard : klondike::model::Mode::Easy;
 }
+
+constexpr const char* kGame = "Klondike";
+// How long a hint stays lit.
+constexpr double kHintSeconds = 1.0;
+// A lit frame overhangs a card by 4 units on each side; a line's cards lie 45 apart.
+constexpr float kFrameW = 108, kFrameH = 148;
+constexpr float kShadowW = 116, kShadowH = 156;
 
 const char* PlaceText(Place p) {
   switch (p) {
@@ -101,8 +111,29 @@ void Klondike::Start() {
   if (auto* image = pile->GetComponent<engine::Image>()) image->sprite = cardback;
   else Log(*this, "'Deck/PileButton' has no Image; the stock shows no card back");
 
+  // What answers the player beyond the rules; a scene without one of them plays without it.
+  const auto optional = [this](const std::string& path, engine::ObjectRef& into) {
+    engine::GameObject* o = world().Find(path);
+    for (engine::GameObject* root : world().roots())
+      if (!o && root->name() == path) o = root;
+    if (!o) Log(*this, "the scene has no '" + path + "'; the table does without it");
+    into = o;
+  };
+  optional("UndoButton", undoButton_);
+  optional("HintButton", hintButton_);
+  optional("Deck/PileButton/StockCount", stockCount_);
+  optional("StatusRow", status_);
+  optional("Banner", banner_);
+  optional("HintCard", hintCard_);
+  optional("HintTarget", hintTarget_);
+  optional("DropTarget", dropTarget_);
+  optional("DragShadow", dragShadow_);
+
   model_ = State(ModelMode());
   ready_ = true;
+  lastTime_ = world().time();
+  if (const std::optional<shell::SavedGame> saved = shell::Keeper::LoadGame(kGame, Global::Mode()))
+    if (Resume(*saved)) return;
   PlayCards();
 }
 
@@ -163,13 +194,21 @@ Klondike::CardList& Klondike::ListOf(int pile) {
 
 engine::Flow Klondike::PlayCards() {
   won_ = false;
+  history_.clear();
+  clock_.Reset();
+  hint_.Cancel();
+  HideHint();
+  if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr) banner->Hide();
   GenerateDeck();
+  RefreshControls();
   co_await DealCard();
 }
 
 void Klondike::GenerateDeck() {
+  deal_ = replayDeal_ ? *replayDeal_ : shell::Keeper::NextDealNumber(kGame, Global::Mode());
+  replayDeal_.reset();
   deckCard = std::make_shared<CardList>(
-      cards::ShuffledDeck(mark, number, [this](const std::string& line) { Log(*this, line); }));
+      cards::ShuffledDeck(mark, number, deal_, [this](const std::string& line) { Log(*this, line); }));
 }
 
 engine::Task<> Klondike::DealCard() {
@@ -190,7 +229,7 @@ engine::Task<> Klondike::DealCard() {
     float offsetY = 0;
     float offsetZ = cardZ;
     for (std::size_t d = 0; d < lineCard[static_cast<std::size_t>(k)]->size(); ++d) {
-      co_await world().Delay(10);
+      if (!instant_) co_await world().Delay(10);
       // A restart has replaced this deal: the new one owns the table now.
       if (deal != generation_) co_return;
       const CardList& names = *lineCard[static_cast<std::size_t>(k)];
@@ -208,13 +247,14 @@ engine::Task<> Klondike::DealCard() {
       // The line's top card comes face up with a sound; the cards under it stay face down.
       ShowFlags(*c);
       if (c->front)
-        if (Audio* audio = Sound()) audio->playCardMoveSound();
+        if (Audio* audio = Sounds()) audio->playCardMoveSound();
       offsetY = offsetY + lineCardOffsetY;
       offsetZ = offsetZ + cardZ;
     }
   }
   isMoving = false;
   isCleared = false;
+  clock_.Release(cards::PlayClock::Pause::Dealing);
 }
 
 // --- stock and waste ---
@@ -223,6 +263,8 @@ void Klondike::DealFromPile() {
   CardList& stockList = *deckCardBack;
   const int turns = model_.TurnCount();
   if (turns == 0) return;
+  // The finish turns what is left of a won game's stock: no player's action.
+  if (!won_) Record(Move::Turn());
   engine::GameObject* deckObject = deck.get();
   if (!deckObject || !card) return;
   const bool hard = Global::Mode() == Global::eMode::HARD;
@@ -261,19 +303,20 @@ void Klondike::DealFromPile() {
 void Klondike::OnPressPileButton() {
   // Once the game is won every card is on its way home; the stock has nothing to give.
   if (!ready_ || won_) return;
-  if (Audio* audio = Sound()) audio->playCardTurnSound();
+  if (Audio* audio = Sounds()) audio->playCardTurnSound();
   DealFromPile();
 }
 
 void Klondike::OnPressRestackButton() {
   // Turning the waste over while the stock still holds cards would lose them.
   if (!ready_ || won_ || !model_.stock().empty()) return;
+  Record(Move::Restack());
   Play(Move::Restack());
   deckCardBack = std::make_shared<CardList>(deckCardFront);
   deckCardFront.clear();
   cards::DestroyCards<KlondikeCard>(world(), [](const KlondikeCard& c) { return c.place == "deck"; });
   if (!model_.stock().empty()) {
-    if (Audio* audio = Sound()) audio->playCardTurnSound();
+    if (Audio* audio = Sounds()) audio->playCardTurnSound();
     if (engine::GameObject* pile = pileButton.get()) pile->SetActive(true);
   }
 }
@@ -330,7 +373,7 @@ engine::Flow Klondike::FlyToSuit(engine::GameObject& selectObject, Move move) {
   const engine::ObjectRef select = selectObject.ref();
   isMoving = true;
   FinishShakes();
-  if (Audio* audio = Sound()) audio->playCardMoveSound();
+  if (Audio* audio = Sounds()) audio->playCardMoveSound();
   const std::string m = c->mark;
   engine::GameObject* slot = suit.count(m) ? suit[m].get() : nullptr;
   if (!slot) {
@@ -338,11 +381,14 @@ engine::Flow Klondike::FlyToSuit(engine::GameObject& selectObject, Move move) {
     EndMove();
     co_return;
   }
+  Record(move);
   RefreshCard(selectObject, *suitCard[m], move);
   const engine::Vec3 p = slot->position();
   const float z = selectObject.position().z;
-  co_await world().tweens().Move(selectObject, {p.x, p.y, z - moveCardZ}, 0.1f);
+  flight_ = {select, slot->ref(), {p.x, p.y, p.z - cardZ * static_cast<float>(suitCard[m]->size())}};
+  if (!instant_) co_await world().tweens().Move(selectObject, {p.x, p.y, z - moveCardZ}, 0.1f);
   if (deal != generation_) co_return;
+  flight_ = {};
   engine::GameObject* landed = select.get();
   engine::GameObject* home = suit[m].get();
   if (landed && home) {
@@ -365,13 +411,16 @@ engine::Flow Klondike::MoveToLine(engine::GameObject& selectObject, int n) {
   const auto k = static_cast<std::size_t>(n);
   isMoving = true;
   FinishShakes();
-  if (Audio* audio = Sound()) audio->playCardMoveSound();
+  if (Audio* audio = Sounds()) audio->playCardMoveSound();
+  Record(Move::ToLine(*moving, n));
   RefreshCard(selectObject, *lineCard[k], Move::ToLine(*moving, n));
   engine::GameObject* slot = line[k].get();
   const engine::Vec3 p = slot->position();
   const float z = selectObject.position().z;
-  co_await world().tweens().Move(selectObject, {p.x, p.y, z - moveCardZ}, 0.1f);
+  flight_ = {select, slot->ref(), {p.x, p.y, p.z - cardZ}};
+  if (!instant_) co_await world().tweens().Move(selectObject, {p.x, p.y, z - moveCardZ}, 0.1f);
   if (deal != generation_) co_return;
+  flight_ = {};
   engine::GameObject* landed = select.get();
   if (landed && line[k]) {
     landed->SetPosition({p.x, p.y, p.z - cardZ});
@@ -404,16 +453,26 @@ engine::Flow Klondike::MoveToCard(engine::GameObject& selectObject, engine::Game
   if (model_.place(*onto) == Place::Line) {
     for (CardList* lc : lineCard) {
       if (!cards::Holds(*lc, targetObject.name())) continue;
-      if (Audio* audio = Sound()) audio->playCardMoveSound();
+      if (Audio* audio = Sounds()) audio->playCardMoveSound();
       const engine::Vec3 p = targetObject.position();
       const float z = selectObject.position().z;
-      co_await world().tweens().Move(selectObject, {p.x, p.y - lineCardOffsetY, z - moveCardZ}, 0.1f);
+      // The model plays this move at the landing: until then the card rests where it was.
+      const KlondikeCard* held = selectObject.GetComponent<KlondikeCard>();
+      flight_ = {select, selectObject.parent() ? selectObject.parent()->ref() : engine::ObjectRef(),
+                 held && held->isDragging ? held->prevPosition : selectObject.position()};
+      if (!instant_)
+        co_await world().tweens().Move(selectObject, {p.x, p.y - lineCardOffsetY, z - moveCardZ}, 0.1f);
       if (deal != generation_) co_return;
       engine::GameObject* landed = select.get();
       engine::GameObject* onto = target.get();
       // The card can leave the table in flight only by a restack of the waste it came from;
       // its name is back in the stock then, and the table is whole without it.
-      if (!landed || !onto) break;
+      if (!landed || !onto) {
+        flight_ = {};
+        break;
+      }
+      Record(move);
+      flight_ = {};
       const std::size_t k = lc->size();
       landed->SetPosition({p.x, p.y - lineCardOffsetY, p.z - cardZ * static_cast<float>(k + 1)});
       landed->SetParent(onto);
@@ -453,7 +512,7 @@ engine::Flow Klondike::AutoMove(engine::GameObject& selectObject) {
   }
 
   // Nowhere to go: the card shakes its head.
-  if (Audio* audio = Sound()) audio->playErrorSound();
+  if (Audio* audio = Sounds()) audio->playErrorSound();
   // A second tap while it still shakes starts from where the card rests, and so does a tap
   // while a card under it shakes.
   FinishShakes();
@@ -488,6 +547,20 @@ engine::Flow Klondike::CheckClear() {
   }
   isCleared = true;
   won_ = true;
+  clock_.Hold(cards::PlayClock::Pause::Won);
+  HideHint();
+  hint_.Cancel();
+  cards::ClearReport report;
+  report.moves = moves();
+  report.seconds = clock_.seconds();
+  {
+    const shell::RecordNews news =
+        shell::Keeper::RecordGame(kGame, Global::Mode(), {true, report.seconds, report.moves});
+    shell::Keeper::EndGame(kGame, Global::Mode());
+    report.bestTime = news.bestTime;
+    report.fewestMoves = news.fewestMoves;
+    report.bestStreak = news.bestStreak;
+  }
   const std::size_t left = deckCardBack->size();
   for (std::size_t i = 0; i < left; ++i) DealFromPile();
 
@@ -503,7 +576,7 @@ engine::Flow Klondike::CheckClear() {
       if (!home || model_.place(*home) == Place::Suit) continue;
       engine::GameObject* slot = suit[m].get();
       if (!slot) continue;
-      if (Audio* audio = Sound()) audio->playCardMoveSound();
+      if (Audio* audio = Sounds()) audio->playCardMoveSound();
       const engine::Vec3 s = slot->position();
       engine::Vec3 to{s.x, s.y, flying->position().z - moveCardZ};
       const engine::ObjectRef ref = flying->ref();
@@ -519,8 +592,8 @@ engine::Flow Klondike::CheckClear() {
       suitCard[m]->push_back(name);
     }
 
-  if (Audio* audio = Sound()) audio->playGameClearSound();
-  if (const auto popUp = cards::PopUpClearDialog(*this, modal)) {
+  if (Audio* audio = Sounds()) audio->playGameClearSound();
+  if (const auto popUp = cards::PopUpClearDialog(*this, modal, report)) {
     co_await *popUp;
     if (deal != generation_) co_return;
   }
@@ -528,8 +601,15 @@ engine::Flow Klondike::CheckClear() {
 }
 
 void Klondike::OnPressRestartBottomButton() {
-  if (Audio* audio = Sound()) audio->playButtonSound();
+  if (Audio* audio = Sounds()) audio->playButtonSound();
+  // The interstitial that comes first is no time played.
+  clock_.Hold(cards::PlayClock::Pause::Interstitial);
   cards::RestartAfterInterstitial(*this, [this] { Restart(); });
+}
+
+void Klondike::OnPressReplayDealButton() {
+  replayDeal_ = deal_;
+  OnPressRestartModalButton();
 }
 
 void Klondike::OnPressRestartModalButton() {
@@ -539,6 +619,12 @@ void Klondike::OnPressRestartModalButton() {
 
 void Klondike::Restart() {
   if (!ready_) return;
+  EndGame(false);
+  Clear();
+  PlayCards();
+}
+
+void Klondike::Clear() {
   // Every flow of the old game ends at its next step without touching the new one.
   ++generation_;
   if (deckCard) deckCard->clear();
@@ -549,7 +635,396 @@ void Klondike::Restart() {
   model_ = State(ModelMode());
   cards::DestroyCards<KlondikeCard>(world());
   if (engine::GameObject* pile = pileButton.get()) pile->SetActive(true);
-  PlayCards();
+  history_.clear();
+  flight_ = {};
+  undoFlights_.clear();
+  hint_.Cancel();
+  HideHint();
+  HideDrag();
+}
+
+void Klondike::EndGame(bool won) {
+  // A won game was counted when it was won.
+  if (won_ && !won) return;
+  if (!won && !history_.empty())
+    shell::Keeper::RecordGame(kGame, Global::Mode(), {false, clock_.seconds(), moves()});
+  shell::Keeper::EndGame(kGame, Global::Mode());
+}
+
+// --- undo ---
+
+std::vector<Klondike::Rest> Klondike::Rests() const {
+  std::vector<Rest> rests;
+  // The flight a card is on, if any: a move's, or one of an undo's.
+  const auto flightOf = [this](const engine::GameObject* o) -> const Flight* {
+    if (o == flight_.card.get()) return &flight_;
+    for (const Flight& f : undoFlights_)
+      if (o == f.card.get()) return &f;
+    return nullptr;
+  };
+  const auto rest = [&](const std::string& name) {
+    engine::GameObject* o = FindCard(name);
+    const KlondikeCard* c = o ? o->GetComponent<KlondikeCard>() : nullptr;
+    if (!c) return;
+    Rest r{name, o->parent() ? o->parent()->ref() : engine::ObjectRef(), o->position()};
+    if (c->shaking()) r.at.x = c->shakeHomeX;
+    // A card in flight or under the finger, and the cards lying on it, rest where the flight
+    // leaves it (or started it) or where the drag took it from.
+    for (const engine::GameObject* up = o; up; up = up->parent()) {
+      if (const Flight* f = flightOf(up)) {
+        r.at = r.at - up->position() + f->at;
+        if (o == up) r.parent = f->parent;
+        break;
+      }
+      const KlondikeCard* held = up->GetComponent<KlondikeCard>();
+      if (held && held->isDragging) {
+        r.at = r.at - up->position() + held->prevPosition;
+        break;
+      }
+    }
+    rests.push_back(std::move(r));
+  };
+  for (const CardList* l : lineCard)
+    for (const std::string& name : *l) rest(name);
+  for (const std::string& m : mark)
+    for (const std::string& name : *suitCard.at(m)) rest(name);
+  for (auto it = deckCardFront.rbegin(); it != deckCardFront.rend(); ++it) rest(*it);
+  return rests;
+}
+
+bool Klondike::Record(const Move& move) {
+  State after = model_;
+  after.Apply(move);
+  if (after == model_) return false;
+  Action a{move, model_, *deckCardBack, deckCardFront, {}, {}, Rests()};
+  for (std::size_t m = 0; m < mark.size(); ++m) a.suits[m] = *suitCard[mark[m]];
+  for (std::size_t k = 0; k < lineCard.size(); ++k) a.lines[k] = *lineCard[k];
+  history_.push_back(std::move(a));
+  // The hint and the banner were about the table before this action.
+  HideHint();
+  hint_.Cancel();
+  SaveGame();
+  return true;
+}
+
+std::vector<std::string> Klondike::actions() const {
+  std::vector<std::string> names;
+  for (const Action& a : history_) names.push_back(a.move.Name());
+  return names;
+}
+
+void Klondike::SaveGame() const {
+  if (instant_) return;  // the save being replayed is already kept
+  shell::SavedGame saved;
+  saved.game = kGame;
+  saved.mode = Global::Mode();
+  saved.deal = deal_;
+  saved.actions = actions();
+  saved.seconds = clock_.seconds();
+  shell::Keeper::SaveGame(saved);
+}
+
+bool Klondike::CanUndo() const {
+  if (!ready_ || isMoving || isCleared || won_ || history_.empty()) return false;
+  if (const engine::GameObject* dialog = modal.get(); dialog && dialog->activeSelf()) return false;
+  for (const KlondikeCard* c : world().FindObjectsOfType<KlondikeCard>())
+    if (c->isDragging) return false;
+  return true;
+}
+
+void Klondike::OnPressUndoButton() {
+  if (!CanUndo()) return;
+  TakeBack();
+}
+
+engine::Flow Klondike::TakeBack() {
+  const unsigned deal = generation_;
+  Action a = std::move(history_.back());
+  history_.pop_back();
+  isMoving = true;
+  FinishShakes();
+  HideHint();
+  hint_.Cancel();
+  if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr) banner->Hide();
+  if (Audio* audio = Sounds()) audio->playCardMoveSound();
+
+  model_ = a.model;
+  *deckCardBack = a.stock;
+  deckCardFront = a.waste;
+  for (std::size_t m = 0; m < mark.size(); ++m) *suitCard[mark[m]] = a.suits[m];
+  for (std::size_t k = 0; k < lineCard.size(); ++k) *lineCard[k] = a.lines[k];
+  if (engine::GameObject* pile = pileButton.get()) pile->SetActive(!model_.stock().empty());
+  SaveGame();
+
+  engine::GameObject* deckObject = deck.get();
+  engine::GameObject* pile = pileButton.get();
+  const engine::Vec3 stockAt = pile ? pile->position() : deckObject ? deckObject->position() : engine::Vec3{};
+  engine::Tweens& tweens = world().tweens();
+  engine::Tween last;
+
+  // Cards turned from the stock go back into it: the stock keeps no card objects, so what
+  // flies there is the card's picture alone.
+  std::vector<engine::ObjectRef> ghosts;
+  std::vector<engine::ObjectRef> leaving;
+  for (KlondikeCard* c : world().FindObjectsOfType<KlondikeCard>()) {
+    // Only what lies in the stock again: a card the deal made after the action was kept
+    // stays where the deal put it.
+    const std::optional<Card> named = Card::FromName(c->gameObject().name());
+    if (!named || model_.PileOf(*named) != State::kStock) continue;
+    leaving.push_back(c->ref());
+    engine::GameObject& ghost = world().CreateObject("UndoneTurn");
+    ghost.SetPosition(c->gameObject().position());
+    auto& picture = ghost.AddComponent<engine::SpriteRenderer>();
+    picture.sprite = c->front ? c->cardfront : c->cardback;
+    picture.drawMode = engine::SpriteRenderer::DrawMode::Sliced;
+    picture.size = c->size;
+    last = tweens.Move(ghost, {stockAt.x, stockAt.y, ghost.position().z}, 0.1f);
+    ghosts.push_back(ghost.ref());
+  }
+  for (const engine::ObjectRef& o : leaving) world().Destroy(o.get());
+
+  // Every card hangs on its old parent again; a card whose parent flies too goes with it.
+  std::vector<const engine::GameObject*> flying;
+  for (const Rest& r : a.cards) {
+    engine::GameObject* o = FindCard(r.name);
+    if (!o) {
+      // A restacked waste card comes back out of the stock.
+      engine::GameObject* parent = r.parent ? r.parent.get() : deckObject;
+      if (!parent) continue;
+      auto* made = cards::MakeCard<KlondikeCard>(*this, card, r.name, stockAt, *parent, cardback);
+      if (!made) continue;
+      made->Identify();
+      o = &made->gameObject();
+    }
+    if (engine::GameObject* parent = r.parent.get(); parent && o->parent() != parent) o->SetParent(parent);
+    if (KlondikeCard* c = o->GetComponent<KlondikeCard>()) ShowFlags(*c);
+    const bool carried =
+        std::find(flying.begin(), flying.end(), o->parent()) != flying.end() && o->parent() != nullptr;
+    const engine::Vec3 p = o->position();
+    const bool away = std::abs(p.x - r.at.x) > 0.001f || std::abs(p.y - r.at.y) > 0.001f;
+    if (carried || away) flying.push_back(o);
+    if (!carried && away) {
+      last = tweens.Move(*o, {r.at.x, r.at.y, p.z - moveCardZ}, 0.1f);
+      // An action while the cards fly back (a stock turn) finds them at home.
+      undoFlights_.push_back({o->ref(), r.parent, r.at});
+    }
+  }
+  if (last.IsActive()) {
+    co_await last;
+    if (deal != generation_) co_return;
+  }
+  undoFlights_.clear();
+  for (const engine::ObjectRef& g : ghosts) world().Destroy(g.get());
+  for (const Rest& r : a.cards)
+    if (engine::GameObject* o = FindCard(r.name)) o->SetPosition(r.at);
+  isMoving = false;
+}
+
+// --- saved games ---
+
+bool Klondike::Resume(const shell::SavedGame& saved) {
+  std::string why;
+  if (saved.deal == 0) why = "it has no deal number";
+  if (why.empty()) {
+    instant_ = true;
+    replayDeal_ = saved.deal;
+    PlayCards();
+    if (isMoving) why = "its deal did not lay out";
+    for (std::size_t i = 0; why.empty() && i < saved.actions.size(); ++i) {
+      const std::optional<Move> move = Move::Parse(saved.actions[i]);
+      if (!move) why = "action " + std::to_string(i + 1) + " '" + saved.actions[i] + "' is no move";
+      else if (!Replay(*move))
+        why = "action " + std::to_string(i + 1) + " '" + saved.actions[i] + "' is not allowed there";
+    }
+    instant_ = false;
+  }
+  if (!why.empty()) {
+    shell::Keeper::SetAsideGame(kGame, Global::Mode(), why);
+    Clear();
+    return false;
+  }
+  clock_.Set(saved.seconds);
+  // A game won by its last action finishes as any win does.
+  return true;
+}
+
+bool Klondike::Replay(const Move& move) {
+  std::vector<Move> legal;
+  model_.LegalMoves(legal);
+  bool allowed = std::find(legal.begin(), legal.end(), move) != legal.end();
+  // A tap sends a card home as "suit"; the rules list the same move onto the foundation's top.
+  if (!allowed && move.kind == MoveKind::ToSuit && move.card.Rank() > 1) {
+    const klondike::model::Foundation& f = model_.foundation(move.card.Suit());
+    allowed =
+        !f.empty() && std::find(legal.begin(), legal.end(), Move::ToCard(move.card, f.back())) != legal.end();
+  }
+  if (!allowed || move.kind == MoveKind::FlyHome) return false;
+  State expected = model_;
+  expected.Apply(move);
+  engine::GameObject* moving =
+      move.kind == MoveKind::Turn || move.kind == MoveKind::Restack ? nullptr : FindCard(move.card.Name());
+  switch (move.kind) {
+    case MoveKind::Turn:
+      DealFromPile();
+      break;
+    case MoveKind::Restack:
+      OnPressRestackButton();
+      break;
+    case MoveKind::ToSuit:
+      if (!moving) return false;
+      MoveToSuit(*moving);
+      break;
+    case MoveKind::ToLine:
+      if (!moving) return false;
+      MoveToLine(*moving, move.line);
+      break;
+    case MoveKind::ToCard: {
+      engine::GameObject* onto = FindCard(move.target.Name());
+      if (!moving || !onto) return false;
+      MoveToCard(*moving, *onto);
+      break;
+    }
+    case MoveKind::FlyHome:
+      return false;
+  }
+  return model_ == expected;
+}
+
+Audio* Klondike::Sounds() const { return instant_ ? nullptr : Sound(); }
+
+// --- hint ---
+
+bool Klondike::hintShown() const { return hintLit_; }
+
+void Klondike::OnPressHintButton() {
+  if (!ready_ || isMoving || isCleared || won_ || hint_.busy()) return;
+  if (const engine::GameObject* dialog = modal.get(); dialog && dialog->activeSelf()) return;
+  if (Audio* audio = Sounds()) audio->playButtonSound();
+  HideHint();
+  hint_.Begin(model_);
+  // Along a line found before, the answer is there at once.
+  if (hint_.answer()) ShowAnswer();
+}
+
+void Klondike::ShowAnswer() {
+  if (!hint_.answer()) return;
+  const klondike::model::HintSearch::Answer answer = *hint_.answer();
+  if (answer.move) ShowHint(*answer.move);
+  if (answer.lost)
+    if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr)
+      banner->Show("No winning moves left",
+                   {{"Undo", "ui/icon_undo", [this] { OnPressUndoButton(); }},
+                    {"Restart", "ui/icon_restart", [this] { OnPressRestartBottomButton(); }}});
+}
+
+void Klondike::HideHint() {
+  hintLit_ = false;
+  if (engine::GameObject* o = hintCard_.get()) o->SetActive(false);
+  if (engine::GameObject* o = hintTarget_.get()) o->SetActive(false);
+}
+
+void Klondike::Light(engine::ObjectRef& frameRef, const engine::GameObject& over, int cards) {
+  engine::GameObject* frame = frameRef.get();
+  if (!frame) return;
+  auto* r = frame->GetComponent<engine::SpriteRenderer>();
+  const float extra = lineCardOffsetY * static_cast<float>(std::max(cards, 1) - 1);
+  const engine::Vec3 p = over.position();
+  frame->SetActive(true);
+  frame->SetPosition(
+      {p.x, p.y - extra / 2, p.z - cardZ * static_cast<float>(std::max(cards, 1)) - cardZ / 2});
+  if (r) r->size = {kFrameW, kFrameH + extra};
+}
+
+void Klondike::ShowHint(const Move& move) {
+  HideHint();
+  const engine::GameObject* from = nullptr;
+  const engine::GameObject* to = nullptr;
+  int run = 1;
+  if (move.kind == MoveKind::Turn) {
+    from = pileButton.get();
+  } else if (move.kind == MoveKind::Restack) {
+    from = world().Find("Deck/RestackButton");
+  } else {
+    from = FindCard(move.card.Name());
+    const int pile = model_.PileOf(move.card);
+    if (pile < klondike::model::kLines) run = model_.line(pile).size() - model_.line(pile).Find(move.card);
+    const std::string m(cards::kSuitNames[static_cast<std::size_t>(move.card.Suit())]);
+    if (move.kind == MoveKind::ToSuit) {
+      const CardList& home = *suitCard[m];
+      to = home.empty() ? suit[m].get() : FindCard(home.back());
+    } else if (move.kind == MoveKind::ToLine) {
+      to = line[static_cast<std::size_t>(move.line)].get();
+    } else {
+      to = FindCard(move.target.Name());
+    }
+  }
+  if (!from) return;
+  Light(hintCard_, *from, run);
+  if (to) Light(hintTarget_, *to, 1);
+  hintLit_ = true;
+  hintUntil_ = world().time() + kHintSeconds;
+}
+
+// --- the table answers ---
+
+void Klondike::ShowDrag(const engine::GameObject& dragged, const std::optional<Move>& move) {
+  const std::optional<Card> held = Card::FromName(dragged.name());
+  int run = 1;
+  if (held && model_.PileOf(*held) < klondike::model::kLines) {
+    const klondike::model::Line& l = model_.line(model_.PileOf(*held));
+    run = l.size() - l.Find(*held);
+  }
+  if (engine::GameObject* shadow = dragShadow_.get()) {
+    const float extra = lineCardOffsetY * static_cast<float>(run - 1);
+    const engine::Vec3 p = dragged.position();
+    shadow->SetActive(true);
+    // Just behind the lifted card, a little below it: it hovers over the table.
+    shadow->SetPosition({p.x + 3, p.y - 8 - extra / 2, p.z + cardZ / 2});
+    if (auto* r = shadow->GetComponent<engine::SpriteRenderer>()) r->size = {kShadowW, kShadowH + extra};
+  }
+  const engine::GameObject* target = nullptr;
+  if (move && held) {
+    const std::string m(cards::kSuitNames[static_cast<std::size_t>(held->Suit())]);
+    if (move->kind == MoveKind::ToSuit) target = suit[m].get();
+    else if (move->kind == MoveKind::ToLine) target = line[static_cast<std::size_t>(move->line)].get();
+    else if (move->kind == MoveKind::ToCard) target = FindCard(move->target.Name());
+  }
+  if (target) {
+    Light(dropTarget_, *target, 1);
+  } else if (engine::GameObject* lit = dropTarget_.get()) {
+    lit->SetActive(false);
+  }
+}
+
+void Klondike::HideDrag() {
+  if (engine::GameObject* o = dragShadow_.get()) o->SetActive(false);
+  if (engine::GameObject* o = dropTarget_.get()) o->SetActive(false);
+}
+
+void Klondike::Update() {
+  if (!ready_) return;
+  const double now = world().time();
+  clock_.Advance(now - lastTime_);
+  lastTime_ = now;
+  if (hint_.busy() && !(hint_.state() == model_)) hint_.Cancel();
+  if (hint_.busy() && hint_.Step()) ShowAnswer();
+  if (hintLit_ && world().time() >= hintUntil_) HideHint();
+  RefreshControls();
+}
+
+void Klondike::RefreshControls() {
+  if (engine::GameObject* b = undoButton_.get()) cards::SetButtonEnabled(*b, CanUndo());
+  if (engine::GameObject* b = hintButton_.get())
+    cards::SetButtonEnabled(*b, !isMoving && !isCleared && !won_ && !hint_.busy());
+  if (engine::GameObject* count = stockCount_.get())
+    if (engine::GameObject* label = count->FindChild("Label"))
+      if (auto* text = label->GetComponent<engine::Text>())
+        text->text = std::to_string(model_.stock().size());
+  if (engine::GameObject* row = status_.get())
+    if (auto* status = row->GetComponent<cards::TableStatus>()) {
+      status->Show(moves(), clock_.seconds());
+      status->ShowDeal(deal_);
+    }
 }
 
 // --- state dump ---
@@ -568,6 +1043,18 @@ void Klondike::Dump(engine::StateDump& d) {
   for (const CardList* l : lineCard)
     if (l) lines.push_back(*l);
   f.Field("lineCard", lines);
+  // What the player sees beside the piles, apart from them: scripts that compare piles see
+  // the same piles as before.
+  auto& play = d.Member("klondikePlay");
+  std::string dealText = std::to_string(deal_);
+  play.Field("dealNumber", dealText);
+  int moveCount = moves();
+  play.Field("moves", moveCount);
+  auto seconds = static_cast<float>(clock_.seconds());
+  play.Field("secondsPlayed", seconds);
+  bool undo = CanUndo(), hint = hintShown();
+  play.Field("undoAvailable", undo);
+  play.Field("hintShown", hint);
 }
 
 namespace {
@@ -576,5 +1063,8 @@ const engine::RegisterComponent<Klondike> registerKlondike{
     {"OnPressRestackButton", &Klondike::OnPressRestackButton},
     {"OnPressRestartBottomButton", &Klondike::OnPressRestartBottomButton},
     {"OnPressRestartModalButton", &Klondike::OnPressRestartModalButton},
+    {"OnPressUndoButton", &Klondike::OnPressUndoButton},
+    {"OnPressHintButton", &Klondike::OnPressHintButton},
+    {"OnPressReplayDealButton", &Klondike::OnPressReplayDealButton},
 };
 }  // namespace

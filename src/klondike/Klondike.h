@@ -6,7 +6,13 @@
 // plays every move on it at the moment the lists change: the rules, the choice of a drop's
 // and a tap's target, the stock's turns, which card comes face up and the clear are all
 // answered by it, and the cards' flags are set from it.
+//
+// Beside the rules it keeps what a player expects of a table: every action can be taken back
+// (undo), a hint lights one good move, a dragged card shows where it would land, the stock
+// shows its count, the row under the table the moves and the time, and the game is saved
+// after every action and resumed when the table opens again.
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,13 +20,19 @@
 #include <string>
 #include <vector>
 
+#include "cards/PlayClock.h"
+#include "klondike/model/KlondikeHint.h"
 #include "klondike/model/KlondikeModel.h"
 
 #include "platform/Components.h"
 #include "platform/Flow.h"
 #include "platform/Object.h"
 
+class Audio;
 class KlondikeCard;
+namespace shell {
+struct SavedGame;
+}
 
 class Klondike : public engine::ComponentOf<Klondike> {
  public:
@@ -33,6 +45,7 @@ class Klondike : public engine::ComponentOf<Klondike> {
   bool isCleared = false;
 
   void Start() override;
+  void Update() override;
   void Dump(engine::StateDump& d) override;
 
   // Starts the shuffle and the deal and returns at once.
@@ -62,6 +75,28 @@ class Klondike : public engine::ComponentOf<Klondike> {
   void OnPressRestackButton();
   void OnPressRestartBottomButton();
   void OnPressRestartModalButton();
+  // Takes the last player action back, its cards flying home; refused while anything moves,
+  // during the deal, the finish and the dialog, and with nothing to take back.
+  void OnPressUndoButton();
+  // Lights one good move (the card and where it goes) for about a second; the search behind
+  // it runs over the next frames.
+  void OnPressHintButton();
+  // The clear dialog's "Replay this deal": a restart that deals the same number again.
+  void OnPressReplayDealButton();
+
+  // While a card is dragged: its shadow, and the pile a drop now would start `move` onto.
+  void ShowDrag(const engine::GameObject& dragged, const std::optional<klondike::model::Move>& move);
+  void HideDrag();
+
+  bool CanUndo() const;
+  // Moves counted: one per player action (a move, a stock turn, a restack); an undo takes one
+  // back. They are the actions the save holds.
+  int moves() const { return static_cast<int>(history_.size()); }
+  std::vector<std::string> actions() const;
+  std::uint64_t dealNumber() const { return deal_; }
+  double secondsPlayed() const { return clock_.seconds(); }
+  bool hintShown() const;
+  bool hintSearching() const { return hint_.busy(); }
 
   // Read access for the card component, the state dump and tests.
   const CardList& stock() const { return *deckCardBack; }
@@ -76,7 +111,49 @@ class Klondike : public engine::ComponentOf<Klondike> {
   engine::GameObject* FindCard(const std::string& name) const;
 
  private:
+  // A card's place at rest: the parent it hangs on and its world position.
+  struct Rest {
+    std::string name;
+    engine::ObjectRef parent;
+    engine::Vec3 at;
+  };
+  // One player action as undo takes it back: the game before it, lists and cards.
+  struct Action {
+    klondike::model::Move move;
+    klondike::model::State model;
+    CardList stock, waste;
+    std::array<CardList, 4> suits;
+    std::array<CardList, 7> lines;
+    std::vector<Rest> cards;
+  };
+
   void GenerateDeck();
+  // Keeps what undo needs before a player's action changes the game, and saves the game
+  // with it; an action that changes nothing is not one. False for such a one.
+  bool Record(const klondike::model::Move& move);
+  // Every card object's place at rest, parents before the cards on them: a dragged card's
+  // start, a shaking card's home, a flying card's landing (or start, while its move has not
+  // reached the model).
+  std::vector<Rest> Rests() const;
+  engine::Flow TakeBack();
+  void SaveGame() const;
+  // Deals the saved number and replays the saved actions at once; false (the save set aside,
+  // the table empty again) when an action is one the rules refuse.
+  bool Resume(const shell::SavedGame& saved);
+  bool Replay(const klondike::model::Move& move);
+  // Empties the table: lists, model, cards, history; every flow of the old game ends.
+  void Clear();
+  // The game ends and its statistics count it: a win, or a game given up after an action.
+  void EndGame(bool won);
+  // The sound player, silent while a save is replayed.
+  Audio* Sounds() const;
+  // Lights the hint's answer, and says so when the game is lost.
+  void ShowAnswer();
+  void ShowHint(const klondike::model::Move& move);
+  void HideHint();
+  // Lays a lit frame over a card (and the cards on it) or a slot.
+  void Light(engine::ObjectRef& frame, const engine::GameObject& over, int cards);
+  void RefreshControls();
   engine::Task<> DealCard();
   void DealFromPile();
   // The bookkeeping of a move: the model plays it, and the names it moved leave their list
@@ -134,4 +211,24 @@ class Klondike : public engine::ComponentOf<Klondike> {
   // This deal's game is won: the stock and the waste take no more presses. Unlike
   // `isCleared`, which lasts until the next deal ends, it ends when the next deal begins.
   bool won_ = false;
+
+  // The deal's number; the next restart deals this one again when set.
+  std::uint64_t deal_ = 0;
+  std::optional<std::uint64_t> replayDeal_;
+  std::vector<Action> history_;
+  // A saved game is being replayed: no deal animation, no flights, no sound.
+  bool instant_ = false;
+  // The card of the move in flight and where it will rest.
+  struct Flight {
+    engine::ObjectRef card, parent;
+    engine::Vec3 at;
+  } flight_;
+  std::vector<Flight> undoFlights_;
+  cards::PlayClock clock_;
+  double lastTime_ = 0;
+  klondike::model::HintSearch hint_;
+  double hintUntil_ = -1;
+  bool hintLit_ = false;
+  engine::ObjectRef undoButton_, hintButton_, stockCount_, status_, banner_;
+  engine::ObjectRef hintCard_, hintTarget_, dropTarget_, dragShadow_;
 };

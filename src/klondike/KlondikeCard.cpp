@@ -86,21 +86,19 @@ void KlondikeCard::OnDrag(const engine::PointerEvent&) {
   engine::Vec3 p = camera->ScreenToWorldPoint({pointer.x, pointer.y, point.z}) + offset;
   p.z -= 1;
   gameObject().SetPosition(p);
+  // The card looks lifted, and the pile it would land on now is lit.
+  if (Klondike* k = table()) k->ShowDrag(gameObject(), DropAt(pointer).move);
 }
 
-void KlondikeCard::OnEndDrag(const engine::PointerEvent& e) {
-  if (!isDragging) return;
+KlondikeCard::Drop KlondikeCard::DropAt(engine::Vec2 screen) const {
+  Drop drop;
   Klondike* k = table();
-  if (!k) {
-    gameObject().SetPosition(prevPosition);
-    isDragging = false;
-    return;
-  }
+  if (!k) return drop;
   // What lies under the pointer, front-most first; the table's model picks the move.
   using klondike::model::DropHit;
   std::vector<DropHit> hits;
   std::vector<engine::GameObject*> hitCards;
-  for (const engine::RaycastHit& hit : world().RaycastAll(e.position)) {
+  for (const engine::RaycastHit& hit : world().RaycastAll(screen)) {
     if (hit.tag == "Suit") {
       const std::string letter = cards::WithoutAll(hit.name, "Suit");
       for (int m = 0; m < 4; ++m)
@@ -123,11 +121,26 @@ void KlondikeCard::OnEndDrag(const engine::PointerEvent& e) {
     }
   }
   const std::optional<klondike::model::Move> move = k->DropMove(gameObject(), hits);
-  engine::GameObject* target = nullptr;
   if (move && move->kind == klondike::model::MoveKind::ToCard)
     for (engine::GameObject* o : hitCards)
-      if (o->name() == move->target.Name()) target = o;
-  if (move && (move->kind != klondike::model::MoveKind::ToCard || target)) {
+      if (o->name() == move->target.Name()) drop.target = o;
+  if (move && (move->kind != klondike::model::MoveKind::ToCard || drop.target)) drop.move = move;
+  return drop;
+}
+
+void KlondikeCard::OnEndDrag(const engine::PointerEvent& e) {
+  if (!isDragging) return;
+  Klondike* k = table();
+  if (!k) {
+    gameObject().SetPosition(prevPosition);
+    isDragging = false;
+    return;
+  }
+  k->HideDrag();
+  const Drop drop = DropAt(e.position);
+  const std::optional<klondike::model::Move>& move = drop.move;
+  engine::GameObject* target = drop.target;
+  if (move) {
     isMove = true;
     if (move->kind == klondike::model::MoveKind::ToSuit) k->MoveToSuit(gameObject());
     else if (move->kind == klondike::model::MoveKind::ToLine) k->MoveToLine(gameObject(), move->line);

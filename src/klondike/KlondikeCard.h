@@ -1,7 +1,10 @@
 #pragma once
 // One card of the Klondike table: its flags mirror where the table's lists hold it, it draws
 // its face or the difficulty's back, and it turns drags and taps into the table's moves.
+#include <optional>
 #include <string>
+
+#include "klondike/model/KlondikeModel.h"
 
 #include "platform/Components.h"
 #include "platform/Math.h"
@@ -59,5 +62,12 @@ class KlondikeCard : public engine::ComponentOf<KlondikeCard>,
 
  private:
   Klondike* table() const;
+  // The move a drop at a screen point starts (none: the card goes back), and for a move onto
+  // a card, that card's object.
+  struct Drop {
+    std::optional<klondike::model::Move> move;
+    engine::GameObject* target = nullptr;
+  };
+  Drop DropAt(engine::Vec2 screen) const;
   bool warnedNoRenderer_ = false;
 };

@@ -601,3 +601,29 @@ TEST(KlondikeModelReadBack, FromPilesWithTheFlagsIsTheGamePlayReached) {
   tooLong[0].assign(20, C("SA"));
   EXPECT_FALSE(State::FromPiles(Mode::Easy, tooLong, {}, {}, {}));
 }
+
+// --- move names, as a saved game holds them ---
+
+// Every move a game can offer reads back from its name as the same move.
+TEST(KlondikeModelMoveNames, EveryLegalMoveReadsBackFromItsName) {
+  std::vector<Move> moves;
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 rng(seed);
+    State s = State::Deal(ShuffledDeck(seed), seed % 2 ? Mode::Easy : Mode::Hard);
+    for (int step = 0; step < 150; ++step) {
+      s.LegalMoves(moves);
+      if (moves.empty()) break;
+      for (const Move& m : moves) ASSERT_EQ(Move::Parse(m.Name()), m) << m.Name();
+      s.Apply(moves[rng() % moves.size()]);
+    }
+  }
+  for (const Move& m : {Move::FlyHome(C("D5")), Move::ToLine(C("HK"), 0), Move::ToLine(C("SK"), 6)})
+    EXPECT_EQ(Move::Parse(m.Name()), m) << m.Name();
+}
+
+TEST(KlondikeModelMoveNames, TextThatNamesNoMoveIsRefused) {
+  for (const char* text : {"", "Turn", "turn ", "restack!", "SA", "SA ", "SA Suit", "S1 suit", "X7 on S8",
+                           "H7 on", "H7 on S", "H7 on S8 ", "HK line 7", "HK line -1", "HK line 10",
+                           "HK line", "HK  line 3", "D5 homes", "H7 onto S8"})
+    EXPECT_FALSE(Move::Parse(text).has_value()) << "'" << text << "'";
+}

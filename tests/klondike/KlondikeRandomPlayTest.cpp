@@ -36,7 +36,8 @@ std::unique_ptr<engine::RandomSource> Seeded(std::uint64_t seed) {
 
 class RandomPlay {
  public:
-  RandomPlay(Global::eMode mode, unsigned seed) : t(mode), rng(Seeded(seed)), mode(mode) {}
+  RandomPlay(Global::eMode mode, unsigned seed, bool assisted = false)
+      : t(mode), rng(Seeded(seed)), mode(mode), assisted(assisted) {}
   ~RandomPlay() { engine::Application::ClearSeed(); }
 
   void Run(int actions) {
@@ -66,6 +67,7 @@ class RandomPlay {
   }
 
   int finishes = 0, moves = 0, restartsWhileBusy = 0, restartsInFinish = 0, gesturesDuringShakes = 0;
+  int undos = 0, undosWhileBusy = 0, hints = 0, hintsShown = 0;
   long frames = 0;
 
  private:
@@ -74,6 +76,8 @@ class RandomPlay {
   void Frame() {
     t.game.Frame();
     ++frames;
+    if (k().hintShown() && !hintWasShown) ++hintsShown;
+    hintWasShown = k().hintShown();
     Check();
   }
 
@@ -172,7 +176,27 @@ class RandomPlay {
     return true;
   }
 
+  // Undo and hint, pressed through the finger or straight, at any moment: while cards fly,
+  // shake or follow the finger, during deals, finishes and the dialog.
+  bool Assist() {
+    if (!assisted || rng.Below(100) >= 12) return false;
+    const bool undo = rng.Below(3) != 0;
+    engine::GameObject* button = t.obj(undo ? "UndoButton" : "HintButton");
+    if (undo) {
+      ++undos;
+      if (k().isMoving || k().isCleared) ++undosWhileBusy;
+    } else {
+      ++hints;
+    }
+    if (rng.Below(2)) Press(Aim(*button));
+    else button->GetComponent<engine::Button>()->Press();
+    // Now and then the next gesture right away, while the cards fly back.
+    if (rng.Below(3) == 0 && !SensibleMove()) PressPile();
+    return true;
+  }
+
   void Act() {
+    if (Assist()) return;
     const int roll = rng.Below(100);
     // Now and then a restart right while the table is busy: mid-deal, mid-flight, mid-finish.
     if (k().isMoving && rng.Below(k().isCleared ? 80 : 150) == 0) {
@@ -400,6 +424,8 @@ class RandomPlay {
   Table t;
   Draw rng;
   Global::eMode mode;
+  bool assisted = false;
+  bool hintWasShown = false;
   std::vector<engine::Button*> buttons;
   Klondike* klondike = nullptr;
   engine::GameObject* deck = nullptr;
@@ -428,4 +454,24 @@ TEST(KlondikeRandomPlay, TheTableHoldsTogetherInHard) {
   EXPECT_GE(play.finishes, 1);
   EXPECT_GE(play.moves, 100);
   EXPECT_GE(play.restartsWhileBusy, 1) << "a restart during a deal or a flight";
+}
+
+// The same play with undo and hint pressed at random moments among the gestures.
+TEST(KlondikeRandomPlay, UndoAndHintsKeepTheTableTogetherInEasy) {
+  RandomPlay play(Global::eMode::EASY, 91, true);
+  play.Run(2000);
+  ::testing::Test::RecordProperty("frames", std::to_string(play.frames));
+  EXPECT_GE(play.finishes, 1);
+  EXPECT_GE(play.undos, 100);
+  EXPECT_GE(play.undosWhileBusy, 10) << "undo pressed while cards fly or a game finishes";
+  EXPECT_GE(play.hintsShown, 10);
+}
+
+TEST(KlondikeRandomPlay, UndoAndHintsKeepTheTableTogetherInHard) {
+  RandomPlay play(Global::eMode::HARD, 57, true);
+  play.Run(1500);
+  ::testing::Test::RecordProperty("frames", std::to_string(play.frames));
+  EXPECT_GE(play.undos, 80);
+  EXPECT_GE(play.undosWhileBusy, 10) << "undo pressed while cards fly or a game finishes";
+  EXPECT_GE(play.hintsShown, 10);
 }

@@ -19,6 +19,7 @@
 #include "klondike/model/KlondikeModel.h"
 #include "platform/headless/HeadlessGame.h"
 #include "shell/Global.h"
+#include "shell/Keeper.h"
 #include "support/StackedDeck.h"
 
 namespace klondike_test {
@@ -106,6 +107,8 @@ class Table {
   explicit Table(Global::eMode mode, engine::ScreenMetrics screen = {1080, 1920, 420}) : game(screen) {
     Global::Reset();
     Global::SetMode(mode);
+    // A game saved by an earlier table would be resumed instead of the deal the test lays.
+    shell::Keeper::Reset();
   }
   ~Table() {
     Agree();

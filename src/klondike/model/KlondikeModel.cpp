@@ -31,6 +31,25 @@ std::string Move::Name() const {
   return "?";
 }
 
+std::optional<Move> Move::Parse(std::string_view name) {
+  if (name == "turn") return Turn();
+  if (name == "restack") return Restack();
+  const std::size_t space = name.find(' ');
+  if (space == std::string_view::npos) return std::nullopt;
+  const std::optional<Card> card = Card::FromName(name.substr(0, space));
+  if (!card) return std::nullopt;
+  const std::string_view rest = name.substr(space + 1);
+  if (rest == "suit") return ToSuit(*card);
+  if (rest == "home") return FlyHome(*card);
+  if (rest.size() == 6 && rest.starts_with("line ") && rest[5] >= '0' && rest[5] < '0' + kLines)
+    return ToLine(*card, rest[5] - '0');
+  if (rest.starts_with("on ")) {
+    const std::optional<Card> onto = Card::FromName(rest.substr(3));
+    if (onto) return ToCard(*card, *onto);
+  }
+  return std::nullopt;
+}
+
 std::array<Card, cards::kDeckSize> GeneratedDeck() {
   std::array<Card, cards::kDeckSize> deck{};
   for (int i = 0; i < cards::kDeckSize; ++i) deck[static_cast<std::size_t>(i)] = Card::FromCode(i);

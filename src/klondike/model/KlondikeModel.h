@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cards/Card.h"
@@ -104,6 +105,8 @@ struct Move {
 
   // "turn", "restack", "SA suit", "HK line 3", "H7 on S8", "D5 home".
   std::string Name() const;
+  // The move a Name() stands for; none for any other text (a save may hold anything).
+  static std::optional<Move> Parse(std::string_view name);
   friend bool operator==(const Move&, const Move&) = default;
 };
 

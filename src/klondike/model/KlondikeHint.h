@@ -1,0 +1,55 @@
+#pragma once
+// The hint: one good move for the table as it stands. From the solver's winning line when it
+// proves the game winnable from here; otherwise a move that uncovers or frees a card,
+// foundation moves first; otherwise the stock. The search is spread over frames, a slice of
+// nodes at a time, so that no frame waits for it; a line found once serves every later state
+// that lies on it (the player followed it, or undid back along it) at once.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "klondike/model/KlondikeModel.h"
+#include "klondike/model/KlondikeSolver.h"
+
+namespace klondike::model {
+
+class HintSearch {
+ public:
+  // States the search may enter for one hint, and in one frame: about 0.1 s, and about a millisecond.
+  static constexpr std::uint64_t kBudget = 100'000;
+  static constexpr std::uint64_t kNodesPerFrame = 1'000;
+
+  struct Answer {
+    std::optional<Move> move;  // none: nothing at all can be played
+    bool fromLine = false;     // the solver's winning line gave it
+    bool lost = false;         // the solver proved that no win is left
+  };
+
+  // Starts a hint for `s`; answers at once when `s` lies on a line found before.
+  void Begin(const State& s);
+  // The frame's slice of the search; true once the answer is there.
+  bool Step();
+  bool busy() const { return solver_.has_value(); }
+  const std::optional<Answer>& answer() const { return answer_; }
+  // The state the answer (or the running search) is for.
+  const State& state() const { return state_; }
+  void Cancel();
+
+  // The move without the solver: a card home that bares a face-down card, any card home, a
+  // move that bares a face-down card or empties a line for a king, the waste's top onto a
+  // line, then the stock's turn or restack.
+  static std::optional<Move> Fallback(const State& s);
+
+ private:
+  // The move of the known line at `s`, when `s` lies on it.
+  std::optional<Move> OnLine(const State& s) const;
+
+  State state_;
+  std::optional<Solver> solver_;
+  std::optional<Answer> answer_;
+  bool fresh_ = false;
+  State lineStart_;
+  std::vector<Move> line_;
+};
+
+}  // namespace klondike::model

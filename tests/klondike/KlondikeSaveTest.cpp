@@ -1,0 +1,179 @@
+// The game saved after every action and resumed when the table opens: each kind of action
+// saved and resumed to the same piles and flags at once, without a deal animation or a sound;
+// a save the rules cannot replay is set aside and a fresh game dealt.
+#include <map>
+#include <sstream>
+
+#include "KlondikeTable.h"
+#include "shell/Keeper.h"
+
+using namespace klondike_test;
+
+namespace {
+
+const Names kSaveStock{"SK", "H2", "H3"};
+
+// Line tops: SA, DK, S8, H7, D9, C3, HQ.
+Lines SaveLines() {
+  return Fill({{{"SA"},
+                {"?", "DK"},
+                {"?", "?", "S8"},
+                {"?", "?", "?", "H7"},
+                {"?", "?", "?", "?", "D9"},
+                {"?", "?", "?", "?", "?", "C3"},
+                {"?", "?", "?", "?", "?", "?", "HQ"}}},
+              kSaveStock);
+}
+
+// The piles and every card's flags and parent, as the state dump shows them.
+std::string Piles(const Table& t) {
+  const Klondike& k = *t.table();
+  std::ostringstream out;
+  const auto list = [&](const char* what, const Names& names) {
+    out << what << ":";
+    for (const auto& n : names) out << " " << n;
+    out << "\n";
+  };
+  list("stock", k.stock());
+  list("waste", k.waste());
+  for (const char* m : {"S", "D", "C", "H"}) list(m, k.foundation(m));
+  for (int l = 0; l < 7; ++l) list(("line " + std::to_string(l)).c_str(), k.tableau(l));
+  std::map<std::string, std::string> cards;
+  t.game.world.ForEachActive([&](engine::GameObject& o) {
+    if (const KlondikeCard* c = o.GetComponent<KlondikeCard>())
+      cards[o.name()] = c->place + (c->front ? " up" : " down") + (c->last ? " top" : "") + " on " +
+                        (o.parent() ? o.parent()->name() : "");
+  });
+  for (const auto& [name, text] : cards) out << name << " " << text << "\n";
+  out << "moves " << k.moves() << "\n";
+  return out.str();
+}
+
+// Plays the steps ("drag A B", "tap A", "press PATH"), letting each settle.
+void Play(Table& t, const std::vector<std::string>& steps) {
+  for (const std::string& step : steps) {
+    std::istringstream in(step);
+    std::string verb, a, b;
+    in >> verb >> a >> b;
+    if (verb == "drag") ASSERT_TRUE(t.Drag(a, b)) << step;
+    else if (verb == "tap") ASSERT_TRUE(t.Tap(a)) << step;
+    else ASSERT_TRUE(t.Press(a)) << step;
+    t.Settle();
+  }
+}
+
+struct SaveCase {
+  const char* what;
+  Global::eMode mode;
+  std::vector<std::string> steps;
+  std::vector<std::string> saved;  // the actions the save holds afterwards
+};
+
+const std::vector<SaveCase>& SaveCases() {
+  static std::vector<SaveCase> cases = {
+      {"a drag home", Global::eMode::EASY, {"drag SA Suit/SuitS"}, {"SA suit"}},
+      {"a drag onto a card", Global::eMode::HARD, {"drag H7 S8"}, {"H7 on S8"}},
+      {"a king onto an empty line",
+       Global::eMode::EASY,
+       {"drag SA Suit/SuitS", "drag DK Line/Line0"},
+       {"SA suit", "DK line 0"}},
+      {"a tap", Global::eMode::EASY, {"tap SA", "tap H7"}, {"SA suit", "H7 on S8"}},
+      {"a turn of three", Global::eMode::HARD, {"press Deck/PileButton"}, {"turn"}},
+      {"a card from the waste",
+       Global::eMode::HARD,
+       {"drag SA Suit/SuitS", "press Deck/PileButton", "drag SK Line/Line0"},
+       {"SA suit", "turn", "SK line 0"}},
+      {"an undo", Global::eMode::EASY, {"drag SA Suit/SuitS", "drag H7 S8", "press UndoButton"}, {"SA suit"}},
+  };
+  static const bool withRestack = [] {
+    // Eight turns of three empty the stock; the restack turns the waste back over.
+    SaveCase restack{"a restack", Global::eMode::HARD, {}, {}};
+    for (int i = 0; i < 8; ++i) {
+      restack.steps.push_back("press Deck/PileButton");
+      restack.saved.push_back("turn");
+    }
+    restack.steps.push_back("press Deck/RestackButton");
+    restack.saved.push_back("restack");
+    cases.push_back(restack);
+    return true;
+  }();
+  (void)withRestack;
+  return cases;
+}
+
+}  // namespace
+
+TEST(KlondikeSave, EachKindOfActionIsSavedAndResumedToTheSameTable) {
+  for (const SaveCase& c : SaveCases()) {
+    SCOPED_TRACE(c.what);
+    std::string played;
+    std::optional<shell::SavedGame> saved;
+    {
+      Table t(c.mode);
+      UseDeck(DeckFor(SaveLines(), kSaveStock));
+      t.Open();
+      Play(t, c.steps);
+      saved = shell::Keeper::LoadGame("Klondike", c.mode);
+      ASSERT_TRUE(saved);
+      EXPECT_EQ(saved->actions, c.saved);
+      EXPECT_EQ(saved->deal, t.table()->dealNumber());
+      played = Piles(t);
+    }
+    Table again(c.mode);  // a new run: what was kept is all there is
+    shell::Keeper::SaveGame(*saved);
+    UseDeck(DeckFor(SaveLines(), kSaveStock));
+    ASSERT_TRUE(again.game.Load("Scenes/Klondike/Game"));
+    again.Frame();
+    Klondike& k = *again.table();
+    EXPECT_FALSE(k.isMoving) << "resumed at once, with no deal animation";
+    EXPECT_EQ(again.Count("cardMove") + again.Count("cardTurn"), 0) << "the replay is silent";
+    EXPECT_EQ(Piles(again), played);
+    EXPECT_EQ(Misplaced(again), "");
+    EXPECT_EQ(k.dealNumber(), saved->deal);
+    // The resumed game plays on, and undo reaches back into the saved actions.
+    if (!saved->actions.empty()) {
+      ASSERT_TRUE(again.Press("UndoButton"));
+      again.Settle();
+      EXPECT_EQ(k.moves(), static_cast<int>(saved->actions.size()) - 1);
+      EXPECT_EQ(Misplaced(again), "");
+    }
+  }
+}
+
+// A save the rules cannot replay: one log line sets it aside, and a fresh game is dealt and
+// plays.
+TEST(KlondikeSave, ASaveTheRulesRefuseIsSetAsideAndAFreshGameDealt) {
+  struct Bad {
+    const char* what;
+    std::uint64_t deal;
+    std::vector<std::string> actions;
+  };
+  const Bad bads[] = {
+      {"an action that names no move", 77, {"SA suit", "fly away"}},
+      {"a card that cannot be taken", 77, {"HQ on SK"}},
+      {"a move onto the wrong card", 77, {"H7 on D9"}},
+      {"a restack while the stock holds cards", 77, {"restack"}},
+      {"a card the finish would move", 77, {"SA home"}},
+      {"no deal number", 0, {"turn"}},
+  };
+  for (const Bad& bad : bads) {
+    SCOPED_TRACE(bad.what);
+    Table t(Global::eMode::EASY);
+    shell::Keeper::SaveGame({"Klondike", Global::eMode::EASY, bad.deal, bad.actions, 12});
+    UseDeck(DeckFor(SaveLines(), kSaveStock));
+    t.Open();
+    Klondike& k = *t.table();
+    EXPECT_FALSE(shell::Keeper::LoadGame("Klondike", Global::eMode::EASY)) << "set aside";
+    const auto& log = t.game.platform.log;
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.find("set aside") != std::string::npos; }),
+              1);
+    EXPECT_EQ(k.moves(), 0);
+    EXPECT_EQ(k.stock().size(), 24u);
+    EXPECT_EQ(k.tableau(0), Names{"SA"}) << "the fresh deal";
+    EXPECT_EQ(Misplaced(t), "");
+    EXPECT_TRUE(t.Drag("SA", "Suit/SuitS"));
+    t.Settle();
+    EXPECT_EQ(k.foundation("S"), Names{"SA"}) << "and it plays";
+  }
+}

@@ -1,0 +1,271 @@
+// Undo through the pointer: each kind of action taken back in both difficulties, with its
+// cards flying home and a card the action turned up turned down again; presses refused while
+// anything moves, during the deal, the finish and the dialog; a whole game undone back to the
+// very deal.
+#include <map>
+#include <sstream>
+
+#include "KlondikeTable.h"
+#include "platform/Components.h"
+
+using namespace klondike_test;
+
+namespace {
+
+// The stock's last cards, SK turned after H3 and H2: the waste's top after three turns in
+// EASY, after one in HARD.
+const Names kUndoStock{"SK", "H2", "H3"};
+
+// Line tops: SA, DK, S8, H7, D9, C3, HQ; every other card face down.
+Lines UndoLines() {
+  return Fill({{{"SA"},
+                {"?", "DK"},
+                {"?", "?", "S8"},
+                {"?", "?", "?", "H7"},
+                {"?", "?", "?", "?", "D9"},
+                {"?", "?", "?", "?", "?", "C3"},
+                {"?", "?", "?", "?", "?", "?", "HQ"}}},
+              kUndoStock);
+}
+
+// Everything undo must give back: the model, the lists, and each card's object, flags,
+// parent and place.
+struct Snapshot {
+  klondike::model::State model;
+  std::vector<Names> lists;
+  std::map<std::string, std::string> cards;
+  friend bool operator==(const Snapshot&, const Snapshot&) = default;
+};
+
+Snapshot Take(const Table& t) {
+  const Klondike& k = *t.table();
+  Snapshot s{k.model(), {k.stock(), k.waste()}, {}};
+  for (const char* m : {"S", "D", "C", "H"}) s.lists.push_back(k.foundation(m));
+  for (int l = 0; l < 7; ++l) s.lists.push_back(k.tableau(l));
+  t.game.world.ForEachActive([&](engine::GameObject& o) {
+    const KlondikeCard* c = o.GetComponent<KlondikeCard>();
+    if (!c) return;
+    std::ostringstream text;
+    const engine::Vec3 p = o.position();
+    text.precision(4);
+    text << std::fixed << c->place << " front " << c->front << " last " << c->last << " on "
+         << (o.parent() ? o.parent()->name() : "") << " at " << p.x << ", " << p.y << ", " << p.z;
+    s.cards[o.name()] = text.str();
+  });
+  return s;
+}
+
+std::string Differences(const Snapshot& a, const Snapshot& b) {
+  std::string out;
+  if (!(a.model == b.model)) out += "the model differs; ";
+  if (a.lists != b.lists) out += "the lists differ; ";
+  for (const auto& [name, text] : a.cards) {
+    const auto it = b.cards.find(name);
+    if (it == b.cards.end()) out += name + " is gone; ";
+    else if (it->second != text) out += name + ": " + text + " became " + it->second + "; ";
+  }
+  for (const auto& [name, text] : b.cards)
+    if (!a.cards.count(name)) out += name + " is new (" + text + "); ";
+  return out;
+}
+
+// A gesture written as text: "drag CARD TARGET", "tap CARD", "press PATH", "turns N".
+void Do(Table& t, const std::string& step) {
+  std::istringstream in(step);
+  std::string verb, a, b;
+  in >> verb >> a >> b;
+  if (verb == "drag") ASSERT_TRUE(t.Drag(a, b)) << step;
+  else if (verb == "tap") ASSERT_TRUE(t.Tap(a)) << step;
+  else if (verb == "press") ASSERT_TRUE(t.Press(a)) << step;
+  else if (verb == "turns")
+    for (int i = std::stoi(a); i > 0; --i) {
+      ASSERT_TRUE(t.Press("Deck/PileButton")) << step;
+      t.Settle(0.05);
+    }
+  else FAIL() << "no gesture " << step;
+  t.Settle();
+}
+
+bool UndoEnabled(const Table& t) { return t.obj("UndoButton")->GetComponent<engine::Button>()->interactable; }
+
+constexpr int kEasy = 1, kHard = 2, kBoth = kEasy | kHard;
+
+struct UndoCase {
+  const char* what;
+  int modes;
+  std::vector<std::string> before;  // played first and kept
+  std::string action;               // the action undo takes back
+};
+
+const UndoCase kUndoCases[] = {
+    {"an ace dragged home", kBoth, {}, "drag SA Suit/SuitS"},
+    {"a card dragged onto a card, baring a face-down one", kBoth, {}, "drag H7 S8"},
+    {"a king onto an empty line, baring a face-down one",
+     kBoth,
+     {"drag SA Suit/SuitS"},
+     "drag DK Line/Line0"},
+    {"a run dragged by its lowest card", kBoth, {"drag H7 S8"}, "drag S8 D9"},
+    {"a tap that sends a card home", kEasy, {}, "tap SA"},
+    {"a stock turn", kBoth, {"turns 2"}, "press Deck/PileButton"},
+    {"a restack", kEasy, {"turns 24"}, "press Deck/RestackButton"},
+    {"a restack", kHard, {"turns 8"}, "press Deck/RestackButton"},
+    {"a card from the waste onto a line", kEasy, {"drag SA Suit/SuitS", "turns 3"}, "drag SK Line/Line0"},
+    {"a card from the waste onto a line", kHard, {"drag SA Suit/SuitS", "turns 1"}, "drag SK Line/Line0"},
+};
+
+class KlondikeUndo : public ::testing::TestWithParam<Global::eMode> {};
+
+}  // namespace
+
+TEST_P(KlondikeUndo, EachKindOfActionIsTakenBackExactly) {
+  const int mode = GetParam() == Global::eMode::HARD ? kHard : kEasy;
+  for (const UndoCase& c : kUndoCases) {
+    if (!(c.modes & mode)) continue;
+    SCOPED_TRACE(c.what);
+    Table t(GetParam());
+    UseDeck(DeckFor(UndoLines(), kUndoStock));
+    t.Open();
+    Klondike& k = *t.table();
+    for (const std::string& before : c.before) Do(t, before);
+    ASSERT_TRUE(Misplaced(t).empty()) << Misplaced(t);
+    const Snapshot before = Take(t);
+    const int moves = k.moves();
+    Do(t, c.action);
+    ASSERT_EQ(k.moves(), moves + 1) << "the action counts as one move";
+    const Snapshot after = Take(t);
+    ASSERT_NE(before, after) << "the action changed nothing";
+    ASSERT_TRUE(UndoEnabled(t));
+
+    const int sounds = t.Count("cardMove");
+    ASSERT_TRUE(t.Press("UndoButton"));
+    EXPECT_TRUE(k.isMoving) << "the cards fly back";
+    EXPECT_EQ(t.Count("cardMove"), sounds + 1);
+    t.Settle(0.1);
+    EXPECT_FALSE(k.isMoving) << "back within 0.1 s";
+    EXPECT_EQ(Differences(before, Take(t)), "");
+    EXPECT_EQ(k.moves(), moves) << "an undo takes its move back";
+    EXPECT_EQ(Misplaced(t), "");
+  }
+}
+
+// Undo presses while the table is busy change nothing and the button looks refused; the
+// table goes on as if it had not been pressed.
+TEST_P(KlondikeUndo, IsRefusedWhileAnythingMovesAndWithNothingToTakeBack) {
+  Table t(GetParam());
+  UseDeck(DeckFor(CascadeLines(), CascadeStock()));
+  ASSERT_TRUE(t.game.Load("Scenes/Klondike/Game"));
+  Klondike& k = *t.table();
+  // The deal: nothing to take back yet, and it is still laying the cards out.
+  t.Run(0.1);
+  ASSERT_TRUE(k.isMoving);
+  EXPECT_FALSE(UndoEnabled(t));
+  t.Press("UndoButton");
+  t.Run(1.0);
+  ASSERT_FALSE(k.isMoving);
+  EXPECT_FALSE(UndoEnabled(t)) << "nothing to take back";
+
+  // A move in flight.
+  ASSERT_TRUE(t.Drag("SA", "Suit/SuitS"));
+  ASSERT_TRUE(k.isMoving);
+  EXPECT_FALSE(UndoEnabled(t));
+  t.obj("UndoButton")->GetComponent<engine::Button>()->Press();
+  t.Settle();
+  EXPECT_EQ(k.foundation("S"), Names{"SA"}) << "the move landed and stayed";
+  EXPECT_TRUE(UndoEnabled(t));
+
+  // Its own flight back: a second press waits for the first.
+  t.obj("UndoButton")->GetComponent<engine::Button>()->Press();
+  ASSERT_TRUE(k.isMoving);
+  t.obj("UndoButton")->GetComponent<engine::Button>()->Press();
+  t.Settle();
+  EXPECT_TRUE(k.foundation("S").empty());
+  EXPECT_EQ(k.moves(), 0);
+
+  // The finish and the dialog: the game is won, nothing goes back. (In HARD the stock's
+  // cards keep the cascade from a win: that table has shown what it must.)
+  if (GetParam() == Global::eMode::HARD) return;
+  for (const char* suit : {"S", "H", "D", "C"})
+    for (const char* rank : {"A", "2", "3", "4", "5", "6", "7"}) {
+      if (k.isCleared) break;
+      const Names& home = k.foundation(suit);
+      ASSERT_TRUE(
+          t.Drag(std::string(suit) + rank, home.empty() ? std::string("Suit/Suit") + suit : home.back()))
+          << suit << rank;
+      t.Settle();
+    }
+  ASSERT_TRUE(k.isCleared);
+  ASSERT_TRUE(k.isMoving);
+  EXPECT_FALSE(UndoEnabled(t));
+  t.obj("UndoButton")->GetComponent<engine::Button>()->Press();
+  t.Run(8.0);
+  ASSERT_TRUE(t.obj("AlertCanvas/Modal")) << "the dialog is up";
+  EXPECT_FALSE(UndoEnabled(t));
+  t.obj("UndoButton")->GetComponent<engine::Button>()->Press();
+  t.Frame();
+  for (const char* m : {"S", "D", "C", "H"}) EXPECT_EQ(k.foundation(m).size(), 13u);
+}
+
+// A game played through the pointer, every kind of move at random, then undone action by
+// action: the table is the deal again, model, lists and cards.
+TEST_P(KlondikeUndo, AWholeGameUndoneIsTheDealAgain) {
+  for (std::uint64_t seed : {3u, 8u}) {
+    SCOPED_TRACE(seed);
+    Table t(GetParam());
+    engine::Application::SetSeed(seed);
+    t.Open();
+    Klondike& k = *t.table();
+    const Snapshot dealt = Take(t);
+    std::vector<klondike::model::Move> legal;
+    unsigned pick = static_cast<unsigned>(seed);
+    int played = 0;
+    for (int step = 0; step < 120 && !k.isCleared; ++step) {
+      k.model().LegalMoves(legal);
+      if (legal.empty()) break;
+      pick = pick * 1103515245u + 12345u;
+      const klondike::model::Move m = legal[(pick >> 8) % legal.size()];
+      using klondike::model::MoveKind;
+      const std::string suitSlot =
+          "Suit/Suit" + std::string(cards::kSuitNames[static_cast<std::size_t>(m.card.Suit())]);
+      bool done = false;
+      switch (m.kind) {
+        case MoveKind::Turn:
+          done = t.Press("Deck/PileButton");
+          break;
+        case MoveKind::Restack:
+          done = t.Press("Deck/RestackButton");
+          break;
+        case MoveKind::ToSuit:
+          done = t.Drag(m.card.Name(), suitSlot);
+          break;
+        case MoveKind::ToLine:
+          done = t.Drag(m.card.Name(), "Line/Line" + std::to_string(m.line));
+          break;
+        case MoveKind::ToCard:
+          done = t.Drag(m.card.Name(), m.target.Name());
+          break;
+        default:
+          break;
+      }
+      ASSERT_TRUE(done) << m.Name();
+      t.Settle(0.15);
+      ASSERT_FALSE(k.isMoving);
+      if (k.moves() > played) ++played;
+    }
+    ASSERT_FALSE(k.isCleared);
+    ASSERT_GE(k.moves(), 40) << "a game of some length";
+    while (k.moves() > 0) {
+      const int before = k.moves();
+      ASSERT_TRUE(t.Press("UndoButton"));
+      t.Settle(0.15);
+      ASSERT_EQ(k.moves(), before - 1);
+      ASSERT_EQ(Misplaced(t), "");
+    }
+    EXPECT_EQ(Differences(dealt, Take(t)), "");
+    engine::Application::ClearSeed();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDifficulties, KlondikeUndo,
+                         ::testing::Values(Global::eMode::EASY, Global::eMode::HARD), [](const auto& info) {
+                           return info.param == Global::eMode::EASY ? "Easy" : "Hard";
+                         });
