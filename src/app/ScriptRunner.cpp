@@ -66,6 +66,7 @@ bool ScriptRunner::Parse(const std::string& text, std::string& error) {
     else if (c.verb == "drag") ok = count(4, 5, "drag X1 Y1 X2 Y2 [S]") && points(0, 4) && seconds(4);
     else if (c.verb == "tap-on") ok = count(1, 1, "tap-on TARGET");
     else if (c.verb == "drag-to") ok = count(2, 3, "drag-to TARGET TARGET [S]") && seconds(2);
+    else if (c.verb == "hold-to") ok = count(2, 3, "hold-to TARGET TARGET [S]") && seconds(2);
     else if (c.verb == "press") ok = count(1, 1, "press TARGET");
     else if (c.verb == "dump") ok = count(1, 1, "dump FILE");
     else if (c.verb == "screenshot") ok = count(1, 1, "screenshot FILE");
@@ -94,7 +95,12 @@ bool ScriptRunner::Frames(const Hooks& hooks, double seconds) {
 }
 
 bool ScriptRunner::Gesture(engine::World& world, const Hooks& hooks, engine::Vec2 from, engine::Vec2 to,
-                           double seconds, bool drag) {
+                           double seconds, bool drag, bool release) {
+  if (held_) {  // a finger kept down by hold-to lifts where it is before the next gesture
+    world.PointerUp(*held_);
+    held_.reset();
+    if (!Frames(hooks, kFrame)) return false;
+  }
   world.PointerDown(from);
   if (!Frames(hooks, kFrame)) return false;
   if (drag) {
@@ -104,6 +110,10 @@ bool ScriptRunner::Gesture(engine::World& world, const Hooks& hooks, engine::Vec
       world.PointerMove(from + (to - from) * (static_cast<float>(i) / steps));
       if (!Frames(hooks, kFrame)) return false;
     }
+  }
+  if (!release) {
+    held_ = to;
+    return true;
   }
   world.PointerUp(to);
   return Frames(hooks, kFrame);
@@ -132,7 +142,7 @@ bool ScriptRunner::Run(engine::World& world, const Hooks& hooks, std::string& er
       auto at = engine::FindScreenPoint(world, *target);
       if (!at) return fail("'" + c.args[0] + "' cannot be reached: no point of it is the front-most hit");
       Gesture(world, hooks, *at, *at, 0, false);
-    } else if (c.verb == "drag-to") {
+    } else if (c.verb == "drag-to" || c.verb == "hold-to") {
       std::string why;
       engine::GameObject* from = engine::FindTarget(world, c.args[0], why);
       if (!from) return fail(why);
@@ -142,7 +152,7 @@ bool ScriptRunner::Run(engine::World& world, const Hooks& hooks, std::string& er
       if (!start) return fail("'" + c.args[0] + "' cannot be reached: no point of it is the front-most hit");
       auto end = engine::FindScreenPoint(world, *to, from);
       if (!end) return fail("'" + c.args[1] + "' cannot be reached: no point of it is the front-most hit");
-      Gesture(world, hooks, *start, *end, c.args.size() > 2 ? num(2) : 0.2, true);
+      Gesture(world, hooks, *start, *end, c.args.size() > 2 ? num(2) : 0.2, true, c.verb == "drag-to");
     } else if (c.verb == "dump" || c.verb == "screenshot") {
       std::string why;
       const bool ok = c.verb == "dump" ? hooks.dump(c.args[0], why) : hooks.screenshot(c.args[0], why);

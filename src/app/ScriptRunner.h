@@ -3,6 +3,7 @@
 // screen pixels from the top left. Every command becomes real pointer events at screen
 // points, so it goes through the same raycasts and drag threshold as a finger.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,13 @@ class ScriptRunner {
     std::vector<std::string> args;
   };
   bool Frames(const Hooks& hooks, double seconds);
+  // A press at `from`, a move to `to` over `seconds` when `drag`, and a release there unless
+  // `release` is false (hold-to), which keeps the finger down until the next gesture.
   bool Gesture(engine::World& world, const Hooks& hooks, engine::Vec2 from, engine::Vec2 to, double seconds,
-               bool drag);
+               bool drag, bool release = true);
 
   std::vector<Command> commands_;
   bool stopped_ = false;
   bool writeFailed_ = false;
+  std::optional<engine::Vec2> held_;  // where a finger held down by hold-to rests
 };

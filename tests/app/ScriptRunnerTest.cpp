@@ -99,6 +99,16 @@ TEST(ScriptRunner, TapDragAndPressGoThroughRaycasts) {
   EXPECT_EQ(run.dumps, std::vector<std::string>{"out.json"});
 }
 
+TEST(ScriptRunner, HoldToKeepsTheFingerDownUntilTheNextGesture) {
+  ScriptRun run;
+  ASSERT_TRUE(run.Go("hold-to Left Right 0.3\nwait 0.5\n")) << run.error;
+  EXPECT_EQ(run.Box("Left").drags, 1);
+  EXPECT_EQ(run.Box("Left").dropAt.x, 0) << "still held: no drop yet";
+  ASSERT_TRUE(run.Go("tap-on GoButton\n")) << run.error;
+  EXPECT_NEAR(run.Box("Left").dropAt.x, 534, 51) << "the next gesture lifts it where it was held";
+  EXPECT_EQ(run.game.world.Find("Logic")->GetComponent<Pressable>()->presses, 1);
+}
+
 TEST(ScriptRunner, ShortMovesStayTaps) {
   ScriptRun run;
   // 5 pixels is under the drag threshold: the press and release are a click.
