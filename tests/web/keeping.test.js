@@ -54,3 +54,38 @@ test('a kept document that cannot be trusted is set aside and the page plays on'
     await context.close();
   }
 });
+
+test('a game in progress resumes after a reload, with no deal and no sound', async () => {
+  const {context, page, finger, problems} = await h.open(run, PHONE, '?seed=3&game=Klondike&mode=easy&scene=Scenes/Klondike/Game');
+  try {
+    await page.waitForFunction(() => window.solitaire && window.solitaire.firstFrameMs !== null);
+    const dealt = (x) => x.klondike && !x.klondike.isMoving && x.klondike.lineCard.every((l, i) => l.length === i + 1);
+    let d = await h.until(page, 'the dealt table', dealt);
+    for (let turns = 0; turns < 3; turns++) {
+      const shown = d.klondike.deckCardFront.length;
+      await finger.tapOn('Deck/PileButton');
+      d = await h.until(page, 'a turned card', (x) => !x.klondike.isMoving && x.klondike.deckCardFront.length !== shown);
+    }
+    const move = h.klondikeMove(d);
+    if (move) {
+      await finger.drag(await h.pointOf(page, move.card), await h.pointOf(page, move.onto, move.card));
+      const pile = (x) => (move.pile === 'suit' ? x.klondike.suitCard[move.card[0]] : x.klondike.lineCard[move.pile]);
+      d = await h.until(page, `${move.card} on ${move.onto}`, (x) => !x.klondike.isMoving && pile(x).includes(move.card));
+    }
+    const before = d;
+    const saved = JSON.parse(await page.evaluate(() => localStorage.getItem('solitaire/klondike-easy.json')));
+    assert.equal(saved.actions.length, before.klondikePlay.moves);
+    await page.reload();
+    await page.waitForFunction(() => window.solitaire && window.solitaire.firstFrameMs !== null);
+    d = await h.until(page, 'the resumed table', (x) => x.klondike && x.klondike.lineCard.flat().length > 0);
+    for (const key of ['lineCard', 'suitCard', 'deckCardFront', 'deckCardBack'])
+      assert.deepEqual(d.klondike[key], before.klondike[key], key);
+    assert.equal(d.klondikePlay.moves, before.klondikePlay.moves);
+    assert.equal(d.klondikePlay.dealNumber, before.klondikePlay.dealNumber);
+    assert.ok(!d.sounds.includes('cardMove') && !d.sounds.includes('cardTurn'), `resumed silently: ${d.sounds}`);
+    await h.shot(page, 'phone', 'klondike-resumed');
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
