@@ -108,6 +108,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "solitaire: cannot open a window: %s\n(try --headless)\n", error.c_str());
       return 1;
     }
+    // libcurl loads once the first frame is up: the home screen asks for its house ads at
+    // once, and those wait a frame rather than the window waiting for libcurl.
+    http.Hold();
     desktop->SetHttp(&http);
     desktop->SetAds(&ads);
     platform = desktop.get();
@@ -161,6 +164,7 @@ int main(int argc, char** argv) {
       }
       world.Step(kFrame);
       desktop->Present(world.BuildDrawList());
+      http.Release();
       return true;
     };
   }
@@ -199,6 +203,7 @@ int main(int argc, char** argv) {
         continue;
       }
       desktop->Present(list);
+      http.Release();
     }
   }
 
