@@ -60,7 +60,7 @@ if [ $BUILD_IT = 1 ]; then
   if [ $ONLY_SOLVERS = 1 ]; then
     cmake --build "$BUILD" --target solitaire >/dev/null
   else
-    cmake --build "$BUILD" --target solitaire frame_bench engine_bench raster_bench scene_bench restart_bench window_probe >/dev/null
+    cmake --build "$BUILD" --target solitaire frame_bench engine_bench raster_bench scene_bench restart_bench window_probe empty_window >/dev/null
   fi
 fi
 GAME=$BUILD/src/app/solitaire
@@ -122,7 +122,7 @@ say "$RESTARTS restarts of each table"
 cat "$OUT/restart.txt" >&2
 
 # --- the window: idle cost, first painted frame, peak memory ---
-rm -f "$OUT/idle.txt" "$OUT/window.txt" "$OUT/window-peak.txt"
+rm -f "$OUT/idle.txt" "$OUT/window.txt" "$OUT/window-peak.txt" "$OUT/window-floor.txt" "$OUT/window-floor-peak.txt"
 if [ $WINDOW = 1 ]; then
   display=97
   while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
@@ -155,6 +155,15 @@ if [ $WINDOW = 1 ]; then
   for _ in $(seq "$WINDOW_RUNS"); do
     /usr/bin/time -f %M "$GAME" --seconds 2 2>&1 >/dev/null | tail -1
   done >"$OUT/window-peak.txt"
+  # The floor: SDL's own window on the same renderer, painting coloured bands, the same way.
+  say "window floor: an empty SDL window ($WINDOW_RUNS runs, warm)"
+  "$BENCH/window_probe" --settle 1 -- "$BENCH/empty_window" >/dev/null 2>&1 || true
+  for _ in $(seq "$WINDOW_RUNS"); do
+    "$BENCH/window_probe" --settle 2 -- "$BENCH/empty_window" 2>/dev/null
+  done >"$OUT/window-floor.txt"
+  for _ in $(seq "$WINDOW_RUNS"); do
+    /usr/bin/time -f %M "$BENCH/empty_window" 2 2>&1 >/dev/null | tail -1
+  done >"$OUT/window-floor-peak.txt"
   rm -rf "$sandbox"
 fi
 
@@ -331,27 +340,37 @@ if os.path.exists(path):
 # The fixed yardstick: the peer game's first painted frame and peak memory as the issue
 # measured them (Xvfb, warm).
 PEER_PAINT_MS, PEER_PEAK_MB = 182.0, 54.1
-path = os.path.join(out, "window.txt")
-if os.path.exists(path):
+def painted(name):  # medians of (mapped, painted) from window_probe's lines
+    path = os.path.join(out, name)
     runs = []
-    for l in open(path):
+    for l in open(path) if os.path.exists(path) else []:
         m = re.match(r"map_ms=([\d.]+) paint_ms=([\d.]+) peak_kib=(\d+)", l)
         if m:
             runs.append((float(m.group(1)), float(m.group(2))))
-    if runs:
-        mapped, painted = statistics.median(r[0] for r in runs), statistics.median(r[1] for r in runs)
-        limit = 0.20 * PEER_PAINT_MS
-        row("window: exec to first painted frame (median)",
-            f"{painted:.1f} ms ({painted / PEER_PAINT_MS:.2f}× of 182 ms); mapped at {mapped:.1f} ms",
-            f"≤ {limit:.1f} ms (0.20×)", painted <= limit)
-path = os.path.join(out, "window-peak.txt")
-if os.path.exists(path):
-    kib = [int(l) for l in open(path) if l.strip().isdigit()]
-    if kib:
-        mb = statistics.median(kib) * 1024 / 1e6
-        limit = 0.33 * PEER_PEAK_MB
-        row("window: peak resident memory (GNU time, median)", f"{mb:.1f} MB ({mb / PEER_PEAK_MB:.2f}× of 54.1 MB)",
-            f"≤ {limit:.1f} MB (0.33×)", mb <= limit)
+    return (statistics.median(r[0] for r in runs), statistics.median(r[1] for r in runs)) if runs else None
+def peak_mb(name):
+    path = os.path.join(out, name)
+    kib = [int(l) for l in open(path) if l.strip().isdigit()] if os.path.exists(path) else []
+    return statistics.median(kib) * 1024 / 1e6 if kib else None
+game, floor = painted("window.txt"), painted("window-floor.txt")
+if game:
+    limit = 0.20 * PEER_PAINT_MS
+    row("window: exec to first painted frame (median)",
+        f"{game[1]:.1f} ms ({game[1] / PEER_PAINT_MS:.2f}× of 182 ms); mapped at {game[0]:.1f} ms",
+        f"≤ {limit:.1f} ms (0.20×)", game[1] <= limit)
+if floor:
+    row("window floor: an empty SDL window's first painted frame",
+        f"{floor[1]:.1f} ms ({floor[1] / PEER_PAINT_MS:.2f}× of 182 ms); mapped at {floor[0]:.1f} ms"
+        + (f"; ours {game[1] - floor[1]:+.1f} ms" if game else ""), "reference")
+mb, floor_mb = peak_mb("window-peak.txt"), peak_mb("window-floor-peak.txt")
+if mb:
+    limit = 0.33 * PEER_PEAK_MB
+    row("window: peak resident memory (GNU time, median)", f"{mb:.1f} MB ({mb / PEER_PEAK_MB:.2f}× of 54.1 MB)",
+        f"≤ {limit:.1f} MB (0.33×)", mb <= limit)
+if floor_mb:
+    row("window floor: an empty SDL window's peak memory",
+        f"{floor_mb:.1f} MB ({floor_mb / PEER_PEAK_MB:.2f}× of 54.1 MB)" + (f"; ours {mb - floor_mb:+.1f} MB" if mb else ""),
+        "reference")
 
 show()
 EOF

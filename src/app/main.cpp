@@ -128,6 +128,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "solitaire: cannot open a window: %s\n(try --headless)\n", error.c_str());
       return 1;
     }
+    // libcurl loads once the first frame is up: the home screen asks for its house ads at
+    // once, and those wait a frame rather than the window waiting for libcurl.
+    http.Hold();
     desktop->SetHttp(&http);
     desktop->SetAds(&ads);
     desktop->SetStorage(storage.get());
@@ -183,6 +186,7 @@ int main(int argc, char** argv) {
       }
       world.Step(kFrame);
       desktop->Present(world.BuildDrawList());
+      http.Release();
       return true;
     };
   }
@@ -221,6 +225,7 @@ int main(int argc, char** argv) {
         continue;
       }
       desktop->Present(list);
+      http.Release();
     }
   }
 

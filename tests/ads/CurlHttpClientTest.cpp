@@ -1,10 +1,12 @@
 // The libcurl client against a real server on loopback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "HouseAdTestSupport.h"
 #include "TestPictures.h"
@@ -60,6 +62,11 @@ class CurlHttpClientTest : public ::testing::Test {
       res.status = 302;
       res.set_header("Location", std::string(req.matches[1]));
     });
+    server.server().Get(R"(/hit/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(servedMutex);
+      hits.push_back(req.matches[1]);
+      res.set_content("hit " + std::string(req.matches[1]), "text/plain");
+    });
     server.Start();
     dir.WritePicture("p.png", 3, 2, 10, 20, 30);
     std::ifstream in(dir.path() + "/p.png", std::ios::binary);
@@ -75,6 +82,7 @@ class CurlHttpClientTest : public ::testing::Test {
   std::string picture;
   std::mutex servedMutex;
   std::map<std::string, std::string> served;
+  std::vector<std::string> hits;  // the /hit/ paths asked for, in order
   LoopbackServer server;
   engine::CurlHttpClient http;
 };
@@ -95,6 +103,40 @@ TEST_F(CurlHttpClientTest, SendsItsHeadersAndCompletesOnceInPoll) {
   http.Poll();
   EXPECT_EQ(completions, 1);
   EXPECT_FALSE(http.Busy());
+}
+
+TEST_F(CurlHttpClientTest, RequestsSentWhileHeldReachNoServerUntilReleased) {
+  http.Hold();
+  std::vector<std::string> completed;
+  std::vector<std::shared_ptr<engine::WebRequestOperation>> ops;
+  for (const char* name : {"first", "second", "third"}) {
+    ops.push_back(http.Send(Get(server.Url(std::string("/hit/") + name))));
+    ops.back()->AddCompletedHandler([&, name](engine::WebRequestOperation&) { completed.push_back(name); });
+  }
+  // A request refused on sight still fails in the next poll, held or not.
+  auto refused = http.Send(Get("file:///etc/passwd"));
+  for (int i = 0; i < 20; ++i) {
+    http.Wait(5);
+    http.Poll();
+  }
+  EXPECT_TRUE(refused->isDone());
+  EXPECT_TRUE(refused->request().isNetworkError);
+  EXPECT_TRUE(completed.empty());
+  EXPECT_TRUE(http.Busy());
+  {
+    std::lock_guard lock(servedMutex);
+    EXPECT_TRUE(hits.empty()) << "a held request reached the server";
+  }
+
+  http.Release();
+  for (auto& op : ops) Settle(http, *op);
+  EXPECT_EQ(completed.size(), 3u);
+  EXPECT_FALSE(http.Busy());
+  const std::vector<std::string> names{"first", "second", "third"};
+  for (std::size_t i = 0; i < ops.size(); ++i) EXPECT_EQ(ops[i]->request().text, "hit " + names[i]);
+  std::lock_guard lock(servedMutex);
+  std::sort(hits.begin(), hits.end());  // the three transfers run side by side
+  EXPECT_EQ(hits, names);
 }
 
 TEST_F(CurlHttpClientTest, AnEmptyHeaderValueReplacesLibcurlsOwn) {

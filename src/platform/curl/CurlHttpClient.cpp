@@ -292,6 +292,29 @@ std::shared_ptr<WebRequestOperation> CurlHttpClient::Send(std::shared_ptr<WebReq
     if (name.empty() || HasLineBreak(name) || HasLineBreak(value) || name.find(':') != std::string::npos)
       return refuse("Invalid request header '" + TrimLine(name) + "'");
 
+  if (held_) {
+    heldQueue_.push_back(operation);
+    return operation;
+  }
+  Start(operation);
+  return operation;
+}
+
+void CurlHttpClient::Hold() { held_ = true; }
+
+void CurlHttpClient::Release() {
+  if (!held_) return;
+  held_ = false;
+  for (auto& operation : std::exchange(heldQueue_, {})) Start(operation);
+}
+
+void CurlHttpClient::Start(const std::shared_ptr<WebRequestOperation>& operation) {
+  WebRequest& r = operation->request();
+  auto refuse = [&](const std::string& why) {
+    r.isNetworkError = true;
+    r.error = Describe(why, r.url);
+    failed_.push_back(operation);
+  };
   const CurlApi& curl = Curl();
   if (!curl.error.empty()) return refuse(curl.error);
   if (!multi_) multi_ = curl.multi_init();
@@ -331,7 +354,6 @@ std::shared_ptr<WebRequestOperation> CurlHttpClient::Send(std::shared_ptr<WebReq
   if (curl.multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK)
     return refuse("Cannot start a transfer");
   transfers_.emplace(e, std::move(t));
-  return operation;
 }
 
 void CurlHttpClient::Poll() {

@@ -46,7 +46,15 @@ class CurlHttpClient : public HttpClient {
 
   std::shared_ptr<WebRequestOperation> Send(std::shared_ptr<WebRequest> request) override;
   void Poll() override;
-  bool Busy() const override { return !transfers_.empty() || !failed_.empty() || !decoding_.empty(); }
+  bool Busy() const override {
+    return !transfers_.empty() || !failed_.empty() || !decoding_.empty() || !heldQueue_.empty();
+  }
+
+  // While held, requests are checked and queued but not started, and libcurl is not loaded
+  // for them: a window holds its requests until its first frame is up. `Release` starts the
+  // queued ones in the order they were sent; they complete in a `Poll` as any other.
+  void Hold();
+  void Release();
 
   // Sleeps until a transfer has something to do or `milliseconds` pass, for a loop with
   // nothing else to do meanwhile (an idle window, a test waiting for a server). Returns at
@@ -58,6 +66,8 @@ class CurlHttpClient : public HttpClient {
  private:
   struct Transfer;
   class Decoder;
+  // Hands a checked request to libcurl; one that cannot start fails in the next `Poll`.
+  void Start(const std::shared_ptr<WebRequestOperation>& operation);
   // Fills in the request's outcome; false when its picture went to the decoder.
   bool Finish(Transfer& transfer, int code);
 
@@ -68,6 +78,8 @@ class CurlHttpClient : public HttpClient {
   std::unique_ptr<Decoder> decoder_;                                        // made with the first picture
   std::map<std::uint64_t, std::shared_ptr<WebRequestOperation>> decoding_;  // by picture number
   std::uint64_t nextPicture_ = 0;
+  bool held_ = false;
+  std::vector<std::shared_ptr<WebRequestOperation>> heldQueue_;  // sent while held, in order
 };
 
 // Decodes a banner picture (PNG, JPEG, GIF, and WebP when SDL2_image has it) into rgba

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -87,6 +88,26 @@ constexpr std::int64_t kLargestKeptPiece = 2;
 // A sprite drawn at more than this many target pixels per picture pixel counts as stretched.
 constexpr float kStretched = 4;
 
+// Decodes a PNG file straight into the software target's pixel layout (blue, green, red,
+// alpha in memory): one picture in memory while it decodes, no converted second copy. Null
+// when the file is not a PNG libpng can read; the caller then tries SDL2_image.
+SDL_Surface* DecodePngArgb(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return nullptr;
+  image.format = PNG_FORMAT_BGRA;
+  SDL_Surface* surface = nullptr;
+  if (image.width <= 16384 && image.height <= 16384)
+    surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(image.width), static_cast<int>(image.height),
+                                             32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface || !png_image_finish_read(&image, nullptr, surface->pixels, surface->pitch, nullptr)) {
+    png_image_free(&image);
+    if (surface) SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  return surface;
+}
+
 }  // namespace
 
 // A picture as decoded at one density: on a software renderer the pixels themselves (the
@@ -168,6 +189,11 @@ SdlRasterizer::Atlas* SdlRasterizer::AtlasFor(const std::shared_ptr<Texture>& te
   }
   slot = std::make_unique<Atlas>();
   slot->owner = texture;
+  if (software_ && !path.empty() && path.ends_with(".png") && (slot->pixels = DecodePngArgb(path))) {
+    SDL_SetSurfaceBlendMode(slot->pixels, SDL_BLENDMODE_NONE);
+    slot->scale = scale;
+    return slot.get();
+  }
   SDL_Surface* decoded = nullptr;
   if (!path.empty()) {
     decoded = IMG_Load(path.c_str());
