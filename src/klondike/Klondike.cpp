@@ -1051,7 +1051,7 @@ void Klondike::Dump(engine::StateDump& d) {
   int moveCount = moves();
   play.Field("moves", moveCount);
   auto seconds = static_cast<float>(clock_.seconds());
-  play.Field("secondsPlayed", seconds);
+  play.Field("seconds", seconds);
   bool undo = CanUndo(), hint = hintShown();
   play.Field("undoAvailable", undo);
   play.Field("hintShown", hint);

@@ -853,7 +853,7 @@ void Pyramid::Dump(engine::StateDump& d) {
   f.Field("firstSelectCard", firstSelectCard);
   f.Field("secondSelectCard", secondSelectCard);
   // The game in play beside the piles: what the player keeps and what the table answers.
-  auto& play = d.Member("play");
+  auto& play = d.Member("pyramidPlay");
   play.Value("dealNumber", std::to_string(deal_));
   play.Value("moves", moves());
   play.Value("seconds", static_cast<float>(clock_.seconds()));
