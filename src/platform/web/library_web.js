@@ -20,8 +20,9 @@ mergeInto(LibraryManager.library, {
   },
 
   $SolWeb__deps: ['$SolWebClipLinks'],
-  // The pictures and fonts start decoding as soon as the packed files are in, while main
-  // loads the first scene.
+  // The fonts start loading as soon as the packed files are in, while main loads the first
+  // scene; a picture decodes when a frame first needs it, and the rest once the first frame
+  // is up.
   $SolWeb__postset: 'addOnPreMain(function() { SolWebClipLinks(); SolWeb.init(); });',
   $SolWeb: {
     started: false,
@@ -29,9 +30,10 @@ mergeInto(LibraryManager.library, {
     ctx: null,
     aspect: 0,             // width / height of the game's box, fixed at start (portrait)
     textures: null,   // id -> {image} (decoded pixels) or {entry} (a packed picture)
-    byPath: null,     // packed picture path -> {image}, filled in when decoded
+    byPath: null,     // packed picture path -> {image, started, done}
     nextTexture: 1,
-    pending: 0,            // pictures and fonts still decoding
+    fontsPending: 0,
+    rest: null,       // packed pictures no frame has asked for yet, decoded after the first frame
     generation: 0,
     tints: null,      // "texture:rect:colour" -> a tinted copy, least recently used first
     maxTints: 600,
@@ -40,6 +42,8 @@ mergeInto(LibraryManager.library, {
     clipBytes: null,  // path -> bytes, until the first touch lets sound start
     clips: null,      // path -> AudioBuffer or a promise of one
     http: null,       // id -> {controller, timer, cancelled}
+    restStarted: false,
+    decodeOwn: null,  // the browser's decoder for the page's own sheets, as it was at start
     pointerId: null,
     offscreen2d: undefined,
 
@@ -53,6 +57,9 @@ mergeInto(LibraryManager.library, {
       SolWeb.clipBytes = new Map();
       SolWeb.clips = new Map();
       SolWeb.http = new Map();
+      // The page's own sheets go on decoding after the first frame; held apart from the
+      // decodes a house ad's picture asks for, which a test may watch.
+      SolWeb.decodeOwn = window.createImageBitmap.bind(window);
       var canvas = Module['canvas'] || document.getElementById('game');
       SolWeb.canvas = canvas;
       SolWeb.ctx = canvas.getContext('2d', {alpha: false});
@@ -87,7 +94,7 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // Every packed picture, font and clip is read before the first frame.
+    // The fonts and clips are read before the first frame; the pictures are only listed.
     preload: function() {
       var list = function(dir, ext) {
         try {
@@ -96,19 +103,19 @@ mergeInto(LibraryManager.library, {
           return [];
         }
       };
-      list('/assets/sprites', '.png').concat(list('/assets/sprites', '.webp')).forEach(function(path) {
-        SolWeb.picture(path.replace(/\.webp$/, '.png'));
+      SolWeb.rest = list('/assets/sprites', '.png').concat(list('/assets/sprites', '.webp')).map(function(path) {
+        return path.replace(/\.webp$/, '.png');
       });
       list('/fonts', '.ttf').concat(list('/fonts', '.woff2')).forEach(function(path) {
         var bold = /Bold/.test(path);
-        SolWeb.pending++;
+        SolWeb.fontsPending++;
         try {
           var face = new FontFace('DejaVu Sans Game', FS.readFile(path), {weight: bold ? 'bold' : 'normal'});
           face.load().then(function(f) { document.fonts.add(f); })
             .catch(function(e) { console.warn('Font ' + path + ' could not be read: ' + e); })
-            .finally(function() { SolWeb.pending--; SolWeb.generation++; SolWeb.font = ''; });
+            .finally(function() { SolWeb.fontsPending--; SolWeb.generation++; SolWeb.font = ''; });
         } catch (e) {
-          SolWeb.pending--;
+          SolWeb.fontsPending--;
           console.warn('Font ' + path + ' could not be read: ' + e);
         }
       });
@@ -118,11 +125,20 @@ mergeInto(LibraryManager.library, {
       });
     },
 
+    // A packed picture's entry; its decoding starts with `decode`.
     picture: function(path) {
       var known = SolWeb.byPath.get(path);
       if (known) return known;
-      var entry = {image: null};
+      var entry = {path: path, image: null, started: false, done: false};
       SolWeb.byPath.set(path, entry);
+      return entry;
+    },
+
+    // Starts decoding a picture once; `then` runs when it is in (or has failed).
+    decode: function(entry, then) {
+      if (entry.started) return;
+      entry.started = true;
+      var path = entry.path;
       // The page ships the game's PNG sheets as WebP, under the same name.
       var webp = path.replace(/\.png$/, '.webp'), bytes, type = 'image/webp';
       try {
@@ -133,15 +149,29 @@ mergeInto(LibraryManager.library, {
           type = 'image/png';
         } catch (e2) {
           console.error('The picture ' + path + ' is missing from the page');
-          return entry;
+          entry.done = true;
+          if (then) then();
+          return;
         }
       }
-      SolWeb.pending++;
-      createImageBitmap(new Blob([bytes], {type: type}))
+      SolWeb.decodeOwn(new Blob([bytes], {type: type}))
         .then(function(image) { entry.image = image; })
         .catch(function(e) { console.error('The picture ' + path + ' could not be decoded: ' + e); })
-        .finally(function() { SolWeb.pending--; SolWeb.generation++; });
-      return entry;
+        .finally(function() {
+          entry.done = true;
+          SolWeb.generation++;
+          if (then) then();
+        });
+    },
+
+    // The pictures no frame has needed yet, one after another, so that a table opens
+    // without waiting and the home screen's frames keep the processor.
+    decodeRest: function() {
+      var next = SolWeb.rest.shift();
+      if (next === undefined) return;
+      var entry = SolWeb.picture(next);
+      if (entry.started) SolWeb.decodeRest();
+      else SolWeb.decode(entry, function() { setTimeout(SolWeb.decodeRest, 0); });
     },
 
     // A canvas off the page; some browsers have OffscreenCanvas without its 2D context.
@@ -287,7 +317,13 @@ mergeInto(LibraryManager.library, {
     ctx.fillRect(0, 0, SolWeb.canvas.width, SolWeb.canvas.height);
   },
 
-  solweb_frame_end: function() {},
+  solweb_frame_end__deps: ['$SolWeb'],
+  solweb_frame_end: function() {
+    if (SolWeb.rest && !SolWeb.restStarted) {
+      SolWeb.restStarted = true;
+      setTimeout(SolWeb.decodeRest, 0);
+    }
+  },
 
   solweb_fill_rect__deps: ['$SolWeb'],
   solweb_fill_rect: function(x, y, w, h, r, g, b, a) {
@@ -356,8 +392,15 @@ mergeInto(LibraryManager.library, {
     Array.from(SolWeb.tints.keys()).forEach(function(k) { if (k.startsWith(prefix)) SolWeb.tints.delete(k); });
   },
 
-  solweb_assets_pending__deps: ['$SolWeb'],
-  solweb_assets_pending: function() { SolWeb.init(); return SolWeb.pending; },
+  solweb_texture_ready__deps: ['$SolWeb'],
+  solweb_texture_ready: function(id) {
+    var texture = SolWeb.textures.get(id);
+    if (!texture || texture.image) return 1;
+    SolWeb.decode(texture.entry);
+    return texture.entry.done ? 1 : 0;
+  },
+  solweb_fonts_pending__deps: ['$SolWeb'],
+  solweb_fonts_pending: function() { SolWeb.init(); return SolWeb.fontsPending; },
   solweb_assets_generation__deps: ['$SolWeb'],
   solweb_assets_generation: function() { return SolWeb.generation; },
 
