@@ -20,10 +20,10 @@ mergeInto(LibraryManager.library, {
   },
 
   $SolWeb__deps: ['$SolWebClipLinks'],
-  // The fonts start loading as soon as the packed files are in, while main loads the first
-  // scene; a picture decodes when a frame first needs it, and the rest once the first frame
-  // is up.
-  $SolWeb__postset: 'addOnPreMain(function() { SolWebClipLinks(); SolWeb.init(); });',
+  // The pictures start decoding as soon as the packed files are in, while the module is
+  // still compiling; the fonts load while main loads the first scene. A frame waits only for
+  // what it draws.
+  $SolWeb__postset: 'addOnPreMain(function() { SolWebClipLinks(); SolWeb.init(); }); SolWeb.watchPackage();',
   $SolWeb: {
     started: false,
     canvas: null,
@@ -33,7 +33,6 @@ mergeInto(LibraryManager.library, {
     byPath: null,     // packed picture path -> {image, started, done}
     nextTexture: 1,
     fontsPending: 0,
-    rest: null,       // packed pictures no frame has asked for yet, decoded after the first frame
     generation: 0,
     tints: null,      // "texture:rect:colour" -> a tinted copy, least recently used first
     maxTints: 600,
@@ -42,24 +41,43 @@ mergeInto(LibraryManager.library, {
     clipBytes: null,  // path -> bytes, until the first touch lets sound start
     clips: null,      // path -> AudioBuffer or a promise of one
     http: null,       // id -> {controller, timer, cancelled}
-    restStarted: false,
-    decodeOwn: null,  // the browser's decoder for the page's own sheets, as it was at start
+    decodeOwn: null,  // the browser's decoder for the page's own sheets (see watchPackage)
     pointerId: null,
     offscreen2d: undefined,
+
+    // The packed files are in once the loader lifts its hold on the start (a run dependency);
+    // from then on the pictures decode, smallest first, all at once on the browser's threads.
+    watchPackage: function() {
+      // Held apart from the decodes a house ad's picture asks for, which a test may watch.
+      SolWeb.decodeOwn = window.createImageBitmap.bind(window);
+      var before = Module['monitorRunDependencies'];
+      Module['monitorRunDependencies'] = function(left) {
+        if (before) before(left);
+        if (SolWeb.byPath) return;
+        var names = [];
+        try {
+          names = FS.readdir('/assets/sprites').filter(function(n) { return /\.(webp|png)$/.test(n); });
+        } catch (e) {}
+        if (!names.length) return;  // not yet: the loader makes the folders first, then all the files at once
+        SolWeb.byPath = new Map();
+        names.map(function(n) { return '/assets/sprites/' + n; })
+          .sort(function(a, b) { return FS.stat(a).size - FS.stat(b).size; })
+          .forEach(function(path) { SolWeb.decode(SolWeb.picture(path.replace(/\.webp$/, '.png'))); });
+      };
+    },
 
     init: function() {
       if (SolWeb.started) return;
       SolWeb.started = true;
       // (Made here: the library's object literal is copied into the module as text.)
       SolWeb.textures = new Map();
-      SolWeb.byPath = new Map();
+      if (!SolWeb.byPath) SolWeb.byPath = new Map();
       SolWeb.tints = new Map();
       SolWeb.clipBytes = new Map();
       SolWeb.clips = new Map();
       SolWeb.http = new Map();
       // The page's own sheets go on decoding after the first frame; held apart from the
       // decodes a house ad's picture asks for, which a test may watch.
-      SolWeb.decodeOwn = window.createImageBitmap.bind(window);
       var canvas = Module['canvas'] || document.getElementById('game');
       SolWeb.canvas = canvas;
       SolWeb.ctx = canvas.getContext('2d', {alpha: false});
@@ -94,7 +112,7 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // The fonts and clips are read before the first frame; the pictures are only listed.
+    // The fonts and clips are read before the first frame (the pictures are decoding already).
     preload: function() {
       var list = function(dir, ext) {
         try {
@@ -103,9 +121,6 @@ mergeInto(LibraryManager.library, {
           return [];
         }
       };
-      SolWeb.rest = list('/assets/sprites', '.png').concat(list('/assets/sprites', '.webp')).map(function(path) {
-        return path.replace(/\.webp$/, '.png');
-      });
       list('/fonts', '.ttf').concat(list('/fonts', '.woff2')).forEach(function(path) {
         var bold = /Bold/.test(path);
         SolWeb.fontsPending++;
@@ -125,7 +140,8 @@ mergeInto(LibraryManager.library, {
       });
     },
 
-    // A packed picture's entry; its decoding starts with `decode`.
+    // A packed picture's entry; its decoding starts with `decode`, or when the packed files
+    // are in.
     picture: function(path) {
       var known = SolWeb.byPath.get(path);
       if (known) return known;
@@ -134,8 +150,8 @@ mergeInto(LibraryManager.library, {
       return entry;
     },
 
-    // Starts decoding a picture once; `then` runs when it is in (or has failed).
-    decode: function(entry, then) {
+    // Starts decoding a picture once.
+    decode: function(entry) {
       if (entry.started) return;
       entry.started = true;
       var path = entry.path;
@@ -150,7 +166,6 @@ mergeInto(LibraryManager.library, {
         } catch (e2) {
           console.error('The picture ' + path + ' is missing from the page');
           entry.done = true;
-          if (then) then();
           return;
         }
       }
@@ -160,18 +175,7 @@ mergeInto(LibraryManager.library, {
         .finally(function() {
           entry.done = true;
           SolWeb.generation++;
-          if (then) then();
         });
-    },
-
-    // The pictures no frame has needed yet, one after another, so that a table opens
-    // without waiting and the home screen's frames keep the processor.
-    decodeRest: function() {
-      var next = SolWeb.rest.shift();
-      if (next === undefined) return;
-      var entry = SolWeb.picture(next);
-      if (entry.started) SolWeb.decodeRest();
-      else SolWeb.decode(entry, function() { setTimeout(SolWeb.decodeRest, 0); });
     },
 
     // A canvas off the page; some browsers have OffscreenCanvas without its 2D context.
@@ -317,13 +321,7 @@ mergeInto(LibraryManager.library, {
     ctx.fillRect(0, 0, SolWeb.canvas.width, SolWeb.canvas.height);
   },
 
-  solweb_frame_end__deps: ['$SolWeb'],
-  solweb_frame_end: function() {
-    if (SolWeb.rest && !SolWeb.restStarted) {
-      SolWeb.restStarted = true;
-      setTimeout(SolWeb.decodeRest, 0);
-    }
-  },
+  solweb_frame_end: function() {},
 
   solweb_fill_rect__deps: ['$SolWeb'],
   solweb_fill_rect: function(x, y, w, h, r, g, b, a) {
