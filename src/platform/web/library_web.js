@@ -45,22 +45,24 @@ mergeInto(LibraryManager.library, {
     pointerId: null,
     offscreen2d: undefined,
 
-    // The loader puts the packed files in one by one, each lifting a hold on the start (a
-    // run dependency): each picture starts decoding, on the browser's threads, as it lands.
+    // The packed files are in once the loader lifts its hold on the start (a run dependency);
+    // from then on the pictures decode, smallest first, all at once on the browser's threads.
     watchPackage: function() {
       // Held apart from the decodes a house ad's picture asks for, which a test may watch.
       SolWeb.decodeOwn = window.createImageBitmap.bind(window);
-      SolWeb.byPath = new Map();
       var before = Module['monitorRunDependencies'];
       Module['monitorRunDependencies'] = function(left) {
         if (before) before(left);
+        if (SolWeb.byPath) return;
         var names = [];
         try {
-          names = FS.readdir('/assets/sprites');
+          names = FS.readdir('/assets/sprites').filter(function(n) { return /\.(webp|png)$/.test(n); });
         } catch (e) {}
-        names.forEach(function(name) {
-          if (/\.(webp|png)$/.test(name)) SolWeb.decode(SolWeb.picture('/assets/sprites/' + name.replace(/\.webp$/, '.png')));
-        });
+        if (!names.length) return;  // not yet: the loader makes the folders first, then all the files at once
+        SolWeb.byPath = new Map();
+        names.map(function(n) { return '/assets/sprites/' + n; })
+          .sort(function(a, b) { return FS.stat(a).size - FS.stat(b).size; })
+          .forEach(function(path) { SolWeb.decode(SolWeb.picture(path.replace(/\.webp$/, '.png'))); });
       };
     },
 
@@ -69,6 +71,7 @@ mergeInto(LibraryManager.library, {
       SolWeb.started = true;
       // (Made here: the library's object literal is copied into the module as text.)
       SolWeb.textures = new Map();
+      if (!SolWeb.byPath) SolWeb.byPath = new Map();
       SolWeb.tints = new Map();
       SolWeb.clipBytes = new Map();
       SolWeb.clips = new Map();
