@@ -54,7 +54,7 @@ release="$root/build-web"
 if [ -n "$debug" ]; then
   out="$root/build-web-debug"
   configure "$out" -DCMAKE_BUILD_TYPE=Debug -DSOLITAIRE_SANITIZE=ON
-  cmake --build "$out" -j "$(nproc)" --target page
+  cmake --build "$out" -j "${JOBS:-$(nproc)}" --target page
 else
   out="$release"
 fi
@@ -63,7 +63,7 @@ if [ -z "$debug" ] || [ -n "$suites" ]; then
   targets=()
   [ -n "$debug" ] || targets+=(page)
   [ -z "$suites" ] || targets+=(solitaire_tests)
-  cmake --build "$release" -j "$(nproc)" --target "${targets[@]}"
+  cmake --build "$release" -j "${JOBS:-$(nproc)}" --target "${targets[@]}"
 fi
 site="$out/site"
 

@@ -56,8 +56,10 @@ void Fail(const std::string& why) {
 void Frame() {
   App& app = *g_app;
   if (app.failed) return;
-  // The first frame waits for the pictures and the font, so nothing appears half drawn.
-  if (solweb_assets_pending() > 0) return;
+  // Nothing appears half drawn: a frame waits for the fonts and the pictures it draws (the
+  // others decode meanwhile). Before the first frame the game stands still, so it opens at
+  // its start; later the game goes on and the screen keeps the last whole frame.
+  if (app.drawnScene.empty() && !app.canvas.Ready(app.world.BuildDrawList())) return;
   const double now = emscripten_get_now() / 1000.0;
   const double dt = app.last > 0 ? std::clamp(now - app.last, 0.0, kMaxStep) : 1.0 / 60.0;
   app.last = now;
@@ -73,6 +75,7 @@ void Frame() {
   const std::uint64_t hash = FrameHash(list, width, height);
   const int assets = solweb_assets_generation();
   if (hash == app.lastHash && assets == app.lastAssets && app.drawnScene == app.world.scenePath()) return;
+  if (!app.canvas.Ready(list)) return;
   app.lastHash = hash;
   app.lastAssets = assets;
   app.canvas.Draw(list, width, height);
@@ -180,6 +183,8 @@ int main(int argc, char** argv) {
     Fail("The scene '" + choices.scene + "' could not be loaded: " + g_app->world.lastError());
     return 0;
   }
+  // The first scene's pictures start decoding now, not at the first animation frame.
+  g_app->canvas.Ready(g_app->world.BuildDrawList());
   emscripten_set_main_loop(Frame, 0, false);
   return 0;
 }

@@ -6,11 +6,16 @@
 // home screen (window.solitaire.firstFrameMs); the median of RUNS runs, each in a new browser
 // profile (nothing cached but what the run's own first visit kept).
 //
-//   node tests/web/page_bench.js SITE [RUNS] [--json FILE]
+// With --against OTHER (another build's site, e.g. main's) the runs alternate between the two
+// sites in the same browser, so both carry the same load of the machine, and the figures of
+// OTHER are printed beside.
+//
+//   node tests/web/page_bench.js SITE [RUNS] [--json FILE] [--against OTHER]
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
 const h = require('./helpers');
+const {serve} = require('./server');
 
 const PHONE = {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 const SLOW = {cpu: 4, latency: 40, bytesPerSecond: 10e6 / 8};
@@ -27,7 +32,7 @@ async function throttled(context, page, offline) {
 
 // One visit: a new tab of `context`, throttled, to the first frame; with the bytes that came
 // over the network for it.
-async function visit(run, context, offline) {
+async function visit(url, context, offline) {
   const page = await context.newPage();
   await throttled(context, page, offline);
   let sent = 0;
@@ -36,7 +41,7 @@ async function visit(run, context, offline) {
     const s = await r.sizes().catch(() => null);
     if (s && response && !response.fromServiceWorker()) sent += s.responseBodySize + s.responseHeadersSize;
   });
-  await page.goto(run.server.url);
+  await page.goto(url);
   await page.waitForFunction(() => window.solitaire.firstFrameMs !== null || window.solitaire.errors.length > 0,
                              null, {timeout: 60000});
   const {ms, errors} = await page.evaluate(() => ({ms: window.solitaire.firstFrameMs, errors: window.solitaire.errors}));
@@ -57,57 +62,80 @@ function pageBytes(site) {
   return total;
 }
 
+// One run against the site served at `url`: the unthrottled reference, then a first, second
+// and offline visit in one new profile.
+async function measure(browser, url, into) {
+  // Without throttling, for reference.
+  const plain = await browser.newContext(PHONE);
+  const p = await plain.newPage();
+  await p.goto(url);
+  await p.waitForFunction(() => window.solitaire.firstFrameMs !== null, null, {timeout: 60000});
+  into.loopback.push(await p.evaluate(() => window.solitaire.firstFrameMs));
+  await plain.close();
+
+  const context = await browser.newContext(PHONE);
+  const first = await visit(url, context, false);
+  into.cold.push(first.ms);
+  into.sent.push(first.sent);
+  await first.page.waitForFunction(() => window.solitaire.offline, null, {timeout: 60000});
+  await first.page.close();
+  const second = await visit(url, context, false);
+  into.warm.push(second.ms);
+  await second.page.close();
+  const third = await visit(url, context, true);
+  into.offline.push(third.ms);
+  await context.close();
+}
+
+const series = () => ({cold: [], warm: [], offline: [], loopback: [], sent: []});
+
+function summary(site, s) {
+  return {
+    bytes: pageBytes(site), sentFirstVisit: median(s.sent),
+    coldMs: median(s.cold), warmMs: median(s.warm), offlineMs: median(s.offline), loopbackMs: median(s.loopback),
+    runs: {cold: s.cold, warm: s.warm, offline: s.offline, loopback: s.loopback},
+  };
+}
+
 async function main() {
   const args = process.argv.slice(2);
-  const json = args.includes('--json') ? args.splice(args.indexOf('--json'), 2)[1] : null;
+  const option = (name) => (args.includes(name) ? args.splice(args.indexOf(name), 2)[1] : null);
+  const json = option('--json');
+  const against = option('--against');
   const site = path.resolve(args[0] || path.join(__dirname, '../../build-web/site'));
   const runs = Number(args[1] || 5);
   const run = await h.start(site);
-  const cold = [], warm = [], offline = [], loopback = [], sent = [];
+  const other = against ? await serve(path.resolve(against)) : null;
+  const ours = series(), theirs = series();
   try {
     for (let i = 0; i < runs; i++) {
-      // Without throttling, for reference.
-      const plain = await run.browser.newContext(PHONE);
-      const p = await plain.newPage();
-      await p.goto(run.server.url);
-      await p.waitForFunction(() => window.solitaire.firstFrameMs !== null, null, {timeout: 60000});
-      loopback.push(await p.evaluate(() => window.solitaire.firstFrameMs));
-      await plain.close();
-
-      const context = await run.browser.newContext(PHONE);
-      const first = await visit(run, context, false);
-      cold.push(first.ms);
-      sent.push(first.sent);
-      await first.page.waitForFunction(() => window.solitaire.offline, null, {timeout: 60000});
-      await first.page.close();
-      const second = await visit(run, context, false);
-      warm.push(second.ms);
-      await second.page.close();
-      const third = await visit(run, context, true);
-      offline.push(third.ms);
-      await context.close();
+      // Alternating which goes first, so neither always follows the other.
+      const order = other ? (i % 2 ? [[other, theirs], [run.server, ours]] : [[run.server, ours], [other, theirs]])
+                          : [[run.server, ours]];
+      for (const [server, into] of order) await measure(run.browser, server.url, into);
     }
   } finally {
     await run.stop();
+    if (other) await other.close();
   }
-  const figures = {
-    bytes: pageBytes(site), sentFirstVisit: median(sent),
-    coldMs: median(cold), warmMs: median(warm), offlineMs: median(offline), loopbackMs: median(loopback),
-    runs: {cold, warm, offline, loopback},
-  };
-  if (json) fs.writeFileSync(json, JSON.stringify(figures, null, 1));
+  const figures = summary(site, ours);
+  const base = other ? summary(path.resolve(against), theirs) : null;
+  if (json) fs.writeFileSync(json, JSON.stringify(base ? {...figures, against: base} : figures, null, 1));
   const kb = (b) => `${(b / 1000).toFixed(0)} KB`;
+  const was = (key, unit) => (base ? ` [other: ${unit(base[key])}]` : '');
+  const ms = (v) => `${v} ms`;
   const rows = [
-    ['page: size as sent (gzip)', `${kb(figures.bytes)} (first visit took ${kb(figures.sentFirstVisit)} over the link)`,
+    ['page: size as sent (gzip)', `${kb(figures.bytes)} (first visit took ${kb(figures.sentFirstVisit)} over the link)${was('bytes', kb)}`,
      `≤ ${kb(TARGETS.bytes)}`, figures.bytes <= TARGETS.bytes],
-    ['page: first frame, first visit, slow phone', `${figures.coldMs} ms (runs ${cold.join(', ')})`, `≤ ${TARGETS.cold} ms`,
-     figures.coldMs <= TARGETS.cold],
-    ['page: first frame, second visit, slow phone', `${figures.warmMs} ms (runs ${warm.join(', ')})`, `≤ ${TARGETS.warm} ms`,
-     figures.warmMs <= TARGETS.warm],
-    ['page: first frame, second visit, no network', `${figures.offlineMs} ms (runs ${offline.join(', ')})`,
+    ['page: first frame, first visit, slow phone', `${figures.coldMs} ms (runs ${ours.cold.join(', ')})${was('coldMs', ms)}`,
+     `≤ ${TARGETS.cold} ms`, figures.coldMs <= TARGETS.cold],
+    ['page: first frame, second visit, slow phone', `${figures.warmMs} ms (runs ${ours.warm.join(', ')})${was('warmMs', ms)}`,
+     `≤ ${TARGETS.warm} ms`, figures.warmMs <= TARGETS.warm],
+    ['page: first frame, second visit, no network', `${figures.offlineMs} ms (runs ${ours.offline.join(', ')})${was('offlineMs', ms)}`,
      `opens; ≤ ${TARGETS.warm} ms`, figures.offlineMs <= TARGETS.warm],
-    ['page: first frame on loopback, no throttling', `${figures.loopbackMs} ms`, 'reference', null],
+    ['page: first frame on loopback, no throttling', `${figures.loopbackMs} ms${was('loopbackMs', ms)}`, 'reference', null],
   ];
+  if (base) console.log(`other site: ${against} (runs ${JSON.stringify(base.runs)})`);
   for (const [what, value, target, ok] of rows)
     console.log([what.padEnd(46), value.padEnd(52), target.padEnd(16), ok === null ? '' : ok ? 'yes' : 'NO'].join('  ').trimEnd());
   return rows.every((r) => r[3] !== false);

@@ -30,8 +30,11 @@ void solweb_frame_end();
 int solweb_texture_from_file(const char* path);
 int solweb_texture_from_rgba(const unsigned char* pixels, int width, int height);
 void solweb_texture_free(int texture);
-// Pictures and fonts still being decoded; the first frame waits for them.
-int solweb_assets_pending();
+// A packed picture is decoded when it is first made a texture (or, once the first frame is
+// up, in the background); 1 once its pixels are in or it failed to decode.
+int solweb_texture_ready(int texture);
+// Fonts still being read; no frame is drawn before they are in.
+int solweb_fonts_pending();
 // Bumped when a picture or font arrives, so a still frame is drawn again.
 int solweb_assets_generation();
 

@@ -41,6 +41,16 @@ void WebCanvas::DrawSprite(const DrawItem& item, const PixelRect& dst, const Ras
                       piece.target.y, piece.target.w, piece.target.h, c.r, c.g, c.b, c.a);
 }
 
+bool WebCanvas::Ready(const DrawList& list) const {
+  bool ready = solweb_fonts_pending() == 0;
+  for (const DrawItem& item : list.items) {
+    if (item.kind != DrawItem::Kind::Sprite || !item.sprite || !item.sprite->texture) continue;
+    const int tex = TextureId(*item.sprite->texture);  // also starts its decoding
+    if (tex > 0 && !solweb_texture_ready(tex)) ready = false;
+  }
+  return ready;
+}
+
 void WebCanvas::Draw(const DrawList& list, int width, int height) {
   solweb_frame_begin(list.background.r, list.background.g, list.background.b);
   const RasterLayout layout(list, width, height);

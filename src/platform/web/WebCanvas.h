@@ -21,6 +21,9 @@ namespace engine::web {
 class WebCanvas {
  public:
   void Draw(const DrawList& list, int width, int height);
+  // Whether every picture the list draws is decoded (or has failed), and the fonts are in;
+  // asks the page to decode those it has not started yet.
+  bool Ready(const DrawList& list) const;
 
  private:
   void DrawSprite(const DrawItem& item, const PixelRect& dst, const RasterLayout& layout);

@@ -20,18 +20,19 @@ mergeInto(LibraryManager.library, {
   },
 
   $SolWeb__deps: ['$SolWebClipLinks'],
-  // The pictures and fonts start decoding as soon as the packed files are in, while main
-  // loads the first scene.
-  $SolWeb__postset: 'addOnPreMain(function() { SolWebClipLinks(); SolWeb.init(); });',
+  // The pictures start decoding as soon as the packed files are in, while the module is
+  // still compiling; the fonts load while main loads the first scene. A frame waits only for
+  // what it draws.
+  $SolWeb__postset: 'addOnPreMain(function() { SolWebClipLinks(); SolWeb.init(); }); SolWeb.watchPackage();',
   $SolWeb: {
     started: false,
     canvas: null,
     ctx: null,
     aspect: 0,             // width / height of the game's box, fixed at start (portrait)
     textures: null,   // id -> {image} (decoded pixels) or {entry} (a packed picture)
-    byPath: null,     // packed picture path -> {image}, filled in when decoded
+    byPath: null,     // packed picture path -> {image, started, done}
     nextTexture: 1,
-    pending: 0,            // pictures and fonts still decoding
+    fontsPending: 0,
     generation: 0,
     tints: null,      // "texture:rect:colour" -> a tinted copy, least recently used first
     maxTints: 600,
@@ -40,19 +41,43 @@ mergeInto(LibraryManager.library, {
     clipBytes: null,  // path -> bytes, until the first touch lets sound start
     clips: null,      // path -> AudioBuffer or a promise of one
     http: null,       // id -> {controller, timer, cancelled}
+    decodeOwn: null,  // the browser's decoder for the page's own sheets (see watchPackage)
     pointerId: null,
     offscreen2d: undefined,
+
+    // The packed files are in once the loader lifts its hold on the start (a run dependency);
+    // from then on the pictures decode, smallest first, all at once on the browser's threads.
+    watchPackage: function() {
+      // Held apart from the decodes a house ad's picture asks for, which a test may watch.
+      SolWeb.decodeOwn = window.createImageBitmap.bind(window);
+      var before = Module['monitorRunDependencies'];
+      Module['monitorRunDependencies'] = function(left) {
+        if (before) before(left);
+        if (SolWeb.byPath) return;
+        var names = [];
+        try {
+          names = FS.readdir('/assets/sprites').filter(function(n) { return /\.(webp|png)$/.test(n); });
+        } catch (e) {}
+        if (!names.length) return;  // not yet: the loader makes the folders first, then all the files at once
+        SolWeb.byPath = new Map();
+        names.map(function(n) { return '/assets/sprites/' + n; })
+          .sort(function(a, b) { return FS.stat(a).size - FS.stat(b).size; })
+          .forEach(function(path) { SolWeb.decode(SolWeb.picture(path.replace(/\.webp$/, '.png'))); });
+      };
+    },
 
     init: function() {
       if (SolWeb.started) return;
       SolWeb.started = true;
       // (Made here: the library's object literal is copied into the module as text.)
       SolWeb.textures = new Map();
-      SolWeb.byPath = new Map();
+      if (!SolWeb.byPath) SolWeb.byPath = new Map();
       SolWeb.tints = new Map();
       SolWeb.clipBytes = new Map();
       SolWeb.clips = new Map();
       SolWeb.http = new Map();
+      // The page's own sheets go on decoding after the first frame; held apart from the
+      // decodes a house ad's picture asks for, which a test may watch.
       var canvas = Module['canvas'] || document.getElementById('game');
       SolWeb.canvas = canvas;
       SolWeb.ctx = canvas.getContext('2d', {alpha: false});
@@ -87,7 +112,7 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // Every packed picture, font and clip is read before the first frame.
+    // The fonts and clips are read before the first frame (the pictures are decoding already).
     preload: function() {
       var list = function(dir, ext) {
         try {
@@ -96,19 +121,16 @@ mergeInto(LibraryManager.library, {
           return [];
         }
       };
-      list('/assets/sprites', '.png').concat(list('/assets/sprites', '.webp')).forEach(function(path) {
-        SolWeb.picture(path.replace(/\.webp$/, '.png'));
-      });
       list('/fonts', '.ttf').concat(list('/fonts', '.woff2')).forEach(function(path) {
         var bold = /Bold/.test(path);
-        SolWeb.pending++;
+        SolWeb.fontsPending++;
         try {
           var face = new FontFace('DejaVu Sans Game', FS.readFile(path), {weight: bold ? 'bold' : 'normal'});
           face.load().then(function(f) { document.fonts.add(f); })
             .catch(function(e) { console.warn('Font ' + path + ' could not be read: ' + e); })
-            .finally(function() { SolWeb.pending--; SolWeb.generation++; SolWeb.font = ''; });
+            .finally(function() { SolWeb.fontsPending--; SolWeb.generation++; SolWeb.font = ''; });
         } catch (e) {
-          SolWeb.pending--;
+          SolWeb.fontsPending--;
           console.warn('Font ' + path + ' could not be read: ' + e);
         }
       });
@@ -118,11 +140,21 @@ mergeInto(LibraryManager.library, {
       });
     },
 
+    // A packed picture's entry; its decoding starts with `decode`, or when the packed files
+    // are in.
     picture: function(path) {
       var known = SolWeb.byPath.get(path);
       if (known) return known;
-      var entry = {image: null};
+      var entry = {path: path, image: null, started: false, done: false};
       SolWeb.byPath.set(path, entry);
+      return entry;
+    },
+
+    // Starts decoding a picture once.
+    decode: function(entry) {
+      if (entry.started) return;
+      entry.started = true;
+      var path = entry.path;
       // The page ships the game's PNG sheets as WebP, under the same name.
       var webp = path.replace(/\.png$/, '.webp'), bytes, type = 'image/webp';
       try {
@@ -133,15 +165,17 @@ mergeInto(LibraryManager.library, {
           type = 'image/png';
         } catch (e2) {
           console.error('The picture ' + path + ' is missing from the page');
-          return entry;
+          entry.done = true;
+          return;
         }
       }
-      SolWeb.pending++;
-      createImageBitmap(new Blob([bytes], {type: type}))
+      SolWeb.decodeOwn(new Blob([bytes], {type: type}))
         .then(function(image) { entry.image = image; })
         .catch(function(e) { console.error('The picture ' + path + ' could not be decoded: ' + e); })
-        .finally(function() { SolWeb.pending--; SolWeb.generation++; });
-      return entry;
+        .finally(function() {
+          entry.done = true;
+          SolWeb.generation++;
+        });
     },
 
     // A canvas off the page; some browsers have OffscreenCanvas without its 2D context.
@@ -356,8 +390,15 @@ mergeInto(LibraryManager.library, {
     Array.from(SolWeb.tints.keys()).forEach(function(k) { if (k.startsWith(prefix)) SolWeb.tints.delete(k); });
   },
 
-  solweb_assets_pending__deps: ['$SolWeb'],
-  solweb_assets_pending: function() { SolWeb.init(); return SolWeb.pending; },
+  solweb_texture_ready__deps: ['$SolWeb'],
+  solweb_texture_ready: function(id) {
+    var texture = SolWeb.textures.get(id);
+    if (!texture || texture.image) return 1;
+    SolWeb.decode(texture.entry);
+    return texture.entry.done ? 1 : 0;
+  },
+  solweb_fonts_pending__deps: ['$SolWeb'],
+  solweb_fonts_pending: function() { SolWeb.init(); return SolWeb.fontsPending; },
   solweb_assets_generation__deps: ['$SolWeb'],
   solweb_assets_generation: function() { return SolWeb.generation; },
 
