@@ -266,6 +266,22 @@ bool MayClear(const State& s) {
   return false;
 }
 
+// How near a win a state looks, lower nearer: above all the face-down cards left, then the
+// face-up cards that lie over them, the stock left three a turn, the cards not home yet.
+std::uint32_t GuidedScore(const State& s) {
+  int down = 0, over = 0;
+  for (int k = 0; k < kLines; ++k) {
+    const Line& l = s.line(k);
+    const int d = FaceDown(s, l);
+    down += d;
+    if (d > 0) over += l.size() - d;
+  }
+  int home = 0;
+  for (int m = 0; m < kSuits; ++m) home += s.foundation(m).size();
+  const int talon = s.mode() == Mode::Hard ? s.stock().size() + s.waste().size() : 0;
+  return static_cast<std::uint32_t>(64 * down + 4 * over + 2 * talon + (52 - home));
+}
+
 }  // namespace
 
 const char* VerdictName(Verdict v) {
@@ -502,7 +518,95 @@ Solver::Solver(const State& start, std::uint64_t nodeBudget)
   }
   seen_.Reset(std::size_t{1} << 12);
   lost_.Reset(std::size_t{1} << 10);
-  BeginAttempt();
+  guidedSeen_.Reset(std::size_t{1} << 12);
+  guidedSeen_.Put(CanonicalKey(start_), 0);
+  guidedLimit_ = budget_ / kGuidedShare;
+  slots_.push_back(start_);
+  trail_.push_back({0, {}});
+  open_.push_back({GuidedScore(start_), 0, 0, 0});
+}
+
+void Solver::ApplyCandidate(State& s, const Candidate& c, std::vector<Undo>* undo) {
+  const auto apply = [&](const Move& m) {
+    Undo u = s.Apply(m);
+    if (undo != nullptr) undo->push_back(u);
+  };
+  for (int i = 0; i < c.turnsBefore; ++i) apply(Move::Turn());
+  if (c.restack) apply(Move::Restack());
+  for (int i = 0; i < c.turnsAfter; ++i) apply(Move::Turn());
+  apply(c.play);
+}
+
+std::uint64_t Solver::GuidedExpand() {
+  const auto later = [](const Open& x, const Open& y) {
+    return x.score != y.score ? x.score > y.score : x.order > y.order;
+  };
+  if (open_.empty() || nodes_ >= guidedLimit_) {
+    if (open_.empty() && guidedComplete_) {
+      // Every state reachable was seen and none was won.
+      verdict_ = Verdict::NotWinnable;
+      return 0;
+    }
+    ReleaseGuided();
+    BeginAttempt();
+    return 0;
+  }
+  std::pop_heap(open_.begin(), open_.end(), later);
+  const Open top = open_.back();
+  open_.pop_back();
+  const State from = slots_[top.slot];
+  freeSlots_.push_back(top.slot);
+  pool_.clear();
+  Candidates(from, pool_);
+  std::uint64_t spent = 0;
+  for (const Candidate& c : pool_) {
+    State next = from;
+    ApplyCandidate(next, c, nullptr);
+    ++nodes_;
+    ++spent;
+    if (next.CheckClear()) {
+      // The line: back along the trail to the start, then played again for its moves.
+      std::vector<Candidate> line{c};
+      for (std::uint32_t t = top.trail; t != 0; t = trail_[t].parent) line.push_back(trail_[t].how);
+      State replay = start_;
+      std::vector<Undo> undo;
+      for (auto it = line.rbegin(); it != line.rend(); ++it) ApplyCandidate(replay, *it, &undo);
+      for (const Undo& u : undo) solution_.push_back(u.move);
+      verdict_ = Verdict::Winnable;
+      return spent;
+    }
+    const std::uint64_t key = CanonicalKey(next);
+    if (guidedSeen_.Find(key) != nullptr) continue;
+    guidedSeen_.Put(key, 0);
+    if (!MayClear(next)) continue;
+    if (open_.size() >= kGuidedOpen) {
+      guidedComplete_ = false;
+      continue;
+    }
+    std::uint32_t slot;
+    if (freeSlots_.empty()) {
+      slot = static_cast<std::uint32_t>(slots_.size());
+      slots_.push_back(next);
+    } else {
+      slot = freeSlots_.back();
+      freeSlots_.pop_back();
+      slots_[slot] = next;
+    }
+    trail_.push_back({top.trail, c});
+    open_.push_back({GuidedScore(next), ++guidedOrder_, slot, static_cast<std::uint32_t>(trail_.size() - 1)});
+    std::push_heap(open_.begin(), open_.end(), later);
+  }
+  return spent;
+}
+
+void Solver::ReleaseGuided() {
+  guided_ = false;
+  open_ = {};
+  slots_ = {};
+  freeSlots_ = {};
+  trail_ = {};
+  guidedSeen_.Release();
+  pool_.clear();
 }
 
 void Solver::BeginAttempt() {
@@ -643,6 +747,10 @@ Verdict Solver::Step(std::uint64_t nodes) {
       verdict_ = Verdict::Unknown;
       break;
     }
+    if (guided_) {
+      spent += GuidedExpand();
+      continue;
+    }
     if (frames_.empty()) {
       verdict_ = Verdict::NotWinnable;
       break;
@@ -662,10 +770,7 @@ Verdict Solver::Step(std::uint64_t nodes) {
     }
     const Candidate c = pool_[f.next++];
     const std::size_t undoBegin = undo_.size();
-    for (int i = 0; i < c.turnsBefore; ++i) undo_.push_back(state_.Apply(Move::Turn()));
-    if (c.restack) undo_.push_back(state_.Apply(Move::Restack()));
-    for (int i = 0; i < c.turnsAfter; ++i) undo_.push_back(state_.Apply(Move::Turn()));
-    undo_.push_back(state_.Apply(c.play));
+    ApplyCandidate(state_, c, &undo_);
     ++nodes_;
     ++spent;
     if (state_.CheckClear()) {
@@ -690,6 +795,7 @@ Verdict Solver::Step(std::uint64_t nodes) {
   searchTime_ += Clock::now() - sliceStart;
   if (verdict_ != Verdict::Running) {
     // The answer is in; the search's memory goes.
+    ReleaseGuided();
     frames_ = {};
     pool_ = {};
     undo_ = {};

@@ -96,10 +96,27 @@ class Solver {
     // on a state still being searched, and this state is proved lost for good.
     std::uint32_t order, low;
   };
+  // The guided pass: the open state that looks nearest a win is taken next.
+  struct Trail {
+    std::uint32_t parent;  // the trail entry of the state this one was reached from
+    Candidate how;
+  };
+  struct Open {
+    std::uint32_t score, order, slot, trail;
+  };
+  // Takes the best open state and enters its ways on; returns the states entered. Hands over
+  // to the depth-first runs when its share of the budget is spent.
+  std::uint64_t GuidedExpand();
+  void ReleaseGuided();
+  static constexpr std::uint64_t kGuidedShare = 4;                  // a quarter of the budget
+  static constexpr std::size_t kGuidedOpen = std::size_t{1} << 17;  // open states at most
   void BeginAttempt();            // a new run from the given state, with a fresh seen-table
   void Enter(std::uint64_t key);  // generates the current state's candidates as a new frame
   void Leave();                   // the current state's candidates are all tried
   void RevertTo(std::size_t undoSize);
+
+  // Applies a candidate's turns, restack and play, keeping the undo records when `undo` is given.
+  static void ApplyCandidate(State& s, const Candidate& c, std::vector<Undo>* undo);
 
   State start_;
   State state_;
@@ -121,6 +138,17 @@ class Solver {
   bool final_ = false;
   std::uint64_t attemptStart_ = 0, attemptLimit_ = 0;
   std::uint64_t shuffle_ = 0;  // the order of moves of equal rank in this run; 0 keeps it
+  // The guided pass, before the depth-first runs: its open states (a heap by score), the states
+  // they lie in, the slots free for more, how each state was reached, and the states seen.
+  bool guided_ = true;
+  bool guidedComplete_ = true;  // no state was left out for want of room
+  std::uint64_t guidedLimit_ = 0;
+  std::uint32_t guidedOrder_ = 0;
+  std::vector<Open> open_;
+  std::vector<State> slots_;
+  std::vector<std::uint32_t> freeSlots_;
+  std::vector<Trail> trail_;
+  KeyTable guidedSeen_;
 };
 
 }  // namespace klondike::model
