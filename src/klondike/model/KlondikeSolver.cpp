@@ -282,6 +282,26 @@ std::uint32_t GuidedScore(const State& s) {
   return static_cast<std::uint32_t>(64 * down + 4 * over + 2 * talon + (52 - home));
 }
 
+// The same table played one a turn.
+State OneATurn(const State& s) {
+  std::array<std::vector<Card>, kLines> lines;
+  std::array<std::vector<Card>, kSuits> suits;
+  for (int k = 0; k < kLines; ++k)
+    lines[static_cast<std::size_t>(k)].assign(s.line(k).cards().begin(), s.line(k).cards().end());
+  for (int m = 0; m < kSuits; ++m)
+    suits[static_cast<std::size_t>(m)].assign(s.foundation(m).cards().begin(), s.foundation(m).cards().end());
+  const std::vector<Card> stock(s.stock().cards().begin(), s.stock().cards().end());
+  const std::vector<Card> waste(s.waste().cards().begin(), s.waste().cards().end());
+  State easy = *State::FromPiles(Mode::Easy, lines, suits, stock, waste);
+  for (int code = 0; code < cards::kDeckSize; ++code) {
+    const Card c = Card::FromCode(code);
+    easy.SetFront(c, s.front(c));
+    easy.SetLast(c, s.last(c));
+    easy.SetPlace(c, s.place(c));
+  }
+  return easy;
+}
+
 }  // namespace
 
 const char* VerdictName(Verdict v) {
@@ -526,6 +546,29 @@ Solver::Solver(const State& start, std::uint64_t nodeBudget)
   open_.push_back({GuidedScore(start_), 0, 0, 0});
 }
 
+void Solver::BeginTwin() {
+  if (start_.mode() != Mode::Hard) return;
+  twin_ = std::make_unique<Solver>(OneATurn(start_), budget_ / kTwinShare);
+  if (twin_->verdict() == Verdict::NotWinnable) verdict_ = Verdict::NotWinnable;
+  if (twin_->verdict() != Verdict::Running) twin_.reset();
+}
+
+std::uint64_t Solver::TwinStep(std::uint64_t nodes) {
+  // Short slices, so that the time limit is looked at as often as in a search of its own.
+  constexpr std::uint64_t kSlice = 16;
+  const std::uint64_t before = twin_->nodes();
+  const Verdict v = twin_->Step(std::min(nodes, kSlice));
+  const std::uint64_t used = twin_->nodes() - before;
+  nodes_ += used;
+  if (v == Verdict::NotWinnable) {
+    verdict_ = Verdict::NotWinnable;
+  } else if (v != Verdict::Running) {
+    twin_.reset();
+    BeginAttempt();
+  }
+  return used;
+}
+
 void Solver::ApplyCandidate(State& s, const Candidate& c, std::vector<Undo>* undo) {
   const auto apply = [&](const Move& m) {
     Undo u = s.Apply(m);
@@ -548,7 +591,8 @@ std::uint64_t Solver::GuidedExpand() {
       return 0;
     }
     ReleaseGuided();
-    BeginAttempt();
+    BeginTwin();
+    if (!twin_ && verdict_ == Verdict::Running) BeginAttempt();
     return 0;
   }
   std::pop_heap(open_.begin(), open_.end(), later);
@@ -747,6 +791,10 @@ Verdict Solver::Step(std::uint64_t nodes) {
       verdict_ = Verdict::Unknown;
       break;
     }
+    if (twin_) {
+      spent += TwinStep(nodes - spent);
+      continue;
+    }
     if (guided_) {
       spent += GuidedExpand();
       continue;
@@ -796,6 +844,7 @@ Verdict Solver::Step(std::uint64_t nodes) {
   if (verdict_ != Verdict::Running) {
     // The answer is in; the search's memory goes.
     ReleaseGuided();
+    twin_.reset();
     frames_ = {};
     pool_ = {};
     undo_ = {};

@@ -15,6 +15,7 @@
 // reachable state) or Unknown.
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -110,9 +111,15 @@ class Solver {
   void ReleaseGuided();
   static constexpr std::uint64_t kGuidedShare = 4;                  // a quarter of the budget
   static constexpr std::size_t kGuidedOpen = std::size_t{1} << 17;  // open states at most
-  void BeginAttempt();            // a new run from the given state, with a fresh seen-table
-  void Enter(std::uint64_t key);  // generates the current state's candidates as a new frame
-  void Leave();                   // the current state's candidates are all tried
+  // Three a turn, the same table searched one a turn first: any line of play three a turn can
+  // be played one a turn too, and ends with every card face up, so a table lost one a turn is
+  // lost three a turn. Returns the states it entered.
+  void BeginTwin();
+  std::uint64_t TwinStep(std::uint64_t nodes);
+  static constexpr std::uint64_t kTwinShare = 16;  // a sixteenth of the budget
+  void BeginAttempt();                             // a new run from the given state, with a fresh seen-table
+  void Enter(std::uint64_t key);                   // generates the current state's candidates as a new frame
+  void Leave();                                    // the current state's candidates are all tried
   void RevertTo(std::size_t undoSize);
 
   // Applies a candidate's turns, restack and play, keeping the undo records when `undo` is given.
@@ -137,7 +144,8 @@ class Solver {
   int attempt_ = 0;
   bool final_ = false;
   std::uint64_t attemptStart_ = 0, attemptLimit_ = 0;
-  std::uint64_t shuffle_ = 0;  // the order of moves of equal rank in this run; 0 keeps it
+  std::uint64_t shuffle_ = 0;     // the order of moves of equal rank in this run; 0 keeps it
+  std::unique_ptr<Solver> twin_;  // the search one a turn, while it runs
   // The guided pass, before the depth-first runs: its open states (a heap by score), the states
   // they lie in, the slots free for more, how each state was reached, and the states seen.
   bool guided_ = true;
