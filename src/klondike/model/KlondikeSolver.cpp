@@ -538,9 +538,17 @@ Solver::Solver(const State& start, std::uint64_t nodeBudget)
   }
   seen_.Reset(std::size_t{1} << 12);
   lost_.Reset(std::size_t{1} << 10);
+  BeginAttempt();
+}
+
+void Solver::BeginGuided() {
+  RevertTo(0);
+  frames_.clear();
+  pool_.clear();
+  guided_ = true;
   guidedSeen_.Reset(std::size_t{1} << 12);
   guidedSeen_.Put(CanonicalKey(start_), 0);
-  guidedLimit_ = budget_ / kGuidedShare;
+  guidedLimit_ = std::min(budget_, nodes_ + budget_ / kGuidedShare);
   slots_.push_back(start_);
   trail_.push_back({0, {}});
   open_.push_back({GuidedScore(start_), 0, 0, 0});
@@ -813,7 +821,12 @@ Verdict Solver::Step(std::uint64_t nodes) {
       break;
     }
     if (nodes_ - attemptStart_ >= attemptLimit_) {
-      BeginAttempt();
+      if (!guidedDone_ && nodes_ >= budget_ / kGuidedAfter) {
+        guidedDone_ = true;
+        BeginGuided();
+      } else {
+        BeginAttempt();
+      }
       continue;
     }
     const Candidate c = pool_[f.next++];

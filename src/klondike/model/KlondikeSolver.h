@@ -107,9 +107,13 @@ class Solver {
   };
   // Takes the best open state and enters its ways on; returns the states entered. Hands over
   // to the depth-first runs when its share of the budget is spent.
+  void BeginGuided();
   std::uint64_t GuidedExpand();
   void ReleaseGuided();
-  static constexpr std::uint64_t kGuidedShare = 4;                  // a quarter of the budget
+  static constexpr std::uint64_t kGuidedShare = 4;  // a quarter of the budget
+  // The first short depth-first runs go before it, up to this share of the budget: they win
+  // many deals at once that the guided pass would take long over.
+  static constexpr std::uint64_t kGuidedAfter = 16;
   static constexpr std::size_t kGuidedOpen = std::size_t{1} << 17;  // open states at most
   // Three a turn, the same table searched one a turn first: any line of play three a turn can
   // be played one a turn too, and ends with every card face up, so a table lost one a turn is
@@ -146,9 +150,10 @@ class Solver {
   std::uint64_t attemptStart_ = 0, attemptLimit_ = 0;
   std::uint64_t shuffle_ = 0;     // the order of moves of equal rank in this run; 0 keeps it
   std::unique_ptr<Solver> twin_;  // the search one a turn, while it runs
-  // The guided pass, before the depth-first runs: its open states (a heap by score), the states
+  // The guided pass, after the first depth-first runs: its open states (a heap by score), the states
   // they lie in, the slots free for more, how each state was reached, and the states seen.
-  bool guided_ = true;
+  bool guided_ = false;
+  bool guidedDone_ = false;
   bool guidedComplete_ = true;  // no state was left out for want of room
   std::uint64_t guidedLimit_ = 0;
   std::uint32_t guidedOrder_ = 0;
