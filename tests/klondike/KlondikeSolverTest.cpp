@@ -155,6 +155,36 @@ TEST(KlondikeSolver, AgreesWithASearchThatPrunesNothing) {
   }
 }
 
+TEST(KlondikeSolver, NoBudgetLeadsToAWrongAnswer) {
+  // Cut short, the search stops in each of its stages in turn: the guided pass, the search one
+  // a turn of a table played three a turn, the depth-first runs. Each answer it gives must
+  // still be right.
+  std::mt19937 rng(77);
+  for (const Mode mode : {Mode::Easy, Mode::Hard}) {
+    std::array<int, 3> decided{};
+    for (int i = 0; i < 150; ++i) {
+      const State s = SmallTable(rng, mode);
+      bool complete = false;
+      const bool winnable = ExhaustiveWinnable(s, 200'000, complete);
+      if (!complete) continue;
+      const std::array<std::uint64_t, 3> budgets{300, 3'000, 30'000};
+      for (std::size_t b = 0; b < budgets.size(); ++b) {
+        Solver solver(s, budgets[b]);
+        const Verdict v = solver.Run();
+        if (v == Verdict::Unknown) continue;
+        ++decided[b];
+        ASSERT_EQ(v, winnable ? Verdict::Winnable : Verdict::NotWinnable)
+            << ModeName(mode) << " table " << i << ", budget " << budgets[b];
+        if (winnable) {
+          EXPECT_TRUE(WinsByLegalMoves(s, solver.solution())) << ModeName(mode) << " table " << i;
+        }
+      }
+    }
+    // The small budgets do decide some tables, or the stages they reach went untested.
+    EXPECT_GT(decided[0], 10) << ModeName(mode);
+  }
+}
+
 TEST(KlondikeSolver, MovesThatWaitForEachOtherStillComeInTurn) {
   // SQ can go home once SJ has, and SJ's going home is worth it only for SQ, which DJ and C10
   // cover: moving them off SQ must count as worth it although SQ cannot go home yet.

@@ -266,6 +266,42 @@ bool MayClear(const State& s) {
   return false;
 }
 
+// How near a win a state looks, lower nearer: above all the face-down cards left, then the
+// face-up cards that lie over them, the stock left three a turn, the cards not home yet.
+std::uint32_t GuidedScore(const State& s) {
+  int down = 0, over = 0;
+  for (int k = 0; k < kLines; ++k) {
+    const Line& l = s.line(k);
+    const int d = FaceDown(s, l);
+    down += d;
+    if (d > 0) over += l.size() - d;
+  }
+  int home = 0;
+  for (int m = 0; m < kSuits; ++m) home += s.foundation(m).size();
+  const int talon = s.mode() == Mode::Hard ? s.stock().size() + s.waste().size() : 0;
+  return static_cast<std::uint32_t>(64 * down + 4 * over + 2 * talon + (52 - home));
+}
+
+// The same table played one a turn.
+State OneATurn(const State& s) {
+  std::array<std::vector<Card>, kLines> lines;
+  std::array<std::vector<Card>, kSuits> suits;
+  for (int k = 0; k < kLines; ++k)
+    lines[static_cast<std::size_t>(k)].assign(s.line(k).cards().begin(), s.line(k).cards().end());
+  for (int m = 0; m < kSuits; ++m)
+    suits[static_cast<std::size_t>(m)].assign(s.foundation(m).cards().begin(), s.foundation(m).cards().end());
+  const std::vector<Card> stock(s.stock().cards().begin(), s.stock().cards().end());
+  const std::vector<Card> waste(s.waste().cards().begin(), s.waste().cards().end());
+  State easy = *State::FromPiles(Mode::Easy, lines, suits, stock, waste);
+  for (int code = 0; code < cards::kDeckSize; ++code) {
+    const Card c = Card::FromCode(code);
+    easy.SetFront(c, s.front(c));
+    easy.SetLast(c, s.last(c));
+    easy.SetPlace(c, s.place(c));
+  }
+  return easy;
+}
+
 }  // namespace
 
 const char* VerdictName(Verdict v) {
@@ -505,6 +541,126 @@ Solver::Solver(const State& start, std::uint64_t nodeBudget)
   BeginAttempt();
 }
 
+void Solver::BeginGuided() {
+  RevertTo(0);
+  frames_.clear();
+  pool_.clear();
+  guided_ = true;
+  guidedSeen_.Reset(std::size_t{1} << 12);
+  guidedSeen_.Put(CanonicalKey(start_), 0);
+  guidedLimit_ = std::min(budget_, nodes_ + budget_ / kGuidedShare);
+  slots_.push_back(start_);
+  trail_.push_back({0, {}});
+  open_.push_back({GuidedScore(start_), 0, 0, 0});
+}
+
+void Solver::BeginTwin() {
+  if (start_.mode() != Mode::Hard) return;
+  twin_ = std::make_unique<Solver>(OneATurn(start_), budget_ / kTwinShare);
+  if (twin_->verdict() == Verdict::NotWinnable) verdict_ = Verdict::NotWinnable;
+  if (twin_->verdict() != Verdict::Running) twin_.reset();
+}
+
+std::uint64_t Solver::TwinStep(std::uint64_t nodes) {
+  // Short slices, so that the time limit is looked at as often as in a search of its own.
+  constexpr std::uint64_t kSlice = 16;
+  const std::uint64_t before = twin_->nodes();
+  const Verdict v = twin_->Step(std::min(nodes, kSlice));
+  const std::uint64_t used = twin_->nodes() - before;
+  nodes_ += used;
+  if (v == Verdict::NotWinnable) {
+    verdict_ = Verdict::NotWinnable;
+  } else if (v != Verdict::Running) {
+    twin_.reset();
+    BeginAttempt();
+  }
+  return used;
+}
+
+void Solver::ApplyCandidate(State& s, const Candidate& c, std::vector<Undo>* undo) {
+  const auto apply = [&](const Move& m) {
+    Undo u = s.Apply(m);
+    if (undo != nullptr) undo->push_back(u);
+  };
+  for (int i = 0; i < c.turnsBefore; ++i) apply(Move::Turn());
+  if (c.restack) apply(Move::Restack());
+  for (int i = 0; i < c.turnsAfter; ++i) apply(Move::Turn());
+  apply(c.play);
+}
+
+std::uint64_t Solver::GuidedExpand() {
+  const auto later = [](const Open& x, const Open& y) {
+    return x.score != y.score ? x.score > y.score : x.order > y.order;
+  };
+  if (open_.empty() || nodes_ >= guidedLimit_) {
+    if (open_.empty() && guidedComplete_) {
+      // Every state reachable was seen and none was won.
+      verdict_ = Verdict::NotWinnable;
+      return 0;
+    }
+    ReleaseGuided();
+    BeginTwin();
+    if (!twin_ && verdict_ == Verdict::Running) BeginAttempt();
+    return 0;
+  }
+  std::pop_heap(open_.begin(), open_.end(), later);
+  const Open top = open_.back();
+  open_.pop_back();
+  const State from = slots_[top.slot];
+  freeSlots_.push_back(top.slot);
+  pool_.clear();
+  Candidates(from, pool_);
+  std::uint64_t spent = 0;
+  for (const Candidate& c : pool_) {
+    State next = from;
+    ApplyCandidate(next, c, nullptr);
+    ++nodes_;
+    ++spent;
+    if (next.CheckClear()) {
+      // The line: back along the trail to the start, then played again for its moves.
+      std::vector<Candidate> line{c};
+      for (std::uint32_t t = top.trail; t != 0; t = trail_[t].parent) line.push_back(trail_[t].how);
+      State replay = start_;
+      std::vector<Undo> undo;
+      for (auto it = line.rbegin(); it != line.rend(); ++it) ApplyCandidate(replay, *it, &undo);
+      for (const Undo& u : undo) solution_.push_back(u.move);
+      verdict_ = Verdict::Winnable;
+      return spent;
+    }
+    const std::uint64_t key = CanonicalKey(next);
+    if (guidedSeen_.Find(key) != nullptr) continue;
+    guidedSeen_.Put(key, 0);
+    if (!MayClear(next)) continue;
+    if (open_.size() >= kGuidedOpen) {
+      guidedComplete_ = false;
+      continue;
+    }
+    std::uint32_t slot;
+    if (freeSlots_.empty()) {
+      slot = static_cast<std::uint32_t>(slots_.size());
+      slots_.push_back(next);
+    } else {
+      slot = freeSlots_.back();
+      freeSlots_.pop_back();
+      slots_[slot] = next;
+    }
+    trail_.push_back({top.trail, c});
+    open_.push_back({GuidedScore(next), ++guidedOrder_, slot, static_cast<std::uint32_t>(trail_.size() - 1)});
+    std::push_heap(open_.begin(), open_.end(), later);
+  }
+  return spent;
+}
+
+void Solver::ReleaseGuided() {
+  guided_ = false;
+  open_ = {};
+  slots_ = {};
+  freeSlots_ = {};
+  trail_ = {};
+  guidedSeen_.Release();
+  pool_.clear();
+}
+
 void Solver::BeginAttempt() {
   // Short runs first, each longer than the last and each trying the moves of equal rank in
   // another order, so that one bad early choice does not eat the whole budget; the last run
@@ -643,6 +799,14 @@ Verdict Solver::Step(std::uint64_t nodes) {
       verdict_ = Verdict::Unknown;
       break;
     }
+    if (twin_) {
+      spent += TwinStep(nodes - spent);
+      continue;
+    }
+    if (guided_) {
+      spent += GuidedExpand();
+      continue;
+    }
     if (frames_.empty()) {
       verdict_ = Verdict::NotWinnable;
       break;
@@ -657,15 +821,17 @@ Verdict Solver::Step(std::uint64_t nodes) {
       break;
     }
     if (nodes_ - attemptStart_ >= attemptLimit_) {
-      BeginAttempt();
+      if (!guidedDone_ && nodes_ >= budget_ / kGuidedAfter) {
+        guidedDone_ = true;
+        BeginGuided();
+      } else {
+        BeginAttempt();
+      }
       continue;
     }
     const Candidate c = pool_[f.next++];
     const std::size_t undoBegin = undo_.size();
-    for (int i = 0; i < c.turnsBefore; ++i) undo_.push_back(state_.Apply(Move::Turn()));
-    if (c.restack) undo_.push_back(state_.Apply(Move::Restack()));
-    for (int i = 0; i < c.turnsAfter; ++i) undo_.push_back(state_.Apply(Move::Turn()));
-    undo_.push_back(state_.Apply(c.play));
+    ApplyCandidate(state_, c, &undo_);
     ++nodes_;
     ++spent;
     if (state_.CheckClear()) {
@@ -690,6 +856,8 @@ Verdict Solver::Step(std::uint64_t nodes) {
   searchTime_ += Clock::now() - sliceStart;
   if (verdict_ != Verdict::Running) {
     // The answer is in; the search's memory goes.
+    ReleaseGuided();
+    twin_.reset();
     frames_ = {};
     pool_ = {};
     undo_ = {};

@@ -10,11 +10,14 @@
 // The search runs in slices: Step(nodes) goes on where the last slice stopped, so a frame can
 // give it a few milliseconds at a time. It starts over a few times with short budgets and the
 // moves of equal rank in other orders before one last long run; a run skips the states that
-// the runs before it proved lost. Within its node budget (and its time limit, when it has one)
-// it answers Winnable (with the moves from the given state), NotWinnable (a run saw every
-// reachable state) or Unknown.
+// the runs before it proved lost. After the first short runs, a guided pass takes the open
+// state with the fewest face-down cards next, and, three a turn, the table is searched one a
+// turn, where a loss proves the loss three a turn too. Within its node budget (and its time limit, when it
+// has one) it answers Winnable (with the moves from the given state), NotWinnable (a run saw every reachable
+// state) or Unknown.
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -96,10 +99,37 @@ class Solver {
     // on a state still being searched, and this state is proved lost for good.
     std::uint32_t order, low;
   };
-  void BeginAttempt();            // a new run from the given state, with a fresh seen-table
-  void Enter(std::uint64_t key);  // generates the current state's candidates as a new frame
-  void Leave();                   // the current state's candidates are all tried
+  // The guided pass: the open state that looks nearest a win is taken next.
+  struct Trail {
+    std::uint32_t parent;  // the trail entry of the state this one was reached from
+    Candidate how;
+  };
+  struct Open {
+    std::uint32_t score, order, slot, trail;
+  };
+  // Takes the best open state and enters its ways on; returns the states entered. Hands over
+  // to the depth-first runs when its share of the budget is spent.
+  void BeginGuided();
+  std::uint64_t GuidedExpand();
+  void ReleaseGuided();
+  static constexpr std::uint64_t kGuidedShare = 4;  // a quarter of the budget
+  // The first short depth-first runs go before it, up to this share of the budget: they win
+  // many deals at once that the guided pass would take long over.
+  static constexpr std::uint64_t kGuidedAfter = 16;
+  static constexpr std::size_t kGuidedOpen = std::size_t{1} << 17;  // open states at most
+  // Three a turn, the same table searched one a turn first: any line of play three a turn can
+  // be played one a turn too, and ends with every card face up, so a table lost one a turn is
+  // lost three a turn. Returns the states it entered.
+  void BeginTwin();
+  std::uint64_t TwinStep(std::uint64_t nodes);
+  static constexpr std::uint64_t kTwinShare = 16;  // a sixteenth of the budget
+  void BeginAttempt();                             // a new run from the given state, with a fresh seen-table
+  void Enter(std::uint64_t key);                   // generates the current state's candidates as a new frame
+  void Leave();                                    // the current state's candidates are all tried
   void RevertTo(std::size_t undoSize);
+
+  // Applies a candidate's turns, restack and play, keeping the undo records when `undo` is given.
+  static void ApplyCandidate(State& s, const Candidate& c, std::vector<Undo>* undo);
 
   State start_;
   State state_;
@@ -120,7 +150,20 @@ class Solver {
   int attempt_ = 0;
   bool final_ = false;
   std::uint64_t attemptStart_ = 0, attemptLimit_ = 0;
-  std::uint64_t shuffle_ = 0;  // the order of moves of equal rank in this run; 0 keeps it
+  std::uint64_t shuffle_ = 0;     // the order of moves of equal rank in this run; 0 keeps it
+  std::unique_ptr<Solver> twin_;  // the search one a turn, while it runs
+  // The guided pass, after the first depth-first runs: its open states (a heap by score), the states
+  // they lie in, the slots free for more, how each state was reached, and the states seen.
+  bool guided_ = false;
+  bool guidedDone_ = false;
+  bool guidedComplete_ = true;  // no state was left out for want of room
+  std::uint64_t guidedLimit_ = 0;
+  std::uint32_t guidedOrder_ = 0;
+  std::vector<Open> open_;
+  std::vector<State> slots_;
+  std::vector<std::uint32_t> freeSlots_;
+  std::vector<Trail> trail_;
+  KeyTable guidedSeen_;
 };
 
 }  // namespace klondike::model
