@@ -15,6 +15,14 @@ namespace klondike::model {
 
 class HintSearch {
  public:
+  HintSearch() = default;
+  // A copy (a table copied from its template) starts idle: a search under way stays with the
+  // table it runs for.
+  HintSearch(const HintSearch&) {}
+  HintSearch& operator=(const HintSearch&) {
+    Cancel();
+    return *this;
+  }
   // States the search may enter for one hint, and in one frame: about 0.1 s, and about a millisecond.
   static constexpr std::uint64_t kBudget = 100'000;
   static constexpr std::uint64_t kNodesPerFrame = 1'000;
