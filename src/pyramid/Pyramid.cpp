@@ -432,8 +432,9 @@ void Pyramid::AskRestart() {
   cards::RestartAfterInterstitial(*this, [this] { Restart(); });
 }
 
-void Pyramid::OnPressReplayButton() {
+void Pyramid::OnPressReplayDealButton() {
   if (!ready_ || !deal_) return;
+  if (engine::GameObject* dialog = modal.get()) dialog->SetActive(false);
   if (Audio* audio = Sound()) audio->playButtonSound();
   replayDeal_ = deal_;
   AskRestart();
@@ -829,7 +830,7 @@ const engine::RegisterComponent<Pyramid> registerPyramid{
     {"OnPressRestackButton", &Pyramid::OnPressRestackButton},
     {"OnPressRestartButton", &Pyramid::OnPressRestartButton},
     {"OnPressRestartModalButton", &Pyramid::OnPressRestartModalButton},
-    {"OnPressReplayButton", &Pyramid::OnPressReplayButton},
+    {"OnPressReplayDealButton", &Pyramid::OnPressReplayDealButton},
     {"OnPressUndoButton", &Pyramid::OnPressUndoButton},
     {"OnPressHintButton", &Pyramid::OnPressHintButton},
 };

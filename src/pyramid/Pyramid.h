@@ -67,8 +67,8 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
 
   void OnPressRestartButton();
   void OnPressRestartModalButton();
-  // The same deal again, from its start.
-  void OnPressReplayButton();
+  // The clear dialog's "Replay this deal": the same deal again, from its start.
+  void OnPressReplayDealButton();
 
   // Takes back the last player action: a removal, a turn or a restack.
   void OnPressUndoButton();

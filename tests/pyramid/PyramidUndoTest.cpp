@@ -205,6 +205,23 @@ TEST_F(PyramidUndo, AWholeGameUndoneGivesBackTheDealAndTheDialogRefusesIt) {
   EXPECT_TRUE(table().model().Cleared());
 }
 
+TEST_F(PyramidUndo, TheClearDialogReplaysTheSameDeal) {
+  OpenClearable(E::EASY);
+  const std::uint64_t deal = table().dealNumber();
+  const Names bottom = table().row(6);
+  PlayAlmostToTheClear();
+  Pair("S6", "S7");
+  Tap("SK");
+  game().Run(0.1);
+  ASSERT_TRUE(Modal().activeSelf());
+  Press("AlertCanvas/Modal/Panel/ReplayDealButton");
+  game().Run(3.0);
+  EXPECT_FALSE(Modal().activeSelf());
+  EXPECT_EQ(table().dealNumber(), deal);
+  EXPECT_EQ(table().moves(), 0);
+  EXPECT_EQ(table().row(6), bottom);
+}
+
 TEST_F(PyramidUndo, TheHintLightsTheSolversFirstPairForAboutASecond) {
   OpenClearable(E::EASY);
   Press("MainCanvas/HintButton");
