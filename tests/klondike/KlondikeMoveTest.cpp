@@ -9,17 +9,6 @@ using namespace klondike_test;
 
 namespace {
 
-// Line tops: SA, DK, S8, H7, D9, C3, HQ.
-Lines DragLines() {
-  return Fill({{{"SA"},
-                {"?", "DK"},
-                {"?", "?", "S8"},
-                {"?", "?", "?", "H7"},
-                {"?", "?", "?", "?", "D9"},
-                {"?", "?", "?", "?", "?", "C3"},
-                {"?", "?", "?", "?", "?", "?", "HQ"}}});
-}
-
 Names Tail(const Names& list, std::size_t n) {
   return list.size() < n ? list : Names(list.end() - static_cast<std::ptrdiff_t>(n), list.end());
 }
@@ -37,7 +26,7 @@ class KlondikeDrag : public ::testing::TestWithParam<Global::eMode> {};
 
 TEST_P(KlondikeDrag, CardsGoWhereTheRulesLetThem) {
   Table t(GetParam());
-  const Lines lines = DragLines();
+  const Lines lines = PlayLines();
   UseDeck(DeckFor(lines));
   t.Open();
   Klondike& k = *t.table();
@@ -127,7 +116,7 @@ TEST(KlondikeDrag, TheGrabbedPointStaysUnderTheFinger) {
        {engine::Vec2{30, 0}, engine::Vec2{60, 0}, engine::Vec2{0, -60}, engine::Vec2{-45, 180}}) {
     SCOPED_TRACE(testing::Message() << "first move " << first.x << ", " << first.y);
     Table t(Global::eMode::EASY);
-    UseDeck(DeckFor(DragLines()));
+    UseDeck(DeckFor(PlayLines()));
     t.Open();
     engine::World& world = t.game.world;
     const engine::GameObject& h7 = *t.card("H7");
@@ -174,7 +163,7 @@ nlohmann::json* FindObject(nlohmann::json& objects, const std::string& name) {
 // card, and of several cards the one the raycast reports last wins.
 TEST(KlondikeDrag, TheDropTargetRingsItsPlaceAroundTheDraggedCard) {
   Table t(Global::eMode::EASY);
-  UseDeck(DeckFor(DragLines()));
+  UseDeck(DeckFor(PlayLines()));
   t.Open();
   const auto from = t.game.PointOn(*t.card("H7"));
   const auto to = t.game.PointOn(*t.card("S8"), t.card("H7"));
