@@ -104,8 +104,15 @@ const std::vector<ActionCase> kActions{
      }},
 };
 
-class PyramidUndoEach : public PyramidUndo,
-                        public ::testing::WithParamInterface<std::tuple<ActionCase, E>> {};
+// Each action in each difficulty, named "KingEasy", "RestackHard".
+using ActionInMode = std::tuple<ActionCase, E>;
+const auto kActionsInBothModes =
+    ::testing::Combine(::testing::ValuesIn(kActions), ::testing::Values(E::EASY, E::HARD));
+std::string ActionName(const ::testing::TestParamInfo<ActionInMode>& info) {
+  return std::get<0>(info.param).name + (std::get<1>(info.param) == E::EASY ? "Easy" : "Hard");
+}
+
+class PyramidUndoEach : public PyramidUndo, public ::testing::WithParamInterface<ActionInMode> {};
 
 TEST_P(PyramidUndoEach, TakesTheActionBackToTheTableBeforeIt) {
   const auto& [c, mode] = GetParam();
@@ -128,13 +135,7 @@ TEST_P(PyramidUndoEach, TakesTheActionBackToTheTableBeforeIt) {
   EXPECT_EQ(table().firstSelectCard.get(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Actions, PyramidUndoEach,
-                         ::testing::Combine(::testing::ValuesIn(kActions),
-                                            ::testing::Values(E::EASY, E::HARD)),
-                         [](const auto& info) {
-                           return std::get<0>(info.param).name +
-                                  (std::get<1>(info.param) == E::EASY ? "Easy" : "Hard");
-                         });
+INSTANTIATE_TEST_SUITE_P(Actions, PyramidUndoEach, kActionsInBothModes, ActionName);
 
 TEST_F(PyramidUndo, UndoneCardsFlyBackOverATenthOfASecond) {
   OpenClearable(E::EASY);
@@ -298,8 +299,7 @@ TEST_F(PyramidUndo, HardSaysTheGameIsOverOnceNoPassAndNoMoveIsLeft) {
 
 // --- saves ---
 
-class PyramidResumeEach : public PyramidUndo,
-                          public ::testing::WithParamInterface<std::tuple<ActionCase, E>> {};
+class PyramidResumeEach : public PyramidUndo, public ::testing::WithParamInterface<ActionInMode> {};
 
 TEST_P(PyramidResumeEach, ASavedActionResumesToTheSameTableSilently) {
   const auto& [c, mode] = GetParam();
@@ -323,13 +323,7 @@ TEST_P(PyramidResumeEach, ASavedActionResumesToTheSameTableSilently) {
   EXPECT_EQ(table().moves(), moves - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Actions, PyramidResumeEach,
-                         ::testing::Combine(::testing::ValuesIn(kActions),
-                                            ::testing::Values(E::EASY, E::HARD)),
-                         [](const auto& info) {
-                           return std::get<0>(info.param).name +
-                                  (std::get<1>(info.param) == E::EASY ? "Easy" : "Hard");
-                         });
+INSTANTIATE_TEST_SUITE_P(Actions, PyramidResumeEach, kActionsInBothModes, ActionName);
 
 TEST_F(PyramidUndo, ASaveTheRulesRefuseIsSetAsideAndAFreshGameDealt) {
   const std::vector<std::vector<std::string>> bad{
