@@ -1,30 +1,39 @@
-// The Klondike hint's cost per frame: 1000 positions reached by random play from random
-// deals (both difficulties), each hint searched frame by frame as the table does it; prints
-// the longest frame (target: at most 8 ms), the median and 99th percentile frame, how many
-// frames a hint takes, and where the answers came from. Exit 1 past the target.
+// Both tables' hints, frame by frame: for each game, N positions (default 1000) reached by
+// random play from random deals, both difficulties alternating, each hint searched as its
+// table does it (the search set up in the press's frame, then one slice a frame). Prints per
+// game the longest frame (target: at most 8 ms), the median and 99th percentile frame, how
+// many frames a hint takes, and where the answers came from. Exit 1 when either game misses
+// the target. `hint_bench [N] [klondike|pyramid]` measures one game only.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "klondike/model/KlondikeHint.h"
 #include "klondike/model/KlondikeModel.h"
-
-using klondike::model::HintSearch;
-using klondike::model::Mode;
-using klondike::model::Move;
-using klondike::model::State;
+#include "pyramid/model/PyramidHint.h"
+#include "pyramid/model/PyramidModel.h"
 
 namespace {
 
-State Position(unsigned seed) {
-  std::mt19937 rng(seed);
-  std::array<cards::Card, 52> deck = klondike::model::GeneratedDeck();
+constexpr double kTargetMs = 8.0;
+
+std::array<cards::Card, 52> Shuffled(std::mt19937& rng) {
+  std::array<cards::Card, 52> deck;
+  for (int code = 0; code < 52; ++code) deck[static_cast<std::size_t>(code)] = cards::Card::FromCode(code);
   for (int n = 52; n >= 2; --n)
     std::swap(deck[rng() % static_cast<unsigned>(n)], deck[static_cast<std::size_t>(n - 1)]);
-  State s = State::Deal(deck, seed % 2 ? Mode::Easy : Mode::Hard);
+  return deck;
+}
+
+klondike::model::State KlondikePosition(unsigned seed) {
+  using namespace klondike::model;
+  std::mt19937 rng(seed);
+  State s = State::Deal(Shuffled(rng), seed % 2 ? Mode::Easy : Mode::Hard);
   std::vector<Move> moves;
   const int steps = static_cast<int>(rng() % 80);
   for (int i = 0; i < steps && !s.CheckClear(); ++i) {
@@ -35,18 +44,30 @@ State Position(unsigned seed) {
   return s;
 }
 
-}  // namespace
+pyramid::model::State PyramidPosition(unsigned seed) {
+  using namespace pyramid::model;
+  std::mt19937 rng(seed);
+  const std::array<cards::Card, 52> deck = Shuffled(rng);
+  State s = State::Deal(std::vector<cards::Card>(deck.begin(), deck.end()),
+                        seed % 2 ? Difficulty::Easy : Difficulty::Hard);
+  const int steps = static_cast<int>(rng() % 80);
+  for (int i = 0; i < steps && !s.Cleared(); ++i) {
+    const std::vector<Move> moves = s.LegalMoves();
+    if (moves.empty()) break;
+    s.Apply(moves[rng() % moves.size()]);
+  }
+  return s;
+}
 
-int main(int argc, char** argv) {
-  const int positions = argc > 1 ? std::atoi(argv[1]) : 1000;
-  constexpr double kTargetMs = 8.0;
+template <class Search, class Position>
+bool Measure(const char* game, int positions, Position position) {
   std::vector<double> frames;
   std::vector<int> framesPerHint;
   int fromLine = 0, lost = 0, fallback = 0, none = 0;
   double firstWorst = 0;  // the frame the hint is pressed in: the search is set up there
   for (int p = 0; p < positions; ++p) {
-    const State s = Position(static_cast<unsigned>(p) + 1);
-    HintSearch hint;
+    const auto s = position(static_cast<unsigned>(p) + 1);
+    Search hint;
     int count = 0;
     bool done = false;
     while (!done) {
@@ -60,7 +81,7 @@ int main(int argc, char** argv) {
       ++count;
     }
     framesPerHint.push_back(count);
-    const HintSearch::Answer& a = *hint.answer();
+    const auto& a = *hint.answer();
     if (!a.move) ++none;
     else if (a.fromLine) ++fromLine;
     else if (a.lost) ++lost;
@@ -73,17 +94,32 @@ int main(int argc, char** argv) {
     return sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))];
   };
   const double worst = sorted.back();
-  std::printf("hint over %d positions: %zu frames of at most %llu nodes\n", positions, frames.size(),
-              static_cast<unsigned long long>(HintSearch::kNodesPerFrame));
-  std::printf("longest frame %.2f ms (target <= %.0f ms: %s), median %.3f ms, p99 %.2f ms\n", worst,
+  std::printf("%s hint over %d positions: %zu frames of at most %llu nodes\n", game, positions, frames.size(),
+              static_cast<unsigned long long>(Search::kNodesPerFrame));
+  std::printf("  longest frame %.2f ms (target <= %.0f ms: %s), median %.3f ms, p99 %.2f ms\n", worst,
               kTargetMs, worst <= kTargetMs ? "met" : "MISSED", at(0.5), at(0.99));
   std::printf(
-      "longest first frame %.2f ms; frames past the target: %ld of %zu\n", firstWorst,
+      "  longest first frame %.2f ms; frames past the target: %ld of %zu\n", firstWorst,
       static_cast<long>(std::count_if(frames.begin(), frames.end(), [&](double f) { return f > kTargetMs; })),
       frames.size());
-  std::printf("frames per hint: median %d, worst %d (%.2f s at 60 Hz)\n",
+  std::printf("  frames per hint: median %d, worst %d (%.2f s at 60 Hz)\n",
               framesPerHint[framesPerHint.size() / 2], framesPerHint.back(), framesPerHint.back() / 60.0);
-  std::printf("answers: %d from a winning line, %d proved lost, %d by the simple rules, %d none\n", fromLine,
-              lost, fallback, none);
-  return worst <= kTargetMs ? 0 : 1;
+  std::printf("  answers: %d from a winning line, %d proved lost, %d by the simple rules, %d none\n",
+              fromLine, lost, fallback, none);
+  return worst <= kTargetMs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int positions = argc > 1 ? std::atoi(argv[1]) : 1000;
+  const std::string only = argc > 2 ? argv[2] : "";
+  if (positions < 1 || (!only.empty() && only != "klondike" && only != "pyramid")) {
+    std::fprintf(stderr, "usage: hint_bench [POSITIONS >= 1] [klondike|pyramid]\n");
+    return 2;
+  }
+  bool met = true;
+  if (only != "pyramid") met &= Measure<klondike::model::HintSearch>("Klondike", positions, KlondikePosition);
+  if (only != "klondike") met &= Measure<pyramid::model::HintSearch>("Pyramid", positions, PyramidPosition);
+  return met ? 0 : 1;
 }

@@ -38,6 +38,8 @@ constexpr double kHintSeconds = 1.0;
 // A lit frame overhangs a card by 4 units on each side; a line's cards lie 45 apart.
 constexpr float kFrameW = 108, kFrameH = 148;
 constexpr float kShadowW = 116, kShadowH = 156;
+// How far the drop target's outline stands out from the place it lights, beyond the hint's frame.
+constexpr float kDropMargin = 12;
 
 const char* PlaceText(Place p) {
   switch (p) {
@@ -910,11 +912,12 @@ void Klondike::ShowAnswer() {
   if (!hint_.answer()) return;
   const klondike::model::HintSearch::Answer answer = *hint_.answer();
   if (answer.move) ShowHint(*answer.move);
-  if (answer.lost)
-    if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr)
-      banner->Show("No winning moves left",
-                   {{"Undo", "ui/icon_undo", [this] { OnPressUndoButton(); }},
-                    {"Restart", "ui/icon_restart", [this] { OnPressRestartBottomButton(); }}});
+  if (!answer.lost) return;
+  std::vector<cards::Banner::Choice> choices;
+  if (!history_.empty()) choices.push_back({"Undo", "ui/icon_undo", [this] { OnPressUndoButton(); }});
+  choices.push_back({"Restart", "ui/icon_restart", [this] { OnPressRestartBottomButton(); }});
+  if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr)
+    banner->Show("No winning moves left", std::move(choices));
 }
 
 void Klondike::HideHint() {
@@ -989,11 +992,17 @@ void Klondike::ShowDrag(const engine::GameObject& dragged, const std::optional<M
     else if (move->kind == MoveKind::ToLine) target = line[static_cast<std::size_t>(move->line)].get();
     else if (move->kind == MoveKind::ToCard) target = FindCard(move->target.Name());
   }
-  if (target) {
-    Light(dropTarget_, *target, 1);
-  } else if (engine::GameObject* lit = dropTarget_.get()) {
-    lit->SetActive(false);
-  }
+  engine::GameObject* frame = dropTarget_.get();
+  if (!frame) return;
+  frame->SetActive(target != nullptr);
+  if (!target) return;
+  // The dragged card mostly covers the place it would land on: the outline stands out from
+  // that place's edges, over its card and the dragged card's shadow but behind the dragged
+  // cards, so it rings them without hiding the card under the finger.
+  const engine::Vec3 at = target->position();
+  frame->SetPosition({at.x, at.y, dragged.position().z + cardZ / 4});
+  if (auto* r = frame->GetComponent<engine::SpriteRenderer>())
+    r->size = {kFrameW + 2 * kDropMargin, kFrameH + 2 * kDropMargin};
 }
 
 void Klondike::HideDrag() {

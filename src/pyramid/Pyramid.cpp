@@ -28,10 +28,6 @@ namespace rules = pyramid::model;
 namespace {
 
 constexpr const char* kGame = "Pyramid";
-// Positions the hint's search may look at in one frame, and in all before it settles for a
-// plain legal move: a slice stays within a few milliseconds on a phone.
-constexpr std::uint64_t kHintNodesPerFrame = 4'000;
-constexpr std::uint64_t kHintBudget = 400'000;
 constexpr double kHintSeconds = 1.0;
 constexpr float kUndoFlight = 0.1f;
 // A pyramid card that an undo brings back drops into its place from this far above it.
@@ -436,8 +432,9 @@ void Pyramid::AskRestart() {
   cards::RestartAfterInterstitial(*this, [this] { Restart(); });
 }
 
-void Pyramid::OnPressReplayButton() {
+void Pyramid::OnPressReplayDealButton() {
   if (!ready_ || !deal_) return;
+  if (engine::GameObject* dialog = modal.get()) dialog->SetActive(false);
   if (Audio* audio = Sound()) audio->playButtonSound();
   replayDeal_ = deal_;
   AskRestart();
@@ -476,8 +473,7 @@ void Pyramid::ClearTable() {
   model_.roundTimes = roundTimes;
   history_.clear();
   undoFlights_.clear();
-  solver_.reset();
-  hintAsked_ = false;
+  hint_.Cancel();
   checkOver_ = false;
 }
 
@@ -487,8 +483,7 @@ void Pyramid::Recorded(const rules::Move& m) {
   history_.push_back(m);
   HideHint();
   HideBanner();
-  solver_.reset();
-  hintAsked_ = false;
+  hint_.Cancel();
   checkOver_ = true;
   Save();
 }
@@ -662,8 +657,7 @@ void Pyramid::OnPressUndoButton() {
   history_.pop_back();
   HideHint();
   HideBanner();
-  solver_.reset();
-  hintAsked_ = false;
+  hint_.Cancel();
   // Nothing stays chosen across an undo: the table is as it was right after that action.
   if (engine::GameObject* first = firstSelectCard.get())
     if (PyramidCard* c = first->GetComponent<PyramidCard>()) c->LetGo();
@@ -686,27 +680,18 @@ bool Pyramid::CanHint() const {
 }
 
 void Pyramid::OnPressHintButton() {
-  if (!CanHint() || hintAsked_) return;
+  if (!CanHint() || hint_.busy()) return;
   if (Audio* audio = Sound()) audio->playButtonSound();
   HideHint();
-  rules::State from = model_;
-  from.selected.reset();
-  if (!solver_ || solverFor_ != from.Hash()) {
-    rules::SolverOptions options;
-    options.nodeBudget = kHintBudget;
-    solver_ = std::make_unique<rules::Solver>(from, options);
-    solverFor_ = from.Hash();
-  }
-  hintAsked_ = true;
-  StepHint();
+  hint_.Begin(model_);
+  // A search for this same table has answered already; otherwise each frame takes a slice.
+  if (hint_.answer()) ShowAnswer();
 }
 
-void Pyramid::StepHint() {
-  if (!hintAsked_ || !solver_) return;
-  if (!solver_->Done() && !solver_->Step(kHintNodesPerFrame)) return;
-  hintAsked_ = false;
-  const rules::Verdict verdict = solver_->verdict();
-  if (verdict == rules::Verdict::NotWinnable) {
+void Pyramid::ShowAnswer() {
+  if (!hint_.answer()) return;
+  const rules::HintSearch::Answer answer = *hint_.answer();
+  if (answer.lost) {
     std::vector<cards::Banner::Choice> choices;
     if (!history_.empty()) choices.push_back({"Undo", "ui/icon_undo", [this] { OnPressUndoButton(); }});
     choices.push_back({"Restart", "ui/icon_restart", [this] { OnPressRestartButton(); }});
@@ -714,46 +699,23 @@ void Pyramid::StepHint() {
       banner->Show("No winning moves left", std::move(choices));
     return;
   }
-  std::vector<std::string> names;
-  if (verdict == rules::Verdict::Winnable) {
-    // The first action of the winning line: a card chosen and its partner, a king, a button.
-    for (const rules::Move& m : solver_->moves()) {
-      if (m.kind == rules::MoveKind::Deselect) continue;
-      if (m.kind == rules::MoveKind::Select) {
-        names = {m.card.Name()};
-        continue;
-      }
-      if (m.kind == rules::MoveKind::Pair) names = {m.partner.Name(), m.card.Name()};
-      else if (m.kind == rules::MoveKind::King) names = {m.card.Name()};
-      else if (names.empty()) names = {m.kind == rules::MoveKind::Turn ? "TurnButton" : "RestackButton"};
-      break;
-    }
-  }
-  if (names.empty()) names = FallbackHint();
-  LightHint(names);
+  if (answer.move) LightHint(HintNames(*answer.move));
 }
 
-std::vector<std::string> Pyramid::FallbackHint() const {
-  const std::vector<cards::Card> reach = model_.ReachableCards();
-  const auto inRows = [this](cards::Card c) { return model_.Find(c).pile == rules::Pile::Row ? 1 : 0; };
-  std::vector<std::string> best;
-  int bestScore = -1;
-  // A removal that takes pyramid cards uncovers the rows; the more of them, the better.
-  for (std::size_t i = 0; i < reach.size(); ++i) {
-    if (rules::IsKing(reach[i]) && 2 * inRows(reach[i]) > bestScore) {
-      bestScore = 2 * inRows(reach[i]);
-      best = {reach[i].Name()};
-    }
-    for (std::size_t j = i + 1; j < reach.size(); ++j)
-      if (rules::MakeThirteen(reach[i], reach[j]) && inRows(reach[i]) + inRows(reach[j]) > bestScore) {
-        bestScore = inRows(reach[i]) + inRows(reach[j]);
-        best = {reach[i].Name(), reach[j].Name()};
-      }
+std::vector<std::string> Pyramid::HintNames(const rules::Move& m) {
+  switch (m.kind) {
+    case rules::MoveKind::Pair:
+      return {m.partner.Name(), m.card.Name()};
+    case rules::MoveKind::King:
+    case rules::MoveKind::Select:
+      return {m.card.Name()};
+    case rules::MoveKind::Turn:
+      return {"TurnButton"};
+    case rules::MoveKind::Restack:
+      return {"RestackButton"};
+    default:
+      return {};
   }
-  if (!best.empty()) return best;
-  if (model_.CanTurn()) return {"TurnButton"};
-  if (model_.CanRestack()) return {"RestackButton"};
-  return {};
 }
 
 void Pyramid::LightHint(const std::vector<std::string>& names) {
@@ -827,7 +789,7 @@ void Pyramid::Update() {
   lastTime_ = now;
   if (!ready_) return;
   if (!flying()) undoFlights_.clear();
-  StepHint();
+  if (hint_.busy() && hint_.Step()) ShowAnswer();
   if (hintUntil_ > 0 && now >= hintUntil_) HideHint();
   if (checkOver_ && !flying() && !dealing_) {
     checkOver_ = false;
@@ -868,7 +830,7 @@ const engine::RegisterComponent<Pyramid> registerPyramid{
     {"OnPressRestackButton", &Pyramid::OnPressRestackButton},
     {"OnPressRestartButton", &Pyramid::OnPressRestartButton},
     {"OnPressRestartModalButton", &Pyramid::OnPressRestartModalButton},
-    {"OnPressReplayButton", &Pyramid::OnPressReplayButton},
+    {"OnPressReplayDealButton", &Pyramid::OnPressReplayDealButton},
     {"OnPressUndoButton", &Pyramid::OnPressUndoButton},
     {"OnPressHintButton", &Pyramid::OnPressHintButton},
 };

@@ -20,8 +20,8 @@
 #include "platform/Object.h"
 #include "platform/Resources.h"
 #include "platform/Tween.h"
+#include "pyramid/model/PyramidHint.h"
 #include "pyramid/model/PyramidModel.h"
-#include "pyramid/model/PyramidSolver.h"
 
 class PyramidCard;
 namespace shell {
@@ -67,8 +67,8 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
 
   void OnPressRestartButton();
   void OnPressRestartModalButton();
-  // The same deal again, from its start.
-  void OnPressReplayButton();
+  // The clear dialog's "Replay this deal": the same deal again, from its start.
+  void OnPressReplayDealButton();
 
   // Takes back the last player action: a removal, a turn or a restack.
   void OnPressUndoButton();
@@ -145,12 +145,12 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
   engine::Vec3 BesideSpot() const;
   engine::Vec3 WasteSpot(std::size_t index, std::size_t count) const;
 
-  // The hint: the search goes on in slices, one per frame, until it answers.
-  void StepHint();
+  // Lights the hint's move, or says that no win is left.
+  void ShowAnswer();
+  // What a move lights: its card (and the chosen partner of a pair), or the stock's button.
+  static std::vector<std::string> HintNames(const pyramid::model::Move& m);
   void LightHint(const std::vector<std::string>& names);
   void HideHint();
-  // A king or a pair (one that takes a pyramid card first), else the stock's button.
-  std::vector<std::string> FallbackHint() const;
   bool RemovalLeft() const;
   void CheckGameOver();
   void ShowCounters();
@@ -203,9 +203,8 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
   bool won_ = false;
   bool checkOver_ = false;
 
-  std::unique_ptr<pyramid::model::Solver> solver_;
-  std::uint64_t solverFor_ = 0;
-  bool hintAsked_ = false;
+  // The hint's search, stepped once a frame until it answers.
+  pyramid::model::HintSearch hint_;
   double hintUntil_ = 0;
   std::vector<std::string> hinted_;
 

@@ -95,6 +95,20 @@ TEST(KlondikeHint, ALostGameSaysSoInABannerThatOffersUndoAndRestart) {
   engine::Application::ClearSeed();
 }
 
+TEST(KlondikeHint, ALostDealWithNothingToTakeBackOffersRestartAlone) {
+  Table t(Global::eMode::EASY);
+  engine::Application::SetSeed(3);  // a deal the solver proves lost
+  t.Open();
+  ASSERT_TRUE(t.Press("HintButton"));
+  t.Run(3.0);
+  ASSERT_TRUE(t.game.world.FindObjectOfType<cards::Banner>()->shown());
+  EXPECT_EQ(t.game.world.Find("Banner/BannerPanel/SecondButton"), nullptr) << "no undo before a move";
+  const engine::GameObject* label = t.game.world.Find("Banner/BannerPanel/FirstButton/Label");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->GetComponent<engine::Text>()->text, "Restart");
+  engine::Application::ClearSeed();
+}
+
 // Without a winning line: a card home that bares a face-down card first, then any card home,
 // then a move that bares a card, then the waste's top, then the stock.
 TEST(KlondikeHint, FallsBackOnMovesThatFreeCards) {

@@ -9,17 +9,6 @@ using namespace klondike_test;
 
 namespace {
 
-// Line tops: SA, DK, S8, H7, D9, C3, HQ.
-Lines DragLines() {
-  return Fill({{{"SA"},
-                {"?", "DK"},
-                {"?", "?", "S8"},
-                {"?", "?", "?", "H7"},
-                {"?", "?", "?", "?", "D9"},
-                {"?", "?", "?", "?", "?", "C3"},
-                {"?", "?", "?", "?", "?", "?", "HQ"}}});
-}
-
 Names Tail(const Names& list, std::size_t n) {
   return list.size() < n ? list : Names(list.end() - static_cast<std::ptrdiff_t>(n), list.end());
 }
@@ -37,7 +26,7 @@ class KlondikeDrag : public ::testing::TestWithParam<Global::eMode> {};
 
 TEST_P(KlondikeDrag, CardsGoWhereTheRulesLetThem) {
   Table t(GetParam());
-  const Lines lines = DragLines();
+  const Lines lines = PlayLines();
   UseDeck(DeckFor(lines));
   t.Open();
   Klondike& k = *t.table();
@@ -127,7 +116,7 @@ TEST(KlondikeDrag, TheGrabbedPointStaysUnderTheFinger) {
        {engine::Vec2{30, 0}, engine::Vec2{60, 0}, engine::Vec2{0, -60}, engine::Vec2{-45, 180}}) {
     SCOPED_TRACE(testing::Message() << "first move " << first.x << ", " << first.y);
     Table t(Global::eMode::EASY);
-    UseDeck(DeckFor(DragLines()));
+    UseDeck(DeckFor(PlayLines()));
     t.Open();
     engine::World& world = t.game.world;
     const engine::GameObject& h7 = *t.card("H7");
@@ -172,6 +161,38 @@ nlohmann::json* FindObject(nlohmann::json& objects, const std::string& name) {
 
 // Where a drop lands on several places that would take the card: a foundation slot beats a
 // card, and of several cards the one the raycast reports last wins.
+TEST(KlondikeDrag, TheDropTargetRingsItsPlaceAroundTheDraggedCard) {
+  Table t(Global::eMode::EASY);
+  UseDeck(DeckFor(PlayLines()));
+  t.Open();
+  const auto from = t.game.PointOn(*t.card("H7"));
+  const auto to = t.game.PointOn(*t.card("S8"), t.card("H7"));
+  ASSERT_TRUE(from && to);
+  t.game.world.PointerDown(*from);
+  t.Frame();
+  for (int i = 1; i <= 12; ++i) {
+    t.game.world.PointerMove(*from + (*to - *from) * (static_cast<float>(i) / 12));
+    t.Frame();
+  }
+  const engine::GameObject* ring = nullptr;
+  for (engine::GameObject* root : t.game.world.roots())
+    if (root->name() == "DropTarget") ring = root;
+  ASSERT_NE(ring, nullptr);
+  ASSERT_TRUE(ring->activeSelf()) << "held over a card it may land on";
+  const engine::Vec3 target = t.card("S8")->position(), held = t.card("H7")->position();
+  EXPECT_FLOAT_EQ(ring->position().x, target.x);
+  EXPECT_FLOAT_EQ(ring->position().y, target.y);
+  // Drawn over the target's card, under the card in the finger.
+  EXPECT_LT(ring->position().z, target.z);
+  EXPECT_GT(ring->position().z, held.z);
+  // It stands out beyond the card's edges, where the dragged card cannot cover it all.
+  const engine::Vec2 size = ring->GetComponent<engine::SpriteRenderer>()->DrawSize();
+  EXPECT_GT(size.x, t.card("S8")->GetComponent<engine::SpriteRenderer>()->DrawSize().x + 16);
+  t.game.world.PointerUp(*to);
+  t.Frame();
+  EXPECT_FALSE(ring->activeSelf());
+}
+
 TEST(KlondikeDrop, PrecedenceAmongOverlappingTargets) {
   Table t(Global::eMode::EASY);
   std::ifstream in(std::string(SOLITAIRE_SCENE_DIR) + "/Klondike/Game.json");

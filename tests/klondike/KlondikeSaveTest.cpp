@@ -11,20 +11,6 @@ using namespace klondike_test;
 
 namespace {
 
-const Names kSaveStock{"SK", "H2", "H3"};
-
-// Line tops: SA, DK, S8, H7, D9, C3, HQ.
-Lines SaveLines() {
-  return Fill({{{"SA"},
-                {"?", "DK"},
-                {"?", "?", "S8"},
-                {"?", "?", "?", "H7"},
-                {"?", "?", "?", "?", "D9"},
-                {"?", "?", "?", "?", "?", "C3"},
-                {"?", "?", "?", "?", "?", "?", "HQ"}}},
-              kSaveStock);
-}
-
 // The piles and every card's flags and parent, as the state dump shows them.
 std::string Piles(const Table& t) {
   const Klondike& k = *t.table();
@@ -110,7 +96,7 @@ TEST(KlondikeSave, EachKindOfActionIsSavedAndResumedToTheSameTable) {
     std::optional<shell::SavedGame> saved;
     {
       Table t(c.mode);
-      UseDeck(DeckFor(SaveLines(), kSaveStock));
+      UseDeck(PlayDeck());
       t.Open();
       Play(t, c.steps);
       saved = shell::Keeper::LoadGame("Klondike", c.mode);
@@ -121,7 +107,7 @@ TEST(KlondikeSave, EachKindOfActionIsSavedAndResumedToTheSameTable) {
     }
     Table again(c.mode);  // a new run: what was kept is all there is
     shell::Keeper::SaveGame(*saved);
-    UseDeck(DeckFor(SaveLines(), kSaveStock));
+    UseDeck(PlayDeck());
     ASSERT_TRUE(again.game.Load("Scenes/Klondike/Game"));
     again.Frame();
     Klondike& k = *again.table();
@@ -160,7 +146,7 @@ TEST(KlondikeSave, ASaveTheRulesRefuseIsSetAsideAndAFreshGameDealt) {
     SCOPED_TRACE(bad.what);
     Table t(Global::eMode::EASY);
     shell::Keeper::SaveGame({"Klondike", Global::eMode::EASY, bad.deal, bad.actions, 12});
-    UseDeck(DeckFor(SaveLines(), kSaveStock));
+    UseDeck(PlayDeck());
     t.Open();
     Klondike& k = *t.table();
     EXPECT_FALSE(shell::Keeper::LoadGame("Klondike", Global::eMode::EASY)) << "set aside";

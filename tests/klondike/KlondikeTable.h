@@ -72,6 +72,27 @@ inline void UseDeck(const Names& deck) {
   engine::Application::SetRandomFactory([draws] { return std::make_unique<ScriptedRandom>(draws); });
 }
 
+// Line tops SA, DK, S8, H7, D9, C3, HQ over face-down cards: an ace to take home, a king for
+// the line the ace empties, a red seven for the black eight, and cards that fit nowhere.
+// The other cards are any the stock does not name.
+inline Lines PlayLines(const Names& stock = {}) {
+  return Fill({{{"SA"},
+                {"?", "DK"},
+                {"?", "?", "S8"},
+                {"?", "?", "?", "H7"},
+                {"?", "?", "?", "?", "D9"},
+                {"?", "?", "?", "?", "?", "C3"},
+                {"?", "?", "?", "?", "?", "?", "HQ"}}},
+              stock);
+}
+
+// The stock's last cards for PlayLines, SK turned after H3 and H2: the waste's top after
+// three turns in EASY, after one in HARD.
+inline const Names kPlayStock{"SK", "H2", "H3"};
+
+// The deal of PlayLines over kPlayStock.
+inline Names PlayDeck() { return DeckFor(PlayLines(kPlayStock), kPlayStock); }
+
 // Every rank up to 7 in the lines, so tapping the top cards in turn brings them all home:
 // spades on line 6, hearts on line 5, diamonds on line 4, clubs on line 3, the rest above.
 inline Lines CascadeLines() {

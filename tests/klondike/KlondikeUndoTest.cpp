@@ -12,22 +12,6 @@ using namespace klondike_test;
 
 namespace {
 
-// The stock's last cards, SK turned after H3 and H2: the waste's top after three turns in
-// EASY, after one in HARD.
-const Names kUndoStock{"SK", "H2", "H3"};
-
-// Line tops: SA, DK, S8, H7, D9, C3, HQ; every other card face down.
-Lines UndoLines() {
-  return Fill({{{"SA"},
-                {"?", "DK"},
-                {"?", "?", "S8"},
-                {"?", "?", "?", "H7"},
-                {"?", "?", "?", "?", "D9"},
-                {"?", "?", "?", "?", "?", "C3"},
-                {"?", "?", "?", "?", "?", "?", "HQ"}}},
-              kUndoStock);
-}
-
 // Everything undo must give back: the model, the lists, and each card's object, flags,
 // parent and place.
 struct Snapshot {
@@ -123,7 +107,7 @@ TEST_P(KlondikeUndo, EachKindOfActionIsTakenBackExactly) {
     if (!(c.modes & mode)) continue;
     SCOPED_TRACE(c.what);
     Table t(GetParam());
-    UseDeck(DeckFor(UndoLines(), kUndoStock));
+    UseDeck(PlayDeck());
     t.Open();
     Klondike& k = *t.table();
     for (const std::string& before : c.before) Do(t, before);

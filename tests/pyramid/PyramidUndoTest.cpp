@@ -104,8 +104,15 @@ const std::vector<ActionCase> kActions{
      }},
 };
 
-class PyramidUndoEach : public PyramidUndo,
-                        public ::testing::WithParamInterface<std::tuple<ActionCase, E>> {};
+// Each action in each difficulty, named "KingEasy", "RestackHard".
+using ActionInMode = std::tuple<ActionCase, E>;
+const auto kActionsInBothModes =
+    ::testing::Combine(::testing::ValuesIn(kActions), ::testing::Values(E::EASY, E::HARD));
+std::string ActionName(const ::testing::TestParamInfo<ActionInMode>& info) {
+  return std::get<0>(info.param).name + (std::get<1>(info.param) == E::EASY ? "Easy" : "Hard");
+}
+
+class PyramidUndoEach : public PyramidUndo, public ::testing::WithParamInterface<ActionInMode> {};
 
 TEST_P(PyramidUndoEach, TakesTheActionBackToTheTableBeforeIt) {
   const auto& [c, mode] = GetParam();
@@ -128,13 +135,7 @@ TEST_P(PyramidUndoEach, TakesTheActionBackToTheTableBeforeIt) {
   EXPECT_EQ(table().firstSelectCard.get(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Actions, PyramidUndoEach,
-                         ::testing::Combine(::testing::ValuesIn(kActions),
-                                            ::testing::Values(E::EASY, E::HARD)),
-                         [](const auto& info) {
-                           return std::get<0>(info.param).name +
-                                  (std::get<1>(info.param) == E::EASY ? "Easy" : "Hard");
-                         });
+INSTANTIATE_TEST_SUITE_P(Actions, PyramidUndoEach, kActionsInBothModes, ActionName);
 
 TEST_F(PyramidUndo, UndoneCardsFlyBackOverATenthOfASecond) {
   OpenClearable(E::EASY);
@@ -203,6 +204,23 @@ TEST_F(PyramidUndo, AWholeGameUndoneGivesBackTheDealAndTheDialogRefusesIt) {
   Object("MainCanvas/UndoButton").GetComponent<engine::Button>()->Press();
   game().Run(0.2);
   EXPECT_TRUE(table().model().Cleared());
+}
+
+TEST_F(PyramidUndo, TheClearDialogReplaysTheSameDeal) {
+  OpenClearable(E::EASY);
+  const std::uint64_t deal = table().dealNumber();
+  const Names bottom = table().row(6);
+  PlayAlmostToTheClear();
+  Pair("S6", "S7");
+  Tap("SK");
+  game().Run(0.1);
+  ASSERT_TRUE(Modal().activeSelf());
+  Press("AlertCanvas/Modal/Panel/ReplayDealButton");
+  game().Run(3.0);
+  EXPECT_FALSE(Modal().activeSelf());
+  EXPECT_EQ(table().dealNumber(), deal);
+  EXPECT_EQ(table().moves(), 0);
+  EXPECT_EQ(table().row(6), bottom);
 }
 
 TEST_F(PyramidUndo, TheHintLightsTheSolversFirstPairForAboutASecond) {
@@ -281,8 +299,7 @@ TEST_F(PyramidUndo, HardSaysTheGameIsOverOnceNoPassAndNoMoveIsLeft) {
 
 // --- saves ---
 
-class PyramidResumeEach : public PyramidUndo,
-                          public ::testing::WithParamInterface<std::tuple<ActionCase, E>> {};
+class PyramidResumeEach : public PyramidUndo, public ::testing::WithParamInterface<ActionInMode> {};
 
 TEST_P(PyramidResumeEach, ASavedActionResumesToTheSameTableSilently) {
   const auto& [c, mode] = GetParam();
@@ -306,13 +323,7 @@ TEST_P(PyramidResumeEach, ASavedActionResumesToTheSameTableSilently) {
   EXPECT_EQ(table().moves(), moves - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Actions, PyramidResumeEach,
-                         ::testing::Combine(::testing::ValuesIn(kActions),
-                                            ::testing::Values(E::EASY, E::HARD)),
-                         [](const auto& info) {
-                           return std::get<0>(info.param).name +
-                                  (std::get<1>(info.param) == E::EASY ? "Easy" : "Hard");
-                         });
+INSTANTIATE_TEST_SUITE_P(Actions, PyramidResumeEach, kActionsInBothModes, ActionName);
 
 TEST_F(PyramidUndo, ASaveTheRulesRefuseIsSetAsideAndAFreshGameDealt) {
   const std::vector<std::vector<std::string>> bad{

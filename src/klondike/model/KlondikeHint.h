@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "cards/HintAnswer.h"
 #include "klondike/model/KlondikeModel.h"
 #include "klondike/model/KlondikeSolver.h"
 
@@ -27,11 +28,7 @@ class HintSearch {
   static constexpr std::uint64_t kBudget = 100'000;
   static constexpr std::uint64_t kNodesPerFrame = 1'000;
 
-  struct Answer {
-    std::optional<Move> move;  // none: nothing at all can be played
-    bool fromLine = false;     // the solver's winning line gave it
-    bool lost = false;         // the solver proved that no win is left
-  };
+  using Answer = cards::HintAnswer<Move>;
 
   // Starts a hint for `s`; answers at once when `s` lies on a line found before.
   void Begin(const State& s);
