@@ -196,6 +196,7 @@ Klondike::CardList& Klondike::ListOf(int pile) {
 
 engine::Flow Klondike::PlayCards() {
   won_ = false;
+  settledWin_.reset();
   history_.clear();
   clock_.Reset();
   hint_.Cancel();
@@ -556,9 +557,7 @@ engine::Flow Klondike::CheckClear() {
   report.moves = moves();
   report.seconds = clock_.seconds();
   {
-    const shell::RecordNews news =
-        shell::Keeper::RecordGame(kGame, Global::Mode(), {true, report.seconds, report.moves});
-    shell::Keeper::EndGame(kGame, Global::Mode());
+    const shell::RecordNews news = SettleWin();
     report.bestTime = news.bestTime;
     report.fewestMoves = news.fewestMoves;
     report.bestStreak = news.bestStreak;
@@ -715,8 +714,14 @@ std::vector<std::string> Klondike::actions() const {
   return names;
 }
 
-void Klondike::SaveGame() const {
+void Klondike::SaveGame() {
   if (instant_) return;  // the save being replayed is already kept
+  // The action that clears the table wins the game at once: no save of a finished game is
+  // left for a run that ends during the finish.
+  if (model_.CheckClear()) {
+    SettleWin();
+    return;
+  }
   shell::SavedGame saved;
   saved.game = kGame;
   saved.mode = Global::Mode();
@@ -724,6 +729,14 @@ void Klondike::SaveGame() const {
   saved.actions = actions();
   saved.seconds = clock_.seconds();
   shell::Keeper::SaveGame(saved);
+}
+
+shell::RecordNews Klondike::SettleWin() {
+  if (!settledWin_) {
+    settledWin_ = shell::Keeper::RecordGame(kGame, Global::Mode(), {true, clock_.seconds(), moves()});
+    shell::Keeper::EndGame(kGame, Global::Mode());
+  }
+  return *settledWin_;
 }
 
 bool Klondike::CanUndo() const {

@@ -23,6 +23,7 @@
 #include "cards/PlayClock.h"
 #include "klondike/model/KlondikeHint.h"
 #include "klondike/model/KlondikeModel.h"
+#include "shell/Keeper.h"
 
 #include "platform/Components.h"
 #include "platform/Flow.h"
@@ -136,7 +137,9 @@ class Klondike : public engine::ComponentOf<Klondike> {
   // reached the model).
   std::vector<Rest> Rests() const;
   engine::Flow TakeBack();
-  void SaveGame() const;
+  void SaveGame();
+  // Counts the won game and ends its save, once per deal; what it beat.
+  shell::RecordNews SettleWin();
   // Deals the saved number and replays the saved actions at once; false (the save set aside,
   // the table empty again) when an action is one the rules refuse.
   bool Resume(const shell::SavedGame& saved);
@@ -211,6 +214,7 @@ class Klondike : public engine::ComponentOf<Klondike> {
   // This deal's game is won: the stock and the waste take no more presses. Unlike
   // `isCleared`, which lasts until the next deal ends, it ends when the next deal begins.
   bool won_ = false;
+  std::optional<shell::RecordNews> settledWin_;  // the won game, counted
 
   // The deal's number; the next restart deals this one again when set.
   std::uint64_t deal_ = 0;

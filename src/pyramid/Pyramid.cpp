@@ -147,6 +147,7 @@ engine::Flow Pyramid::PlayCards() {
   history_.clear();
   clock_.Reset();
   won_ = false;
+  settledWin_.reset();
   HideHint();
   HideBanner();
   deal_ = replayDeal_ ? *replayDeal_ : shell::Keeper::NextDealNumber(kGame, Global::Mode());
@@ -412,9 +413,7 @@ engine::Flow Pyramid::CheckClear() {
   clock_.Hold(cards::PlayClock::Pause::Won);
   HideHint();
   HideBanner();
-  shell::Keeper::EndGame(kGame, Global::Mode());
-  const shell::RecordNews news =
-      shell::Keeper::RecordGame(kGame, Global::Mode(), {true, clock_.seconds(), moves()});
+  const shell::RecordNews news = SettleWin();
   if (Audio* audio = Sound()) audio->playGameClearSound();
   const cards::ClearReport report{moves(), clock_.seconds(), news.bestTime, news.fewestMoves,
                                   news.bestStreak};
@@ -488,7 +487,13 @@ void Pyramid::Recorded(const rules::Move& m) {
   Save();
 }
 
-void Pyramid::Save() const {
+void Pyramid::Save() {
+  // The action that clears the pyramid wins the game at once: no save of a finished game is
+  // left for a run that ends before the dialog.
+  if (model_.Cleared()) {
+    SettleWin();
+    return;
+  }
   shell::SavedGame saved;
   saved.game = kGame;
   saved.mode = Global::Mode();
@@ -496,6 +501,14 @@ void Pyramid::Save() const {
   for (const rules::Move& m : history_) saved.actions.push_back(m.Text());
   saved.seconds = clock_.seconds();
   shell::Keeper::SaveGame(saved);
+}
+
+shell::RecordNews Pyramid::SettleWin() {
+  if (!settledWin_) {
+    shell::Keeper::EndGame(kGame, Global::Mode());
+    settledWin_ = shell::Keeper::RecordGame(kGame, Global::Mode(), {true, clock_.seconds(), moves()});
+  }
+  return *settledWin_;
 }
 
 void Pyramid::OnDestroy() {

@@ -22,6 +22,7 @@
 #include "platform/Tween.h"
 #include "pyramid/model/PyramidHint.h"
 #include "pyramid/model/PyramidModel.h"
+#include "shell/Keeper.h"
 
 class PyramidCard;
 namespace shell {
@@ -133,7 +134,9 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
 
   // A player action was made: it is kept for undo and in the save.
   void Recorded(const pyramid::model::Move& m);
-  void Save() const;
+  void Save();
+  // Counts the won game and ends its save, once per deal; what it beat.
+  shell::RecordNews SettleWin();
   // Lays the lists and the card objects out as the rules' state holds them. With `fly`, cards
   // that come back fly to their places over 0.1 s.
   void ShowRules(bool fly);
@@ -201,6 +204,7 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
   cards::PlayClock clock_;
   double lastTime_ = -1;
   bool won_ = false;
+  std::optional<shell::RecordNews> settledWin_;  // the won game, counted
   bool checkOver_ = false;
 
   // The hint's search, stepped once a frame until it answers.
