@@ -16,6 +16,7 @@ import gzip
 import hashlib
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -162,6 +163,31 @@ def service_worker(page, site):
         f.write(text)
 
 
+def first_sheets(scenes, data_loader):
+    """Where in the packed data each sheet the home screen draws lies ({path: [start, end]}), so
+    the page can decode them as soon as the data arrives, while the module still compiles."""
+    home = open(os.path.join(scenes, "Home.json")).read()
+    sets = set(re.findall(r'"([A-Za-z0-9_]+)/[A-Za-z0-9_]+"', home))
+    found = re.search(r"loadPackage\((\{.*\})\);", open(data_loader).read(), re.S)
+    if not found:
+        sys.exit("pack.py: the packager's loader has no file list")
+    sheets = {}
+    for f in json.loads(found.group(1))["files"]:
+        folder, name = os.path.split(f["filename"])
+        base, ext = os.path.splitext(name)
+        if folder == "/assets/sprites" and ext == ".webp" and base in sets:
+            sheets[f["filename"]] = [f["start"], f["end"]]
+    return sheets
+
+
+def page(source, site, sheets):
+    text = open(source).read()
+    if "@SHEETS@" not in text:
+        sys.exit("pack.py: " + source + " has no place for the first sheets (@SHEETS@)")
+    with open(os.path.join(site, "index.html"), "w") as f:
+        f.write(text.replace("@SHEETS@", json.dumps(sheets, sort_keys=True)))
+
+
 def gzip_copies(site):
     """FILE.gz beside each file that gzip makes smaller, for servers that send it as it is."""
     for name in sorted(os.listdir(site)):
@@ -197,8 +223,9 @@ def main():
         sys.exit(packed.returncode)
     for name in ["solitaire.js", "solitaire.wasm"]:
         shutil.copy(os.path.join(args.module, name), new)
-    for name in ["index.html", "manifest.webmanifest"]:
-        shutil.copy(os.path.join(args.page, name), new)
+    page(os.path.join(args.page, "index.html"), new,
+         first_sheets(args.scenes, os.path.join(new, "solitaire-data.js")))
+    shutil.copy(os.path.join(args.page, "manifest.webmanifest"), new)
     icons(args.assets, new, args.work)
     service_worker(args.page, new)
     gzip_copies(new)

@@ -169,7 +169,9 @@ mergeInto(LibraryManager.library, {
           return;
         }
       }
-      SolWeb.decodeOwn(new Blob([bytes], {type: type}))
+      // The home screen's sheets began decoding in the page's head, as the data came in.
+      var early = window.solitaireSheets && window.solitaireSheets[type === 'image/webp' ? webp : path];
+      (early || SolWeb.decodeOwn(new Blob([bytes], {type: type})))
         .then(function(image) { entry.image = image; })
         .catch(function(e) { console.error('The picture ' + path + ' could not be decoded: ' + e); })
         .finally(function() {
