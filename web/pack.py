@@ -225,7 +225,8 @@ def main():
         shutil.copy(os.path.join(args.module, name), new)
     page(os.path.join(args.page, "index.html"), new,
          first_sheets(args.scenes, os.path.join(new, "solitaire-data.js")))
-    shutil.copy(os.path.join(args.page, "manifest.webmanifest"), new)
+    for name in ["manifest.webmanifest", "compile.js"]:
+        shutil.copy(os.path.join(args.page, name), new)
     icons(args.assets, new, args.work)
     service_worker(args.page, new)
     gzip_copies(new)
