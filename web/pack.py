@@ -163,29 +163,32 @@ def service_worker(page, site):
         f.write(text)
 
 
-def first_sheets(scenes, data_loader):
-    """Where in the packed data each sheet the home screen draws lies ({path: [start, end]}), so
-    the page can decode them as soon as the data arrives, while the module still compiles."""
+def first_files(scenes, data_loader):
+    """Where in the packed data the sheets the home screen draws and the fonts lie ({"sheets":
+    {path: [start, end]}, "fonts": {...}}), so the page can start decoding them as soon as the
+    data arrives, while the module still compiles."""
     home = open(os.path.join(scenes, "Home.json")).read()
     sets = set(re.findall(r'"([A-Za-z0-9_]+)/[A-Za-z0-9_]+"', home))
     found = re.search(r"loadPackage\((\{.*\})\);", open(data_loader).read(), re.S)
     if not found:
         sys.exit("pack.py: the packager's loader has no file list")
-    sheets = {}
+    first = {"sheets": {}, "fonts": {}}
     for f in json.loads(found.group(1))["files"]:
         folder, name = os.path.split(f["filename"])
         base, ext = os.path.splitext(name)
         if folder == "/assets/sprites" and ext == ".webp" and base in sets:
-            sheets[f["filename"]] = [f["start"], f["end"]]
-    return sheets
+            first["sheets"][f["filename"]] = [f["start"], f["end"]]
+        elif folder == "/fonts" and ext == ".woff2":
+            first["fonts"][f["filename"]] = [f["start"], f["end"]]
+    return first
 
 
-def page(source, site, sheets):
+def page(source, site, first):
     text = open(source).read()
-    if "@SHEETS@" not in text:
-        sys.exit("pack.py: " + source + " has no place for the first sheets (@SHEETS@)")
+    if "@FIRST@" not in text:
+        sys.exit("pack.py: " + source + " has no place for the first files (@FIRST@)")
     with open(os.path.join(site, "index.html"), "w") as f:
-        f.write(text.replace("@SHEETS@", json.dumps(sheets, sort_keys=True)))
+        f.write(text.replace("@FIRST@", json.dumps(first, sort_keys=True)))
 
 
 def gzip_copies(site):
@@ -224,7 +227,7 @@ def main():
     for name in ["solitaire.js", "solitaire.wasm"]:
         shutil.copy(os.path.join(args.module, name), new)
     page(os.path.join(args.page, "index.html"), new,
-         first_sheets(args.scenes, os.path.join(new, "solitaire-data.js")))
+         first_files(args.scenes, os.path.join(new, "solitaire-data.js")))
     for name in ["manifest.webmanifest", "compile.js"]:
         shutil.copy(os.path.join(args.page, name), new)
     icons(args.assets, new, args.work)
