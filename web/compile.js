@@ -8,4 +8,4 @@ const get = () => fetch('solitaire.wasm', {credentials: 'same-origin'}).then((r)
 // (Whole, for a browser without streaming or a server that sends another type.)
 const whole = () => get().then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes));
 (WebAssembly.compileStreaming ? WebAssembly.compileStreaming(get()).catch(whole) : whole())
-  .then((module) => postMessage({module}), (e) => postMessage({error: String(e && e.message || e)}));
+  .then((module) => postMessage({module}), (e) => postMessage({error: String(e)}));  // "CompileError: …", as the page would say it
