@@ -16,6 +16,7 @@ import gzip
 import hashlib
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -162,6 +163,34 @@ def service_worker(page, site):
         f.write(text)
 
 
+def first_files(scenes, data_loader):
+    """Where in the packed data the sheets the home screen draws and the fonts lie ({"sheets":
+    {path: [start, end]}, "fonts": {...}}), so the page can start decoding them as soon as the
+    data arrives, while the module still compiles."""
+    home = open(os.path.join(scenes, "Home.json")).read()
+    sets = set(re.findall(r'"([A-Za-z0-9_]+)/[A-Za-z0-9_]+"', home))
+    found = re.search(r"loadPackage\((\{.*\})\);", open(data_loader).read(), re.S)
+    if not found:
+        sys.exit("pack.py: the packager's loader has no file list")
+    first = {"sheets": {}, "fonts": {}}
+    for f in json.loads(found.group(1))["files"]:
+        folder, name = os.path.split(f["filename"])
+        base, ext = os.path.splitext(name)
+        if folder == "/assets/sprites" and ext == ".webp" and base in sets:
+            first["sheets"][f["filename"]] = [f["start"], f["end"]]
+        elif folder == "/fonts" and ext == ".woff2":
+            first["fonts"][f["filename"]] = [f["start"], f["end"]]
+    return first
+
+
+def page(source, site, first):
+    text = open(source).read()
+    if "@FIRST@" not in text:
+        sys.exit("pack.py: " + source + " has no place for the first files (@FIRST@)")
+    with open(os.path.join(site, "index.html"), "w") as f:
+        f.write(text.replace("@FIRST@", json.dumps(first, sort_keys=True)))
+
+
 def gzip_copies(site):
     """FILE.gz beside each file that gzip makes smaller, for servers that send it as it is."""
     for name in sorted(os.listdir(site)):
@@ -197,7 +226,9 @@ def main():
         sys.exit(packed.returncode)
     for name in ["solitaire.js", "solitaire.wasm"]:
         shutil.copy(os.path.join(args.module, name), new)
-    for name in ["index.html", "manifest.webmanifest"]:
+    page(os.path.join(args.page, "index.html"), new,
+         first_files(args.scenes, os.path.join(new, "solitaire-data.js")))
+    for name in ["manifest.webmanifest", "compile.js"]:
         shutil.copy(os.path.join(args.page, name), new)
     icons(args.assets, new, args.work)
     service_worker(args.page, new)

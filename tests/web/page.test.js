@@ -275,3 +275,37 @@ test('a scene that cannot load is said on the page, not a blank screen', async (
     await context.close();
   }
 });
+
+// The page's start in its parts (the module compiled in a worker, the packed data fetched in
+// the head): a part that fails falls back where it can, and says what is wrong where it cannot.
+test('the page opens without its compile worker, and names a broken module or data file', async (t) => {
+  const cases = [
+    {name: 'no compile worker', file: 'compile.js', answer: {status: 404, body: 'not found'}, opens: true},
+    {name: 'a module that is not one', file: 'solitaire.wasm', answer: {status: 200, contentType: 'application/wasm', body: 'not a module'},
+     note: /The game stopped: the game could not be loaded \(CompileError: WebAssembly\.compile\(\): expected magic word/},
+    {name: 'a data file of another build', file: 'solitaire.data', answer: {status: 200, body: Buffer.alloc(1000)},
+     note: /The game stopped: the game could not be loaded \(Error: solitaire.data is not of this build \(1000 bytes, not \d+\)\)/},
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const context = await run.browser.newContext(PHONE);
+      try {
+        await context.route(`**/${c.file}`, (route) => route.fulfill(c.answer));
+        const page = await context.newPage();
+        await page.goto(run.server.url);
+        if (c.opens) {
+          await page.waitForFunction(() => window.solitaire.firstFrameMs !== null || window.solitaire.errors.length > 0);
+          assert.deepEqual(await page.evaluate(() => window.solitaire.errors), []);
+          await h.until(page, 'the home scene', (x) => x.scene === 'Scenes/Home');
+        } else {
+          await page.waitForFunction(() => !document.getElementById('status').hidden &&
+            /The game stopped/.test(document.getElementById('status').textContent));
+          assert.match(await page.locator('#status').textContent(), c.note);
+          assert.equal(await page.evaluate(() => window.solitaire.ready), false, 'the game never started');
+        }
+      } finally {
+        await context.close();
+      }
+    });
+  }
+});

@@ -21,6 +21,20 @@ const PHONE = {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobi
 const SLOW = {cpu: 4, latency: 40, bytesPerSecond: 10e6 / 8};
 const TARGETS = {bytes: 700000, cold: 1000, warm: 400};
 
+// Waits until the page has drawn its first frame (or failed), asking it over the DevTools
+// protocol every 25 ms: Playwright's waitForFunction would first put its own script into the
+// page, which costs the slowed page's one thread tens of milliseconds just as it starts.
+async function firstFrame(cdp) {
+  for (let tries = 0; tries < 2400; tries++) {
+    const {result} = await cdp.send('Runtime.evaluate', {
+      expression: 'window.solitaire && (window.solitaire.firstFrameMs !== null || window.solitaire.errors.length > 0)',
+      returnByValue: true});
+    if (result.value) return;
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+  throw new Error('the page drew no frame in a minute');
+}
+
 async function throttled(context, page, offline) {
   const cdp = await context.newCDPSession(page);
   await cdp.send('Emulation.setCPUThrottlingRate', {rate: SLOW.cpu});
@@ -28,13 +42,14 @@ async function throttled(context, page, offline) {
   await cdp.send('Network.emulateNetworkConditions', {
     offline: !!offline, latency: SLOW.latency, downloadThroughput: SLOW.bytesPerSecond, uploadThroughput: SLOW.bytesPerSecond});
   if (offline) await context.setOffline(true);
+  return cdp;
 }
 
 // One visit: a new tab of `context`, throttled, to the first frame; with the bytes that came
 // over the network for it.
 async function visit(url, context, offline) {
   const page = await context.newPage();
-  await throttled(context, page, offline);
+  const cdp = await throttled(context, page, offline);
   let sent = 0;
   page.on('requestfinished', async (r) => {
     const response = await r.response().catch(() => null);
@@ -42,8 +57,7 @@ async function visit(url, context, offline) {
     if (s && response && !response.fromServiceWorker()) sent += s.responseBodySize + s.responseHeadersSize;
   });
   await page.goto(url);
-  await page.waitForFunction(() => window.solitaire.firstFrameMs !== null || window.solitaire.errors.length > 0,
-                             null, {timeout: 60000});
+  await firstFrame(cdp);
   const {ms, errors} = await page.evaluate(() => ({ms: window.solitaire.firstFrameMs, errors: window.solitaire.errors}));
   if (errors.length) throw new Error('the page failed: ' + errors.join('; '));
   return {page, ms, sent};
@@ -68,8 +82,9 @@ async function measure(browser, url, into) {
   // Without throttling, for reference.
   const plain = await browser.newContext(PHONE);
   const p = await plain.newPage();
+  const cdp = await plain.newCDPSession(p);
   await p.goto(url);
-  await p.waitForFunction(() => window.solitaire.firstFrameMs !== null, null, {timeout: 60000});
+  await firstFrame(cdp);
   into.loopback.push(await p.evaluate(() => window.solitaire.firstFrameMs));
   await plain.close();
 

@@ -125,8 +125,10 @@ mergeInto(LibraryManager.library, {
         var bold = /Bold/.test(path);
         SolWeb.fontsPending++;
         try {
-          var face = new FontFace('DejaVu Sans Game', FS.readFile(path), {weight: bold ? 'bold' : 'normal'});
-          face.load().then(function(f) { document.fonts.add(f); })
+          // The page's head starts loading the packed faces as the data comes in.
+          var early = window.solitaireFonts && window.solitaireFonts[path];
+          (early || new FontFace('DejaVu Sans Game', FS.readFile(path), {weight: bold ? 'bold' : 'normal'}).load())
+            .then(function(f) { document.fonts.add(f); })
             .catch(function(e) { console.warn('Font ' + path + ' could not be read: ' + e); })
             .finally(function() { SolWeb.fontsPending--; SolWeb.generation++; SolWeb.font = ''; });
         } catch (e) {
@@ -169,7 +171,9 @@ mergeInto(LibraryManager.library, {
           return;
         }
       }
-      SolWeb.decodeOwn(new Blob([bytes], {type: type}))
+      // The home screen's sheets began decoding in the page's head, as the data came in.
+      var early = window.solitaireSheets && window.solitaireSheets[type === 'image/webp' ? webp : path];
+      (early || SolWeb.decodeOwn(new Blob([bytes], {type: type})))
         .then(function(image) { entry.image = image; })
         .catch(function(e) { console.error('The picture ' + path + ' could not be decoded: ' + e); })
         .finally(function() {
