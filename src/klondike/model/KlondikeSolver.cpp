@@ -8,6 +8,9 @@ namespace klondike::model {
 namespace {
 
 constexpr int kKing = 13;
+// The four kings, as bits by card code.
+constexpr std::uint64_t kKings =
+    std::uint64_t{1} << 12 | std::uint64_t{1} << 25 | std::uint64_t{1} << 38 | std::uint64_t{1} << 51;
 // The seen-table's mark of a state proved lost.
 constexpr std::uint32_t kProved = 0xFFFFFFFFu;
 
@@ -119,6 +122,9 @@ void SortCandidates(std::vector<Solver::Candidate>& v, std::size_t first) {
   }
 }
 
+// The cards of a card's suit below it, as bits by card code.
+std::uint64_t Below(Card c) { return ((std::uint64_t{1} << (c.Rank() - 1)) - 1) << (13 * c.Suit()); }
+
 std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
   h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
   h ^= h >> 31;
@@ -217,10 +223,7 @@ bool MayClear(const State& s) {
           for (const Card h : {Card(a, r + 1), Card(a + 2, r + 1)})
             can = can || ((talon & bit(h)) ? (leaves & bit(h)) != 0 : holderFree(h));
         }
-        if (!can) {
-          can = true;
-          for (int lower = 1; lower < r && can; ++lower) can = (free & bit(Card(m, lower))) != 0;
-        }
+        if (!can) can = (~free & Below(x)) == 0;
         if (can) leaves |= bit(x);
         else if (++stuck >= 2) return false;
       }
@@ -249,10 +252,7 @@ bool MayClear(const State& s) {
             for (int m = 0; m < kLines && !can; ++m)
               can = m != k && (lineCards[static_cast<std::size_t>(m)] & ~free) == 0;
           }
-          if (!can && bare) {
-            can = true;
-            for (int r = 1; r < x.Rank() && can; ++r) can = (free & bit(Card(x.Suit(), r))) != 0;
-          }
+          if (!can && bare) can = (~free & Below(x)) == 0;
         }
         if (can) {
           free |= bit(x);
@@ -318,12 +318,41 @@ const char* VerdictName(Verdict v) {
   return "?";
 }
 
+namespace {
+
+// Random words for each card at each depth of a line and of the stock, so that a pile's key is
+// an exclusive-or of independent words rather than one long chain of multiplications.
+struct KeyWords {
+  std::array<std::array<std::uint64_t, 52>, kLineCapacity> line{};
+  std::array<std::array<std::uint64_t, 52>, kTalonCapacity> talon{};
+  std::array<std::uint64_t, kLineCapacity + 1> down{};
+  constexpr KeyWords() {
+    std::uint64_t x = 0x2545F4914F6CDD1Dull;
+    const auto next = [&x] {
+      x += 0x9E3779B97F4A7C15ull;
+      std::uint64_t z = x;
+      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+      z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+      return z ^ (z >> 31);
+    };
+    for (auto& row : line)
+      for (auto& w : row) w = next();
+    for (auto& row : talon)
+      for (auto& w : row) w = next();
+    for (auto& w : down) w = next();
+  }
+};
+constexpr KeyWords kKeyWords;
+
+}  // namespace
+
 std::uint64_t Solver::CanonicalKey(const State& s) {
   std::array<std::uint64_t, kLines> lineKeys{};
   for (int k = 0; k < kLines; ++k) {
     const Line& l = s.line(k);
-    std::uint64_t h = static_cast<std::uint64_t>(FaceDown(s, l)) * 0x100000001B3ull + 0x51ED27u;
-    for (const Card c : l.cards()) h = (h ^ static_cast<std::uint64_t>(c.Code() + 1)) * 0x100000001B3ull;
+    std::uint64_t h = kKeyWords.down[static_cast<std::size_t>(FaceDown(s, l))];
+    for (int i = 0; i < l.size(); ++i)
+      h ^= kKeyWords.line[static_cast<std::size_t>(i)][static_cast<std::size_t>(l[i].Code())];
     lineKeys[static_cast<std::size_t>(k)] = Mix(h, static_cast<std::uint64_t>(l.size()));
   }
   std::sort(lineKeys.begin(), lineKeys.end());
@@ -335,8 +364,15 @@ std::uint64_t Solver::CanonicalKey(const State& s) {
   h = Mix(h, heights);
   const int len = s.stock().size() + s.waste().size();
   std::uint64_t talon = static_cast<std::uint64_t>(len);
-  for (int i = 0; i < len; ++i)
-    talon = (talon ^ static_cast<std::uint64_t>(TalonAt(s, i).Code() + 1)) * 0x100000001B3ull;
+  const int w = s.waste().size();
+  for (int i = 0; i < w; ++i)
+    talon ^=
+        kKeyWords.talon[static_cast<std::size_t>(i)][static_cast<std::size_t>(s.waste()[w - 1 - i].Code())];
+  const int top = s.stock().size() - 1;
+  for (int i = w; i < len; ++i)
+    talon ^=
+        kKeyWords
+            .talon[static_cast<std::size_t>(i)][static_cast<std::size_t>(s.stock()[top - (i - w)].Code())];
   h = Mix(h, talon);
   // One a turn, every position of the stock leads to every other. Three a turn, the positions
   // a restack reaches lead to each other; any other one is a state of its own.
@@ -365,10 +401,10 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
     const Line& l = s.line(k);
     down[static_cast<std::size_t>(k)] = FaceDown(s, l);
     if (l.empty() && firstEmpty < 0) firstEmpty = k;
-    for (int d = 0; d < l.size(); ++d) {
-      if (d > 0 && l[d].Rank() == kKing) kingWaits = true;
-      if (d >= down[static_cast<std::size_t>(k)]) atHand |= bit(l[d]);
-    }
+    std::uint64_t raised = 0;  // the line's cards above its deepest
+    for (int d = 1; d < l.size(); ++d) raised |= bit(l[d]);
+    for (int d = down[static_cast<std::size_t>(k)]; d < l.size(); ++d) atHand |= bit(l[d]);
+    kingWaits = kingWaits || (raised & kKings) != 0;
   }
   std::array<TalonCard, kTalonCapacity> talon{};
   const int talonCount = ReachableTalon(s, talon);
