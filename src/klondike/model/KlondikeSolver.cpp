@@ -106,8 +106,6 @@ Move HomeMove(const State& s, Card c) {
   return f.empty() ? Move::ToSuit(c) : Move::ToCard(c, f.back());
 }
 
-bool Stacks(Card c, Card onto) { return c.IsRed() != onto.IsRed() && c.Rank() + 1 == onto.Rank(); }
-
 // Lower rank first, then lower weight, keeping the order of equals; the lists are short, and
 // this allocates nothing.
 void SortCandidates(std::vector<Solver::Candidate>& v, std::size_t first) {
@@ -406,6 +404,26 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
     for (int d = down[static_cast<std::size_t>(k)]; d < l.size(); ++d) atHand |= bit(l[d]);
     kingWaits = kingWaits || (raised & kKings) != 0;
   }
+  // The line each top card tops, so that a card finds the lines it may go onto at once.
+  std::array<std::int8_t, cards::kDeckSize> lineTopped;
+  lineTopped.fill(-1);
+  for (int k = 0; k < kLines; ++k)
+    if (!s.line(k).empty())
+      lineTopped[static_cast<std::size_t>(s.line(k).back().Code())] = static_cast<std::int8_t>(k);
+  // Calls `use(top, line)` for each line whose top card takes `c` (not a king), in the lines' order.
+  const auto forEachHolder = [&](Card c, auto&& use) {
+    const int a = c.IsRed() ? 0 : 1;
+    const Card p(a, c.Rank() + 1), q(a + 2, c.Rank() + 1);
+    int bp = lineTopped[static_cast<std::size_t>(p.Code())],
+        bq = lineTopped[static_cast<std::size_t>(q.Code())];
+    if (bp >= 0 && bq >= 0 && bq < bp) {
+      use(q, bq);
+      use(p, bp);
+      return;
+    }
+    if (bp >= 0) use(p, bp);
+    if (bq >= 0) use(q, bq);
+  };
   std::array<TalonCard, kTalonCapacity> talon{};
   const int talonCount = ReachableTalon(s, talon);
   for (int i = 0; i < talonCount; ++i) {
@@ -515,11 +533,10 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
           out.push_back({Move::ToLine(c, firstEmpty), 0, 0, false, rank, static_cast<std::uint8_t>(32 - f)});
         continue;
       }
-      for (int b = 0; b < kLines; ++b) {
-        const Line& onto = s.line(b);
-        if (b != a && !onto.empty() && Stacks(c, onto.back()))
-          out.push_back({Move::ToCard(c, onto.back()), 0, 0, false, rank, static_cast<std::uint8_t>(32 - f)});
-      }
+      forEachHolder(c, [&](Card onto, int b) {
+        if (b != a)
+          out.push_back({Move::ToCard(c, onto), 0, 0, false, rank, static_cast<std::uint8_t>(32 - f)});
+      });
     }
   }
 
@@ -536,12 +553,10 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
                        static_cast<std::uint8_t>(t.turnsBefore + t.turnsAfter)});
       continue;
     }
-    for (int b = 0; b < kLines; ++b) {
-      const Line& onto = s.line(b);
-      if (!onto.empty() && Stacks(c, onto.back()))
-        out.push_back({Move::ToCard(c, onto.back()), t.turnsBefore, t.turnsAfter, t.restack, kFromStock,
-                       static_cast<std::uint8_t>(t.turnsBefore + t.turnsAfter)});
-    }
+    forEachHolder(c, [&](Card onto, int) {
+      out.push_back({Move::ToCard(c, onto), t.turnsBefore, t.turnsAfter, t.restack, kFromStock,
+                     static_cast<std::uint8_t>(t.turnsBefore + t.turnsAfter)});
+    });
   }
 
   for (int m = 0; m < kSuits; ++m) {
@@ -553,11 +568,7 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
       if (firstEmpty >= 0) out.push_back({Move::ToLine(c, firstEmpty), 0, 0, false, kFromSuit});
       continue;
     }
-    for (int b = 0; b < kLines; ++b) {
-      const Line& onto = s.line(b);
-      if (!onto.empty() && Stacks(c, onto.back()))
-        out.push_back({Move::ToCard(c, onto.back()), 0, 0, false, kFromSuit});
-    }
+    forEachHolder(c, [&](Card onto, int) { out.push_back({Move::ToCard(c, onto), 0, 0, false, kFromSuit}); });
   }
   SortCandidates(out, first);
 }
