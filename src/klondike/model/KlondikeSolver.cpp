@@ -168,26 +168,31 @@ bool MayClear(const State& s) {
   // every card on it has left; any card that can leave its place onto a card that could take
   // it (a king: onto a line that could empty). A card in the stock or on a foundation holds
   // nothing until it has been put on a line itself.
-  std::array<bool, 52> hold{};
-  const auto holds = [&](Card h) { return hold[static_cast<std::size_t>(h.Code())]; };
+  std::uint64_t hold = 0;
+  const auto holds = [&](Card h) { return (hold & bit(h)) != 0; };
   const auto reckonHolders = [&] {
     bool anyEmptying = false;
     for (int m = 0; m < kLines; ++m)
       anyEmptying = anyEmptying || (lineCards[static_cast<std::size_t>(m)] & ~free) == 0;
-    for (int r = 13; r >= 1; --r)
-      for (int m = 0; m < kSuits; ++m) {
-        const Card h(m, r);
-        bool can = (lineAll & bit(h)) != 0 && (above[static_cast<std::size_t>(h.Code())] & ~free) == 0;
-        if (!can && (free & bit(h)) != 0) {
-          if (r == 13) {
-            can = anyEmptying;
-          } else {
-            const int a = h.IsRed() ? 0 : 1;
-            can = holds(Card(a, r + 1)) || holds(Card(a + 2, r + 1));
-          }
-        }
-        hold[static_cast<std::size_t>(h.Code())] = can;
+    // Line cards with nothing but cards that can leave on them.
+    hold = 0;
+    for (int k = 0; k < kLines; ++k) {
+      const Line& l = s.line(k);
+      for (int i = l.size() - 1; i >= 0; --i) {
+        hold |= bit(l[i]);
+        if ((free & bit(l[i])) == 0) break;
       }
+    }
+    if (anyEmptying) hold |= free & kKings;
+    // Then, from the queens down, a card that can leave onto a holder one higher.
+    constexpr std::uint64_t kBlack = std::uint64_t{1} | std::uint64_t{1} << 26;  // the black aces
+    constexpr std::uint64_t kRed = std::uint64_t{1} << 13 | std::uint64_t{1} << 39;
+    for (int r = 12; r >= 1; --r) {
+      const std::uint64_t higher = hold >> r;  // the cards one rank up, as aces
+      const std::uint64_t onRed = (higher & kRed) != 0 ? kBlack : 0;
+      const std::uint64_t onBlack = (higher & kBlack) != 0 ? kRed : 0;
+      hold |= free & (onRed | onBlack) << (r - 1);
+    }
   };
   const auto holderFree = [&](Card h) { return holds(h); };
   std::array<std::uint64_t, kLines> upCards{};
