@@ -270,7 +270,8 @@ bool MayClear(const State& s) {
 }
 
 // How near a win a state looks, lower nearer: above all the face-down cards left, then the
-// face-up cards that lie over them, the stock left three a turn, the cards not home yet.
+// face-up cards that lie over them, the stock left (counted less one a turn), the cards not
+// home yet.
 std::uint32_t GuidedScore(const State& s) {
   int down = 0, over = 0;
   for (int k = 0; k < kLines; ++k) {
@@ -281,7 +282,10 @@ std::uint32_t GuidedScore(const State& s) {
   }
   int home = 0;
   for (int m = 0; m < kSuits; ++m) home += s.foundation(m).size();
-  const int talon = s.mode() == Mode::Hard ? s.stock().size() + s.waste().size() : 0;
+  // Three a turn the stock must all but empty; one a turn a smaller stock still means fewer
+  // cards left to place.
+  const int stockLeft = s.stock().size() + s.waste().size();
+  const int talon = s.mode() == Mode::Hard ? stockLeft : stockLeft / 2;
   return static_cast<std::uint32_t>(64 * down + 4 * over + 2 * talon + (52 - home));
 }
 
