@@ -116,7 +116,7 @@ State HoldersOutOfReach(Mode mode) {
   lines[2] = Cs({"CK", "DQ", "SJ"});
   lines[3] = Cs({"HK", "CQ"});
   lines[4] = Cs({"DK", "SQ"});
-  return State::Build(mode, lines, {3}, Cs({"D9", "D10", "DJ", "C9", "H9", "H10", "HJ"}), {}, {6, 8, 6, 8});
+  return State::Build(mode, lines, {3}, Cs({"D9", "D10", "DJ", "C9", "H9", "H10", "HJ"}), {}, {9, 8, 6, 8});
 }
 
 }  // namespace
