@@ -162,8 +162,6 @@ bool MayClear(const State& s) {
   }
   const bool hard = s.mode() == Mode::Hard;
   if (!anyDown && !hard) return true;
-  std::uint64_t lineAll = 0;
-  for (int k = 0; k < kLines; ++k) lineAll |= lineCards[static_cast<std::size_t>(k)];
   // Cards that could at some time lie at the top of a line and take a card: a line card once
   // every card on it has left; any card that can leave its place onto a card that could take
   // it (a king: onto a line that could empty). A card in the stock or on a foundation holds
