@@ -286,3 +286,59 @@ TEST(KlondikeSolver, AClearedTableNeedsNoMoves) {
   EXPECT_TRUE(solver.solution().empty());
   EXPECT_EQ(solver.nodes(), 0u);
 }
+
+// The seen-table's key: lines in another order and, one a turn, another split of the same
+// stock sequence between stock and waste are one state; anything a later choice depends on
+// tells two states apart.
+TEST(KlondikeSolver, TheKeyJoinsOnlyStatesWithTheSameWaysOn) {
+  struct Table {
+    std::array<std::vector<Card>, kLines> lines;
+    std::array<int, kLines> down;
+    std::vector<Card> stock, waste;
+  };
+  const Table base{{Cs({"C7", "H9", "C8"}), Cs({"S7", "D9", "S8"}), Cs({"HK"})},
+                   {2, 1, 0},
+                   Cs({"S9", "S10", "SJ", "SQ", "SK", "C9"}),
+                   {}};
+  struct Case {
+    const char* name;
+    Table other;
+    bool sameEasy, sameHard;
+  };
+  const std::vector<Case> cases = {
+      {"the lines in another order",
+       {{Cs({"HK"}), Cs({"C7", "H9", "C8"}), {}, {}, {}, {}, Cs({"S7", "D9", "S8"})},
+        {0, 2, 0, 0, 0, 0, 1},
+        base.stock,
+        {}},
+       true,
+       true},
+      {"one card fewer face down", {base.lines, {1, 1, 0}, base.stock, {}}, false, false},
+      {"two cards of a line swapped",
+       {{Cs({"H9", "C7", "C8"}), base.lines[1], base.lines[2]}, base.down, base.stock, {}},
+       false,
+       false},
+      {"the stock turned once",
+       {base.lines, base.down, Cs({"S9", "S10", "SJ", "SQ", "SK"}), Cs({"C9"})},
+       true,
+       false},
+      {"the stock turned three cards on",
+       {base.lines, base.down, Cs({"S9", "S10", "SJ"}), Cs({"SQ", "SK", "C9"})},
+       true,
+       true},
+      {"two stock cards in another order",
+       {base.lines, base.down, Cs({"S10", "S9", "SJ", "SQ", "SK", "C9"}), {}},
+       false,
+       false},
+  };
+  for (const Mode mode : {Mode::Easy, Mode::Hard}) {
+    const std::uint64_t key =
+        Solver::CanonicalKey(State::Build(mode, base.lines, base.down, base.stock, base.waste, {6, 8, 6, 8}));
+    for (const Case& c : cases) {
+      const State other =
+          State::Build(mode, c.other.lines, c.other.down, c.other.stock, c.other.waste, {6, 8, 6, 8});
+      EXPECT_EQ(Solver::CanonicalKey(other) == key, mode == Mode::Easy ? c.sameEasy : c.sameHard)
+          << ModeName(mode) << ": " << c.name;
+    }
+  }
+}

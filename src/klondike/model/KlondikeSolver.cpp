@@ -8,6 +8,9 @@ namespace klondike::model {
 namespace {
 
 constexpr int kKing = 13;
+// The four kings, as bits by card code.
+constexpr std::uint64_t kKings =
+    std::uint64_t{1} << 12 | std::uint64_t{1} << 25 | std::uint64_t{1} << 38 | std::uint64_t{1} << 51;
 // The seen-table's mark of a state proved lost.
 constexpr std::uint32_t kProved = 0xFFFFFFFFu;
 
@@ -103,8 +106,6 @@ Move HomeMove(const State& s, Card c) {
   return f.empty() ? Move::ToSuit(c) : Move::ToCard(c, f.back());
 }
 
-bool Stacks(Card c, Card onto) { return c.IsRed() != onto.IsRed() && c.Rank() + 1 == onto.Rank(); }
-
 // Lower rank first, then lower weight, keeping the order of equals; the lists are short, and
 // this allocates nothing.
 void SortCandidates(std::vector<Solver::Candidate>& v, std::size_t first) {
@@ -118,6 +119,9 @@ void SortCandidates(std::vector<Solver::Candidate>& v, std::size_t first) {
     v[j] = c;
   }
 }
+
+// The cards of a card's suit below it, as bits by card code.
+std::uint64_t Below(Card c) { return ((std::uint64_t{1} << (c.Rank() - 1)) - 1) << (13 * c.Suit()); }
 
 std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
   h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
@@ -158,32 +162,35 @@ bool MayClear(const State& s) {
   }
   const bool hard = s.mode() == Mode::Hard;
   if (!anyDown && !hard) return true;
-  std::uint64_t lineAll = 0;
-  for (int k = 0; k < kLines; ++k) lineAll |= lineCards[static_cast<std::size_t>(k)];
   // Cards that could at some time lie at the top of a line and take a card: a line card once
   // every card on it has left; any card that can leave its place onto a card that could take
   // it (a king: onto a line that could empty). A card in the stock or on a foundation holds
   // nothing until it has been put on a line itself.
-  std::array<bool, 52> hold{};
-  const auto holds = [&](Card h) { return hold[static_cast<std::size_t>(h.Code())]; };
+  std::uint64_t hold = 0;
+  const auto holds = [&](Card h) { return (hold & bit(h)) != 0; };
   const auto reckonHolders = [&] {
     bool anyEmptying = false;
     for (int m = 0; m < kLines; ++m)
       anyEmptying = anyEmptying || (lineCards[static_cast<std::size_t>(m)] & ~free) == 0;
-    for (int r = 13; r >= 1; --r)
-      for (int m = 0; m < kSuits; ++m) {
-        const Card h(m, r);
-        bool can = (lineAll & bit(h)) != 0 && (above[static_cast<std::size_t>(h.Code())] & ~free) == 0;
-        if (!can && (free & bit(h)) != 0) {
-          if (r == 13) {
-            can = anyEmptying;
-          } else {
-            const int a = h.IsRed() ? 0 : 1;
-            can = holds(Card(a, r + 1)) || holds(Card(a + 2, r + 1));
-          }
-        }
-        hold[static_cast<std::size_t>(h.Code())] = can;
+    // Line cards with nothing but cards that can leave on them.
+    hold = 0;
+    for (int k = 0; k < kLines; ++k) {
+      const Line& l = s.line(k);
+      for (int i = l.size() - 1; i >= 0; --i) {
+        hold |= bit(l[i]);
+        if ((free & bit(l[i])) == 0) break;
       }
+    }
+    if (anyEmptying) hold |= free & kKings;
+    // Then, from the queens down, a card that can leave onto a holder one higher.
+    constexpr std::uint64_t kBlack = std::uint64_t{1} | std::uint64_t{1} << 26;  // the black aces
+    constexpr std::uint64_t kRed = std::uint64_t{1} << 13 | std::uint64_t{1} << 39;
+    for (int r = 12; r >= 1; --r) {
+      const std::uint64_t higher = hold >> r;  // the cards one rank up, as aces
+      const std::uint64_t onRed = (higher & kRed) != 0 ? kBlack : 0;
+      const std::uint64_t onBlack = (higher & kBlack) != 0 ? kRed : 0;
+      hold |= free & (onRed | onBlack) << (r - 1);
+    }
   };
   const auto holderFree = [&](Card h) { return holds(h); };
   std::array<std::uint64_t, kLines> upCards{};
@@ -217,10 +224,7 @@ bool MayClear(const State& s) {
           for (const Card h : {Card(a, r + 1), Card(a + 2, r + 1)})
             can = can || ((talon & bit(h)) ? (leaves & bit(h)) != 0 : holderFree(h));
         }
-        if (!can) {
-          can = true;
-          for (int lower = 1; lower < r && can; ++lower) can = (free & bit(Card(m, lower))) != 0;
-        }
+        if (!can) can = (~free & Below(x)) == 0;
         if (can) leaves |= bit(x);
         else if (++stuck >= 2) return false;
       }
@@ -249,10 +253,7 @@ bool MayClear(const State& s) {
             for (int m = 0; m < kLines && !can; ++m)
               can = m != k && (lineCards[static_cast<std::size_t>(m)] & ~free) == 0;
           }
-          if (!can && bare) {
-            can = true;
-            for (int r = 1; r < x.Rank() && can; ++r) can = (free & bit(Card(x.Suit(), r))) != 0;
-          }
+          if (!can && bare) can = (~free & Below(x)) == 0;
         }
         if (can) {
           free |= bit(x);
@@ -267,7 +268,8 @@ bool MayClear(const State& s) {
 }
 
 // How near a win a state looks, lower nearer: above all the face-down cards left, then the
-// face-up cards that lie over them, the stock left three a turn, the cards not home yet.
+// face-up cards that lie over them, the stock left (counted less one a turn), the cards not
+// home yet.
 std::uint32_t GuidedScore(const State& s) {
   int down = 0, over = 0;
   for (int k = 0; k < kLines; ++k) {
@@ -278,7 +280,10 @@ std::uint32_t GuidedScore(const State& s) {
   }
   int home = 0;
   for (int m = 0; m < kSuits; ++m) home += s.foundation(m).size();
-  const int talon = s.mode() == Mode::Hard ? s.stock().size() + s.waste().size() : 0;
+  // Three a turn the stock must all but empty; one a turn a smaller stock still means fewer
+  // cards left to place.
+  const int stockLeft = s.stock().size() + s.waste().size();
+  const int talon = s.mode() == Mode::Hard ? stockLeft : stockLeft / 2;
   return static_cast<std::uint32_t>(64 * down + 4 * over + 2 * talon + (52 - home));
 }
 
@@ -318,12 +323,41 @@ const char* VerdictName(Verdict v) {
   return "?";
 }
 
+namespace {
+
+// Random words for each card at each depth of a line and of the stock, so that a pile's key is
+// an exclusive-or of independent words rather than one long chain of multiplications.
+struct KeyWords {
+  std::array<std::array<std::uint64_t, 52>, kLineCapacity> line{};
+  std::array<std::array<std::uint64_t, 52>, kTalonCapacity> talon{};
+  std::array<std::uint64_t, kLineCapacity + 1> down{};
+  constexpr KeyWords() {
+    std::uint64_t x = 0x2545F4914F6CDD1Dull;
+    const auto next = [&x] {
+      x += 0x9E3779B97F4A7C15ull;
+      std::uint64_t z = x;
+      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+      z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+      return z ^ (z >> 31);
+    };
+    for (auto& row : line)
+      for (auto& w : row) w = next();
+    for (auto& row : talon)
+      for (auto& w : row) w = next();
+    for (auto& w : down) w = next();
+  }
+};
+constexpr KeyWords kKeyWords;
+
+}  // namespace
+
 std::uint64_t Solver::CanonicalKey(const State& s) {
   std::array<std::uint64_t, kLines> lineKeys{};
   for (int k = 0; k < kLines; ++k) {
     const Line& l = s.line(k);
-    std::uint64_t h = static_cast<std::uint64_t>(FaceDown(s, l)) * 0x100000001B3ull + 0x51ED27u;
-    for (const Card c : l.cards()) h = (h ^ static_cast<std::uint64_t>(c.Code() + 1)) * 0x100000001B3ull;
+    std::uint64_t h = kKeyWords.down[static_cast<std::size_t>(FaceDown(s, l))];
+    for (int i = 0; i < l.size(); ++i)
+      h ^= kKeyWords.line[static_cast<std::size_t>(i)][static_cast<std::size_t>(l[i].Code())];
     lineKeys[static_cast<std::size_t>(k)] = Mix(h, static_cast<std::uint64_t>(l.size()));
   }
   std::sort(lineKeys.begin(), lineKeys.end());
@@ -335,8 +369,15 @@ std::uint64_t Solver::CanonicalKey(const State& s) {
   h = Mix(h, heights);
   const int len = s.stock().size() + s.waste().size();
   std::uint64_t talon = static_cast<std::uint64_t>(len);
-  for (int i = 0; i < len; ++i)
-    talon = (talon ^ static_cast<std::uint64_t>(TalonAt(s, i).Code() + 1)) * 0x100000001B3ull;
+  const int w = s.waste().size();
+  for (int i = 0; i < w; ++i)
+    talon ^=
+        kKeyWords.talon[static_cast<std::size_t>(i)][static_cast<std::size_t>(s.waste()[w - 1 - i].Code())];
+  const int top = s.stock().size() - 1;
+  for (int i = w; i < len; ++i)
+    talon ^=
+        kKeyWords
+            .talon[static_cast<std::size_t>(i)][static_cast<std::size_t>(s.stock()[top - (i - w)].Code())];
   h = Mix(h, talon);
   // One a turn, every position of the stock leads to every other. Three a turn, the positions
   // a restack reaches lead to each other; any other one is a state of its own.
@@ -365,11 +406,31 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
     const Line& l = s.line(k);
     down[static_cast<std::size_t>(k)] = FaceDown(s, l);
     if (l.empty() && firstEmpty < 0) firstEmpty = k;
-    for (int d = 0; d < l.size(); ++d) {
-      if (d > 0 && l[d].Rank() == kKing) kingWaits = true;
-      if (d >= down[static_cast<std::size_t>(k)]) atHand |= bit(l[d]);
-    }
+    std::uint64_t raised = 0;  // the line's cards above its deepest
+    for (int d = 1; d < l.size(); ++d) raised |= bit(l[d]);
+    for (int d = down[static_cast<std::size_t>(k)]; d < l.size(); ++d) atHand |= bit(l[d]);
+    kingWaits = kingWaits || (raised & kKings) != 0;
   }
+  // The line each top card tops, so that a card finds the lines it may go onto at once.
+  std::array<std::int8_t, cards::kDeckSize> lineTopped;
+  lineTopped.fill(-1);
+  for (int k = 0; k < kLines; ++k)
+    if (!s.line(k).empty())
+      lineTopped[static_cast<std::size_t>(s.line(k).back().Code())] = static_cast<std::int8_t>(k);
+  // Calls `use(top, line)` for each line whose top card takes `c` (not a king), in the lines' order.
+  const auto forEachHolder = [&](Card c, auto&& use) {
+    const int a = c.IsRed() ? 0 : 1;
+    const Card p(a, c.Rank() + 1), q(a + 2, c.Rank() + 1);
+    int bp = lineTopped[static_cast<std::size_t>(p.Code())],
+        bq = lineTopped[static_cast<std::size_t>(q.Code())];
+    if (bp >= 0 && bq >= 0 && bq < bp) {
+      use(q, bq);
+      use(p, bp);
+      return;
+    }
+    if (bp >= 0) use(p, bp);
+    if (bq >= 0) use(q, bq);
+  };
   std::array<TalonCard, kTalonCapacity> talon{};
   const int talonCount = ReachableTalon(s, talon);
   for (int i = 0; i < talonCount; ++i) {
@@ -479,11 +540,10 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
           out.push_back({Move::ToLine(c, firstEmpty), 0, 0, false, rank, static_cast<std::uint8_t>(32 - f)});
         continue;
       }
-      for (int b = 0; b < kLines; ++b) {
-        const Line& onto = s.line(b);
-        if (b != a && !onto.empty() && Stacks(c, onto.back()))
-          out.push_back({Move::ToCard(c, onto.back()), 0, 0, false, rank, static_cast<std::uint8_t>(32 - f)});
-      }
+      forEachHolder(c, [&](Card onto, int b) {
+        if (b != a)
+          out.push_back({Move::ToCard(c, onto), 0, 0, false, rank, static_cast<std::uint8_t>(32 - f)});
+      });
     }
   }
 
@@ -500,12 +560,10 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
                        static_cast<std::uint8_t>(t.turnsBefore + t.turnsAfter)});
       continue;
     }
-    for (int b = 0; b < kLines; ++b) {
-      const Line& onto = s.line(b);
-      if (!onto.empty() && Stacks(c, onto.back()))
-        out.push_back({Move::ToCard(c, onto.back()), t.turnsBefore, t.turnsAfter, t.restack, kFromStock,
-                       static_cast<std::uint8_t>(t.turnsBefore + t.turnsAfter)});
-    }
+    forEachHolder(c, [&](Card onto, int) {
+      out.push_back({Move::ToCard(c, onto), t.turnsBefore, t.turnsAfter, t.restack, kFromStock,
+                     static_cast<std::uint8_t>(t.turnsBefore + t.turnsAfter)});
+    });
   }
 
   for (int m = 0; m < kSuits; ++m) {
@@ -517,11 +575,7 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
       if (firstEmpty >= 0) out.push_back({Move::ToLine(c, firstEmpty), 0, 0, false, kFromSuit});
       continue;
     }
-    for (int b = 0; b < kLines; ++b) {
-      const Line& onto = s.line(b);
-      if (!onto.empty() && Stacks(c, onto.back()))
-        out.push_back({Move::ToCard(c, onto.back()), 0, 0, false, kFromSuit});
-    }
+    forEachHolder(c, [&](Card onto, int) { out.push_back({Move::ToCard(c, onto), 0, 0, false, kFromSuit}); });
   }
   SortCandidates(out, first);
 }

@@ -30,9 +30,9 @@ const char* VerdictName(Verdict v);
 
 class Solver {
  public:
-  // States a search may enter when the caller names no budget: about 1.2 s on one core of a
+  // States a search may enter when the caller names no budget: about 1.5 s on one core of a
   // desktop, so that beside the default time limit the clock decides there.
-  static constexpr std::uint64_t kDefaultBudget = 2'000'000;
+  static constexpr std::uint64_t kDefaultBudget = 3'000'000;
   // Searching time a caller that wants an answer soon gives (SetTimeLimit).
   static constexpr std::chrono::milliseconds kDefaultTimeLimit{1000};
 
