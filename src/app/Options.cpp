@@ -71,7 +71,8 @@ const char* Usage() {
          "                     XDG data folder's solitaire/ in a window; headless keeps nothing)\n"
          "  --solve            solve the seed's deal: prints the verdict, the moves, the nodes and the time\n"
          "  --solve-script FILE  with --solve: write the won game as a script for --script\n"
-         "  --budget NODES     with --solve: the most positions the solver looks at\n";
+         "  --budget NODES     with --solve: the most positions the solver looks at (without it,\n"
+         "                     Klondike also stops after a second)\n";
 }
 
 bool IsChoice(std::string_view option) {
