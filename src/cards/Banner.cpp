@@ -34,6 +34,13 @@ void Banner::Build() {
   }
 }
 
+void Banner::ShowNoWinLeft(bool canTakeBack, std::function<void()> undo, std::function<void()> restart) {
+  std::vector<Choice> choices;
+  if (canTakeBack) choices.push_back({"Undo", "ui/icon_undo", std::move(undo)});
+  choices.push_back({"Restart", "ui/icon_restart", std::move(restart)});
+  Show("No winning moves left", std::move(choices));
+}
+
 void Banner::Show(const std::string& message, std::vector<Choice> choices) {
   Build();
   engine::GameObject* panel = panel_.get();

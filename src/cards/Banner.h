@@ -28,6 +28,9 @@ class Banner : public engine::ComponentOf<Banner> {
   // Shows `message` with a button per choice (at most two). A press hides the banner, then
   // runs its choice's action.
   void Show(const std::string& message, std::vector<Choice> choices);
+  // What a table says once the solver proves no win is left: Undo (when there is something to
+  // take back) and Restart.
+  void ShowNoWinLeft(bool canTakeBack, std::function<void()> undo, std::function<void()> restart);
   void Hide();
   bool shown() const;
   std::string message() const;

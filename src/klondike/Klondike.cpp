@@ -926,11 +926,9 @@ void Klondike::ShowAnswer() {
   const klondike::model::HintSearch::Answer answer = *hint_.answer();
   if (answer.move) ShowHint(*answer.move);
   if (!answer.lost) return;
-  std::vector<cards::Banner::Choice> choices;
-  if (!history_.empty()) choices.push_back({"Undo", "ui/icon_undo", [this] { OnPressUndoButton(); }});
-  choices.push_back({"Restart", "ui/icon_restart", [this] { OnPressRestartBottomButton(); }});
   if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr)
-    banner->Show("No winning moves left", std::move(choices));
+    banner->ShowNoWinLeft(
+        !history_.empty(), [this] { OnPressUndoButton(); }, [this] { OnPressRestartBottomButton(); });
 }
 
 void Klondike::HideHint() {

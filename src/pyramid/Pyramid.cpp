@@ -705,11 +705,9 @@ void Pyramid::ShowAnswer() {
   if (!hint_.answer()) return;
   const rules::HintSearch::Answer answer = *hint_.answer();
   if (answer.lost) {
-    std::vector<cards::Banner::Choice> choices;
-    if (!history_.empty()) choices.push_back({"Undo", "ui/icon_undo", [this] { OnPressUndoButton(); }});
-    choices.push_back({"Restart", "ui/icon_restart", [this] { OnPressRestartButton(); }});
     if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr)
-      banner->Show("No winning moves left", std::move(choices));
+      banner->ShowNoWinLeft(
+          !history_.empty(), [this] { OnPressUndoButton(); }, [this] { OnPressRestartButton(); });
     return;
   }
   if (answer.move) LightHint(HintNames(*answer.move));
