@@ -21,6 +21,8 @@ class PlayClock {
   PlayClock() = default;
 
   void Hold(Pause why) { holds_ |= Bit(why); }
+  // Holds or releases, as `held` says.
+  void HoldIf(Pause why, bool held) { held ? Hold(why) : Release(why); }
   void Release(Pause why) { holds_ &= static_cast<std::uint8_t>(~Bit(why)); }
   bool Held(Pause why) const { return (holds_ & Bit(why)) != 0; }
   bool running() const { return holds_ == 0; }

@@ -1024,6 +1024,7 @@ void Klondike::HideDrag() {
 void Klondike::Update() {
   if (!ready_) return;
   const double now = world().time();
+  clock_.HoldIf(cards::PlayClock::Pause::Hidden, !engine::Application::onScreen());
   clock_.Advance(now - lastTime_);
   lastTime_ = now;
   if (hint_.busy() && !(hint_.state() == model_)) hint_.Cancel();

@@ -64,6 +64,9 @@ class Platform {
   virtual AdSdk* ads() { return nullptr; }
   // Where documents are kept between runs; none when nothing is kept.
   virtual Storage* storage() { return nullptr; }
+  // Whether the game can be seen: false while the window is minimised or hidden, or the
+  // page's tab is in the background. Frames may still run meanwhile.
+  virtual bool onScreen() const { return true; }
 
   // What the run has played and logged, oldest first, for tests and the state dump. A long
   // session keeps the latest `kKeep` of each (trimmed in steps, so a busy session does not
@@ -95,6 +98,7 @@ class Application {
   static ScreenMetrics screen() { return Current().screen(); }
   static void Log(std::string_view line) { Current().Log(line); }
   static bool OpenURL(std::string_view url) { return Current().OpenURL(url); }
+  static bool onScreen() { return Current().onScreen(); }
 
   // A new generator: the next numbered one (see TakeRandomNumber).
   static std::unique_ptr<RandomSource> NewRandom();

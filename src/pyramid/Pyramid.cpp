@@ -796,6 +796,7 @@ void Pyramid::ShowCounters() {
 
 void Pyramid::Update() {
   const double now = world().time();
+  clock_.HoldIf(cards::PlayClock::Pause::Hidden, !engine::Application::onScreen());
   if (lastTime_ >= 0) clock_.Advance(now - lastTime_);
   lastTime_ = now;
   if (!ready_) return;

@@ -359,5 +359,18 @@ TEST_F(PyramidUndo, TheTimeAndMovesShowUnderTheTableAndTheClockWaitsForTheDeal) 
   EXPECT_EQ(Object("MainCanvas/Deck").FindChild("StockCount")->GetComponent<engine::Text>()->text, "23");
 }
 
+TEST_F(PyramidUndo, TheClockStopsWhileTheTableIsOffScreen) {
+  Open({.order = DeckFor(kClearableRows, kClearableTurns), .settle = 0.3});
+  game().Run(1.0);
+  const double shown = table().seconds();
+  EXPECT_GT(shown, 0.5);
+  game().platform.SetOnScreen(false);  // the window minimised, the page's tab behind another
+  game().Run(5.0);
+  EXPECT_NEAR(table().seconds(), shown, 0.02) << "no time counts off screen";
+  game().platform.SetOnScreen(true);
+  game().Run(1.0);
+  EXPECT_NEAR(table().seconds(), shown + 1.0, 0.05);
+}
+
 }  // namespace
 }  // namespace pyramid_test

@@ -27,7 +27,10 @@ class HeadlessPlatform : public Platform {
   HttpClient* http() override { return http_; }
   AdSdk* ads() override { return ads_; }
   Storage* storage() override { return storage_; }
+  bool onScreen() const override { return onScreen_; }
 
+  // Tests: the window minimised (false) or shown again.
+  void SetOnScreen(bool onScreen) { onScreen_ = onScreen; }
   void SetScreen(ScreenMetrics screen) { screen_ = screen; }
   void SetRuntime(RuntimePlatform runtime) { runtime_ = runtime; }
   void SetIdentifier(std::string id) { identifier_ = std::move(id); }
@@ -45,6 +48,7 @@ class HeadlessPlatform : public Platform {
 
  private:
   ScreenMetrics screen_;
+  bool onScreen_ = true;
   RuntimePlatform runtime_ = RuntimePlatform::Other;
   std::string identifier_ = SOLITAIRE_APP_IDENTIFIER;
   HttpClient* http_ = nullptr;

@@ -52,6 +52,7 @@ class SdlPlatform : public Platform {
   HttpClient* http() override { return http_; }
   AdSdk* ads() override { return ads_; }
   Storage* storage() override { return storage_; }
+  bool onScreen() const override { return onScreen_; }
 
   void SetIdentifier(std::string id) { identifier_ = std::move(id); }
   void SetHttp(HttpClient* http) { http_ = http; }
@@ -81,6 +82,7 @@ class SdlPlatform : public Platform {
   std::unique_ptr<SdlRasterizer> rasterizer_;
   std::unique_ptr<Mixer> mixer_;  // none while no device is open
   bool soundOpened_ = false;
+  bool onScreen_ = true;                 // not minimised or hidden
   std::vector<std::string> earlyClips_;  // asked for before the device opened
   ScreenMetrics screen_;
   float dpiOverride_ = -1;

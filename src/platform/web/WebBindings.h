@@ -13,6 +13,7 @@ extern "C" {
 int solweb_canvas_width();
 int solweb_canvas_height();
 double solweb_device_pixel_ratio();
+int solweb_page_visible();
 
 // Drawing, in canvas pixels from the top left. Colours are 0..1.
 void solweb_frame_begin(float r, float g, float b);

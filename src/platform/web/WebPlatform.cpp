@@ -20,6 +20,8 @@ ScreenMetrics WebPlatform::screen() const {
   return s;
 }
 
+bool WebPlatform::onScreen() const { return solweb_page_visible() != 0; }
+
 void WebPlatform::PlayClip(const ClipData& clip) { solweb_audio_play(clip.path.c_str()); }
 
 void WebPlatform::WriteLog(std::string_view line) { solweb_log(std::string(line).c_str()); }

@@ -35,6 +35,8 @@ class WebPlatform : public Platform {
   HttpClient* http() override { return &http_; }
   AdSdk* ads() override { return &ads_; }
   Storage* storage() override { return &storage_; }
+  // The page's tab is in front.
+  bool onScreen() const override;
 
  protected:
   void PlayClip(const ClipData& clip) override;

@@ -311,6 +311,9 @@ mergeInto(LibraryManager.library, {
   solweb_canvas_height__deps: ['$SolWeb'],
   solweb_canvas_height: function() { SolWeb.init(); return SolWeb.canvas.height; },
   solweb_device_pixel_ratio: function() { return window.devicePixelRatio || 1; },
+  solweb_page_visible: function() {
+    return typeof document !== 'undefined' && document.visibilityState === 'hidden' ? 0 : 1;
+  },
 
   solweb_frame_begin__deps: ['$SolWeb'],
   solweb_frame_begin: function(r, g, b) {
