@@ -309,20 +309,6 @@ State OneATurn(const State& s) {
 
 }  // namespace
 
-const char* VerdictName(Verdict v) {
-  switch (v) {
-    case Verdict::Running:
-      return "running";
-    case Verdict::Winnable:
-      return "winnable";
-    case Verdict::NotWinnable:
-      return "not winnable";
-    case Verdict::Unknown:
-      return "unknown";
-  }
-  return "?";
-}
-
 namespace {
 
 // Random words for each card at each depth of a line and of the stock, so that a pile's key is

@@ -21,12 +21,13 @@
 #include <optional>
 #include <vector>
 
+#include "cards/Verdict.h"
 #include "klondike/model/KlondikeModel.h"
 
 namespace klondike::model {
 
-enum class Verdict : std::uint8_t { Running, Winnable, NotWinnable, Unknown };
-const char* VerdictName(Verdict v);
+using cards::Verdict;
+using cards::VerdictName;
 
 class Solver {
  public:

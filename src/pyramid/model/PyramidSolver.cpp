@@ -767,18 +767,6 @@ class TurnOrderGame {
 
 }  // namespace
 
-const char* VerdictName(Verdict v) {
-  switch (v) {
-    case Verdict::Winnable:
-      return "winnable";
-    case Verdict::NotWinnable:
-      return "not winnable";
-    case Verdict::Unknown:
-      return "unknown";
-  }
-  return "?";
-}
-
 struct Solver::Search {
   // HARD is searched in the pool first, as if it had no round limit: a deal lost there is
   // lost with three passes too, and that answer comes in a few hundred positions.

@@ -10,12 +10,13 @@
 #include <memory>
 #include <vector>
 
+#include "cards/Verdict.h"
 #include "pyramid/model/PyramidModel.h"
 
 namespace pyramid::model {
 
-enum class Verdict : std::uint8_t { Winnable, NotWinnable, Unknown };
-const char* VerdictName(Verdict v);  // "winnable", "not winnable", "unknown"
+using cards::Verdict;
+using cards::VerdictName;
 
 struct SolverOptions {
   // Positions the search may look at before it answers "unknown".
