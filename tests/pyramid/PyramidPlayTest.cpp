@@ -251,16 +251,24 @@ class TableInvariants {
   std::set<std::string> frontBefore_;
 };
 
-class PyramidRandomPlay : public PyramidTable, public ::testing::WithParamInterface<E> {};
+// A run's difficulty, and whether its player also presses undo and hint.
+struct RandomRun {
+  E mode;
+  bool undoAndHint;
+};
+
+class PyramidRandomPlay : public PyramidTable, public ::testing::WithParamInterface<RandomRun> {};
 
 TEST_P(PyramidRandomPlay, RandomTapsAndPressesNeverBreakTheTable) {
-  const E mode = GetParam();
+  const E mode = GetParam().mode;
+  const bool undoAndHint = GetParam().undoAndHint;
   Open({.mode = mode, .settle = 0});
   // Real shuffles from a fixed seed, so that a failure can be replayed; every second deal
   // is one that can be cleared, and these seeds' players do clear one, so the runs reach the
   // dialog too.
   engine::Application::SetRandomFactory(nullptr);
-  engine::Application::SetSeed(11);
+  // With undo and hint in the mix, seed 11's players reach a clear in both difficulties.
+  engine::Application::SetSeed(undoAndHint ? 11u : mode == E::EASY ? 2u : 4u);
   const std::shared_ptr<engine::RandomSource> random = engine::Application::NewRandom();
   const std::vector<int> clearable = DrawsFor(DeckFor(kClearableRows, kClearableTurns));
   engine::Application::SetRandomFactory([this, random, clearable]() -> std::unique_ptr<engine::RandomSource> {
@@ -339,9 +347,9 @@ TEST_P(PyramidRandomPlay, RandomTapsAndPressesNeverBreakTheTable) {
            o = o->parent())
         home = o->GetComponent<HomeButton>() != nullptr;
       if (!home) touch(at);
-    } else if (roll < 97) {
+    } else if (undoAndHint && roll < 97) {
       target = world().Find("MainCanvas/UndoButton");
-    } else {
+    } else if (undoAndHint) {
       target = world().Find("MainCanvas/HintButton");
       ++hints;
     }
@@ -358,7 +366,13 @@ TEST_P(PyramidRandomPlay, RandomTapsAndPressesNeverBreakTheTable) {
       << "no clear in this run: after a change in play, pick seeds that reach one again";
 }
 
-INSTANTIATE_TEST_SUITE_P(Difficulties, PyramidRandomPlay, ::testing::Values(E::EASY, E::HARD));
+INSTANTIATE_TEST_SUITE_P(Difficulties, PyramidRandomPlay,
+                         ::testing::Values(RandomRun{E::EASY, false}, RandomRun{E::HARD, false},
+                                           RandomRun{E::EASY, true}, RandomRun{E::HARD, true}),
+                         [](const ::testing::TestParamInfo<RandomRun>& info) {
+                           return std::string(info.param.mode == E::EASY ? "Easy" : "Hard") +
+                                  (info.param.undoAndHint ? "WithUndoAndHint" : "");
+                         });
 
 }  // namespace
 }  // namespace pyramid_test
