@@ -76,7 +76,11 @@ int main(int argc, char** argv) {
   if (!options.houseAds.empty()) SetHouseAdEndpoint(options.houseAds);
 
   // Services the backends hand to the game; they outlive the world.
-  engine::CurlHttpClient http;
+  // The window's transfers run in the fetch helper, so that its process never loads libcurl
+  // and its TLS libraries; headless runs keep them in process, as the tests do.
+  engine::CurlSettings httpSettings;
+  httpSettings.inHelper = !options.headless;
+  engine::CurlHttpClient http(httpSettings);
   // This build has no ad network: loads fail at once and the game goes on, or placeholders
   // show where the banner and the interstitial would be.
   engine::NoAdSdk noAds;
@@ -128,8 +132,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "solitaire: cannot open a window: %s\n(try --headless)\n", error.c_str());
       return 1;
     }
-    // libcurl loads once the first frame is up: the home screen asks for its house ads at
-    // once, and those wait a frame rather than the window waiting for libcurl.
+    // The fetch helper starts once the first frame is up: the home screen asks for its house
+    // ads at once, and those wait a frame rather than the window waiting for the helper.
     http.Hold();
     desktop->SetHttp(&http);
     desktop->SetAds(&ads);

@@ -1,18 +1,20 @@
 #pragma once
-// The desktop's and the tests' HTTP client, on libcurl.
+// The desktop's and the tests' HTTP client.
 //
-// Implements: GET of text and of pictures with the request's headers; transfers run inside
-// libcurl's multi interface and advance only in `Poll`, once per frame, so nothing ever
-// blocks the frame loop. Every operation completes in `Poll`, on the main thread, also when
-// it failed at once. A picture's header is read first (`ReadPictureHeader`); accepted ones
-// decode one after another on a thread of the client's own, so that no picture, however its
-// decoder fares, holds a frame; their requests complete in a later `Poll` as usual.
+// Implements: GET of text and of pictures with the request's headers; the transfers run in
+// the fetch helper, a process of its own (`CurlSettings::inHelper`, the window), or on
+// libcurl in this process (headless runs and most tests, or when the helper is missing),
+// and advance only in `Poll`, once per frame, so nothing ever blocks the frame loop. Every
+// operation completes in `Poll`, on the main thread, also when it failed at once. A
+// picture's header is read first (`ReadPictureHeader`); accepted ones decode one after
+// another on a thread of the client's own, so that no picture, however its decoder fares,
+// holds a frame; their requests complete in a later `Poll` as usual.
 // Limitations: http and https only, redirects too (at most `maxRedirects`); certificates are
 // always verified; answers past `maxBodyBytes` and pictures past `maxImagePixels` are
-// refused; WebP only where SDL2_image has it. Without libcurl on the machine every request
-// fails with a clear error and the game goes on.
-// Dependencies: libcurl, opened with the first request (its headers only at build time),
-// and SDL2_image for decoding.
+// refused; WebP only where SDL2_image has it. Without libcurl on the machine, or with a
+// helper that fails, requests fail with a clear error and the game goes on.
+// Dependencies: libcurl (CurlTransfers.h) or the solitaire-fetch helper (FetchHelper.h), and
+// SDL2_image for decoding.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -22,19 +24,20 @@
 
 #include "platform/Http.h"
 #include "platform/PictureHeader.h"
+#include "platform/curl/Transfers.h"
 
 namespace engine {
 
-struct CurlSettings {
-  long connectTimeoutMs = 10000;  // to have a connection
-  long totalTimeoutMs = 30000;    // for the whole transfer
-  std::size_t maxBodyBytes = 8u << 20;
+class FetchHelper;
+
+struct CurlSettings : TransferLimits {
   // Decoded width × height; larger pictures are refused from their header, before anything
   // is decoded.
   std::size_t maxImagePixels = kMaxPicturePixels;
-  long maxRedirects = 5;
-  // Certificates are always verified; a test may point at its own authority.
-  std::string caFile;
+  // Transfers run in the fetch helper, so that this process never loads libcurl; when the
+  // helper is missing they run here, and the debug log says so once.
+  bool inHelper = false;
+  std::string helperPath;  // empty: solitaire-fetch beside the game's own executable
 };
 
 class CurlHttpClient : public HttpClient {
@@ -47,12 +50,12 @@ class CurlHttpClient : public HttpClient {
   std::shared_ptr<WebRequestOperation> Send(std::shared_ptr<WebRequest> request) override;
   void Poll() override;
   bool Busy() const override {
-    return !transfers_.empty() || !failed_.empty() || !decoding_.empty() || !heldQueue_.empty();
+    return !started_.empty() || !failed_.empty() || !decoding_.empty() || !heldQueue_.empty();
   }
 
-  // While held, requests are checked and queued but not started, and libcurl is not loaded
-  // for them: a window holds its requests until its first frame is up. `Release` starts the
-  // queued ones in the order they were sent; they complete in a `Poll` as any other.
+  // While held, requests are checked and queued but not started, and neither libcurl nor
+  // the helper is loaded for them: a window holds its requests until its first frame is up. `Release` starts
+  // the queued ones in the order they were sent; they complete in a `Poll` as any other.
   void Hold();
   void Release();
 
@@ -62,18 +65,23 @@ class CurlHttpClient : public HttpClient {
   // being decoded counts as in flight.
   void Wait(int milliseconds);
   const CurlSettings& settings() const { return settings_; }
+  // The fetch helper's process while one runs, else 0.
+  int helperProcess() const;
 
  private:
-  struct Transfer;
   class Decoder;
-  // Hands a checked request to libcurl; one that cannot start fails in the next `Poll`.
+  // Hands a checked request to the transfers; one that cannot start fails in a `Poll`.
   void Start(const std::shared_ptr<WebRequestOperation>& operation);
+  // The helper, or libcurl here when the helper is not wanted or not installed.
+  Transfers& transfers();
   // Fills in the request's outcome; false when its picture went to the decoder.
-  bool Finish(Transfer& transfer, int code);
+  bool Finish(const std::shared_ptr<WebRequestOperation>& operation, TransferOutcome& outcome);
 
   CurlSettings settings_;
-  void* multi_ = nullptr;  // CURLM*
-  std::map<void*, std::unique_ptr<Transfer>> transfers_;
+  std::unique_ptr<Transfers> transfers_;  // made with the first request
+  FetchHelper* helper_ = nullptr;         // transfers_, when it is the helper
+  std::uint64_t nextTransfer_ = 0;
+  std::map<std::uint64_t, std::shared_ptr<WebRequestOperation>> started_;   // by transfer id
   std::vector<std::shared_ptr<WebRequestOperation>> failed_;                // refused before they started
   std::unique_ptr<Decoder> decoder_;                                        // made with the first picture
   std::map<std::uint64_t, std::shared_ptr<WebRequestOperation>> decoding_;  // by picture number

@@ -1,0 +1,200 @@
+#include "platform/curl/FetchHelper.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+extern char** environ;
+
+namespace engine {
+namespace {
+
+constexpr const char* kNotAvailable = "HTTP is not available: ";
+
+std::string HowItEnded(int status) {
+  if (WIFEXITED(status)) return "exited with status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return std::string("was killed by signal ") + std::to_string(WTERMSIG(status));
+  return "stopped";
+}
+
+void CloseIfOpen(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+}  // namespace
+
+FetchHelper::FetchHelper(std::string path) : path_(std::move(path)) {}
+
+FetchHelper::~FetchHelper() {
+  // Transfers in flight are dropped without completing, as with the in-process ones.
+  inFlight_.clear();
+  Stop("");
+}
+
+std::string FetchHelper::Beside() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  return (self.parent_path() / "solitaire-fetch").string();
+}
+
+bool FetchHelper::Launch(std::string& error) {
+  // A write to a helper that died must come back as an error here, not end the game.
+  std::signal(SIGPIPE, SIG_IGN);
+  int requests[2], answers[2];
+  if (pipe2(requests, O_CLOEXEC) != 0) {
+    error = std::string("cannot make a pipe (") + std::strerror(errno) + ")";
+    return false;
+  }
+  if (pipe2(answers, O_CLOEXEC) != 0) {
+    error = std::string("cannot make a pipe (") + std::strerror(errno) + ")";
+    close(requests[0]);
+    close(requests[1]);
+    return false;
+  }
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_adddup2(&files, requests[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&files, answers[1], STDOUT_FILENO);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  char* argv[] = {path_.data(), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, path_.c_str(), &files, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&files);
+  posix_spawnattr_destroy(&attributes);
+  close(requests[0]);
+  close(answers[1]);
+  if (spawned != 0) {
+    close(requests[1]);
+    close(answers[0]);
+    error = "cannot start the fetch helper " + path_ + " (" + std::strerror(spawned) + ")";
+    return false;
+  }
+  pid_ = pid;
+  toHelper_ = requests[1];
+  fromHelper_ = answers[0];
+  fcntl(toHelper_, F_SETFL, fcntl(toHelper_, F_GETFL) | O_NONBLOCK);
+  fcntl(fromHelper_, F_SETFL, fcntl(fromHelper_, F_GETFL) | O_NONBLOCK);
+  incoming_ = FrameBuffer();
+  outgoing_.clear();
+  return true;
+}
+
+void FetchHelper::Start(TransferRequest request) {
+  if (pid_ && inFlight_.empty()) Read();  // a helper that went while idle is replaced, not written to
+  std::string error;
+  if (!pid_ && !Launch(error)) {
+    TransferOutcome failed;
+    failed.id = request.id;
+    failed.failed = true;
+    failed.error = kNotAvailable + error;
+    done_.push_back(std::move(failed));
+    return;
+  }
+  inFlight_[request.id] = request.limits.maxBodyBytes;
+  outgoing_ += EncodeRequest(request);
+  Flush();
+}
+
+void FetchHelper::Flush() {
+  while (pid_ && !outgoing_.empty()) {
+    const ssize_t n = write(toHelper_, outgoing_.data(), outgoing_.size());
+    if (n > 0) {
+      outgoing_.erase(0, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;  // the rest in a later frame
+    Stop(std::string("the fetch helper stopped taking requests (") + std::strerror(errno) + ")");
+  }
+}
+
+void FetchHelper::Read() {
+  std::size_t maxBody = 0;
+  for (const auto& [id, limit] : inFlight_) maxBody = std::max(maxBody, limit);
+  char chunk[1 << 16];
+  bool ended = false;
+  while (pid_) {
+    const ssize_t n = read(fromHelper_, chunk, sizeof chunk);
+    if (n > 0) {
+      incoming_.Append(chunk, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    break;
+  }
+  std::string error;
+  while (pid_) {
+    std::optional<std::string> payload = incoming_.Next(maxBody + kOutcomeOverhead, error);
+    if (!payload) break;
+    TransferOutcome outcome;
+    if (!DecodeOutcome(*payload, maxBody, outcome, error)) break;
+    auto it = inFlight_.find(outcome.id);
+    if (it == inFlight_.end()) {
+      error = "an answer to request " + std::to_string(outcome.id) + ", which it was not sent";
+      break;
+    }
+    if (outcome.body.size() > it->second) {
+      error = "an answer longer than its request's limit";
+      break;
+    }
+    inFlight_.erase(it);
+    done_.push_back(std::move(outcome));
+  }
+  if (!error.empty()) return Stop("the fetch helper sent a malformed answer: " + error);
+  if (ended) Stop("the fetch helper ended");
+}
+
+void FetchHelper::Stop(const std::string& why) {
+  if (!pid_) return;
+  CloseIfOpen(toHelper_);
+  CloseIfOpen(fromHelper_);
+  // Its input closed, a helper goes by itself; one that is stuck or not the helper at all
+  // is ended here, so that waiting for it never holds the frame.
+  int status = 0;
+  pid_t ended = waitpid(pid_, &status, WNOHANG);
+  if (ended == 0) {
+    kill(pid_, SIGKILL);
+    ended = waitpid(pid_, &status, 0);
+  }
+  pid_ = 0;
+  const std::string how = ended > 0 ? " (it " + HowItEnded(status) + ")" : "";
+  for (const auto& [id, limit] : std::exchange(inFlight_, {})) {
+    TransferOutcome failed;
+    failed.id = id;
+    failed.failed = true;
+    failed.error = kNotAvailable + why + how;
+    done_.push_back(std::move(failed));
+  }
+}
+
+std::vector<TransferOutcome> FetchHelper::Take() {
+  Flush();
+  Read();
+  return std::exchange(done_, {});
+}
+
+void FetchHelper::Wait(int milliseconds) {
+  if (!done_.empty() || !pid_ || inFlight_.empty()) return;
+  pollfd watched[2] = {{fromHelper_, POLLIN, 0}, {toHelper_, POLLOUT, 0}};
+  poll(watched, outgoing_.empty() ? 1 : 2, milliseconds);
+}
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+// Transfers run by the fetch helper (solitaire-fetch), a small process of its own beside
+// the game, so that the game's process never loads libcurl and its TLS libraries.
+//
+// The helper starts with the first transfer and stays for the next ones; requests and
+// outcomes cross two pipes (FetchFrames.h) that the game only ever reads and writes without
+// blocking. What comes back is checked like any outside input: a malformed frame, an answer
+// to a request never sent, or a helper that stops (crashed, killed, exited) fails every
+// transfer in flight with "HTTP is not available: ...", and the next transfer starts a
+// fresh helper.
+// Limitations: Linux (posix_spawn, /proc/self/exe); SIGPIPE is ignored in the game from the
+// first start on, so that a dead helper is an error and not the game's end.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/curl/FetchFrames.h"
+#include "platform/curl/Transfers.h"
+
+namespace engine {
+
+class FetchHelper final : public Transfers {
+ public:
+  explicit FetchHelper(std::string path);
+  ~FetchHelper() override;
+  FetchHelper(const FetchHelper&) = delete;
+  FetchHelper& operator=(const FetchHelper&) = delete;
+
+  void Start(TransferRequest request) override;
+  std::vector<TransferOutcome> Take() override;
+  void Wait(int milliseconds) override;
+  bool Busy() const override { return !inFlight_.empty() || !done_.empty(); }
+
+  // The running helper's process, 0 when none runs.
+  pid_t process() const { return pid_; }
+  // Where the installed helper lies: beside the game's own executable.
+  static std::string Beside();
+
+ private:
+  bool Launch(std::string& error);
+  void Flush();  // writes what the pipe takes now
+  void Read();   // reads what has come, and the frames it makes
+  // Ends the helper and fails every transfer in flight with `why`.
+  void Stop(const std::string& why);
+
+  std::string path_;
+  pid_t pid_ = 0;
+  int toHelper_ = -1, fromHelper_ = -1;
+  std::string outgoing_;  // written when the pipe takes it
+  FrameBuffer incoming_;
+  std::map<std::uint64_t, std::size_t> inFlight_;  // by id: the body limit of each
+  std::vector<TransferOutcome> done_;
+};
+
+}  // namespace engine
