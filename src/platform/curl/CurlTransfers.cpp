@@ -37,7 +37,8 @@ struct CurlApi {
 CurlApi LoadCurl() {
   CurlApi api;
   void* library = nullptr;
-  for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"})
+  // Debian's GnuTLS build first: it leaves OpenSSL's libssl out, 0.8 MB less to load.
+  for (const char* name : {"libcurl-gnutls.so.4", "libcurl.so.4", "libcurl.so"})
     if ((library = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
   if (!library) {
     const char* why = dlerror();
