@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "HouseAdTestSupport.h"
+#include "ads/AdSettings.h"
 #include "platform/Platform.h"
 #include "platform/curl/CurlHttpClient.h"
 #include "platform/curl/FetchFrames.h"
+#include "platform/headless/HeadlessGame.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 namespace {
@@ -238,6 +240,36 @@ TEST_F(FetchHelperTest, AMalformedAnswerOrAStoppedHelperFailsEveryRequestInFligh
     EXPECT_EQ(http.helperProcess(), 0) << "the fake is gone";
     EXPECT_FALSE(http.Busy());
   }
+}
+
+// The home screen's house-ad panel, filled from our house-ad server through the helper.
+TEST(FetchHelperHomeTest, TheHomeScreensBannerComesThroughTheHelper) {
+  ScratchDir dir;
+  dir.WritePicture("a.png", 64, 10);
+  dir.Write("link.txt", "{base}/a.png,https://a.example/\n");
+  HouseAdServer server{{dir.path()}};
+  std::string error;
+  ASSERT_TRUE(server.Start(error)) << error;
+  SetHouseAdEndpoint(server.base() + "/sp/ad_system/link.php");
+  engine::CurlHttpClient http(InHelper());
+  engine::HeadlessGame game{{1080, 1920, 420}};
+  game.platform.SetHttp(&http);
+  ASSERT_TRUE(game.Load("Scenes/Home")) << game.world.lastError();
+  game.Frame();
+  const int helper = http.helperProcess();
+  for (int i = 0; i < 4000 && http.Busy(); ++i) {
+    http.Wait(5);
+    game.Frame();
+  }
+  game.Frame();
+  SetHouseAdEndpoint(SOLITAIRE_HOUSE_AD_ENDPOINT);
+  EXPECT_NE(helper, 0);
+  engine::GameObject* banner = game.world.Find("MainCanvas/HouseAdPanel/HouseAdBanner1");
+  ASSERT_NE(banner, nullptr);
+  const auto& sprite = banner->GetComponent<engine::Image>()->sprite;
+  ASSERT_TRUE(sprite && sprite->texture) << (game.platform.log.empty() ? "" : game.platform.log.back());
+  EXPECT_EQ(sprite->texture->width, 64);
+  EXPECT_TRUE(sprite->texture->path.empty()) << "the downloaded picture, not the scene's own";
 }
 
 }  // namespace
