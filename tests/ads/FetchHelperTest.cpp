@@ -219,6 +219,7 @@ TEST_F(FetchHelperTest, AMalformedAnswerOrAStoppedHelperFailsEveryRequestInFligh
       {"not an answer", engine::EncodeRequest({}), "", "sent a malformed answer: not an answer"},
       {"a frame cut short", answer(0, 200, "hi").substr(0, 20), "exit 0", "ended (it exited with status 0)"},
       {"exits with an error", "", "exit 3", "(it exited with status 3)"},
+      {"never answers", "", "exec sleep 60", "did not answer in time"},
   };
   int number = 0;
   for (const Case& c : cases) {
@@ -226,6 +227,7 @@ TEST_F(FetchHelperTest, AMalformedAnswerOrAStoppedHelperFailsEveryRequestInFligh
     engine::CurlSettings settings =
         InHelper(FakeHelper("fake" + std::to_string(++number), c.answer, c.ending));
     settings.maxBodyBytes = 100;
+    settings.totalTimeoutMs = 100;  // a real helper would have answered with a timeout
     engine::CurlHttpClient http(settings);
     std::vector<std::shared_ptr<engine::WebRequestOperation>> ops{http.Send(Get(server.Url("/text"))),
                                                                   http.Send(Get(server.Url("/text")))};

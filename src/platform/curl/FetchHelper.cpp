@@ -19,6 +19,8 @@ namespace engine {
 namespace {
 
 constexpr const char* kNotAvailable = "HTTP is not available: ";
+// How long past a request's own timeout its answer may take to come through the pipe.
+constexpr std::chrono::seconds kAnswerGrace{2};
 
 std::string HowItEnded(int status) {
   if (WIFEXITED(status)) return "exited with status " + std::to_string(WEXITSTATUS(status));
@@ -107,7 +109,9 @@ void FetchHelper::Start(TransferRequest request) {
     done_.push_back(std::move(failed));
     return;
   }
-  inFlight_[request.id] = request.limits.maxBodyBytes;
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(request.limits.totalTimeoutMs) + kAnswerGrace;
+  inFlight_[request.id] = {request.limits.maxBodyBytes, deadline};
   outgoing_ += EncodeRequest(request);
   Flush();
 }
@@ -127,7 +131,7 @@ void FetchHelper::Flush() {
 
 void FetchHelper::Read() {
   std::size_t maxBody = 0;
-  for (const auto& [id, limit] : inFlight_) maxBody = std::max(maxBody, limit);
+  for (const auto& [id, sent] : inFlight_) maxBody = std::max(maxBody, sent.maxBody);
   char chunk[1 << 16];
   bool ended = false;
   while (pid_) {
@@ -151,7 +155,7 @@ void FetchHelper::Read() {
       error = "an answer to request " + std::to_string(outcome.id) + ", which it was not sent";
       break;
     }
-    if (outcome.body.size() > it->second) {
+    if (outcome.body.size() > it->second.maxBody) {
       error = "an answer longer than its request's limit";
       break;
     }
@@ -159,7 +163,10 @@ void FetchHelper::Read() {
     done_.push_back(std::move(outcome));
   }
   if (!error.empty()) return Stop("the fetch helper sent a malformed answer: " + error);
-  if (ended) Stop("the fetch helper ended");
+  if (ended) return Stop("the fetch helper ended");
+  const auto now = std::chrono::steady_clock::now();
+  for (const auto& [id, sent] : inFlight_)
+    if (now > sent.deadline) return Stop("the fetch helper did not answer in time");
 }
 
 void FetchHelper::Stop(const std::string& why) {
@@ -176,7 +183,7 @@ void FetchHelper::Stop(const std::string& why) {
   }
   pid_ = 0;
   const std::string how = ended > 0 ? " (it " + HowItEnded(status) + ")" : "";
-  for (const auto& [id, limit] : std::exchange(inFlight_, {})) {
+  for (const auto& [id, sent] : std::exchange(inFlight_, {})) {
     TransferOutcome failed;
     failed.id = id;
     failed.failed = true;

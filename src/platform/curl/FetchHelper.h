@@ -7,11 +7,13 @@
 // blocking. What comes back is checked like any outside input: a malformed frame, an answer
 // to a request never sent, or a helper that stops (crashed, killed, exited) fails every
 // transfer in flight with "HTTP is not available: ...", and the next transfer starts a
-// fresh helper.
+// fresh helper. A helper that answers nothing well past a request's timeout is ended the same
+// way.
 // Limitations: Linux (posix_spawn, /proc/self/exe); SIGPIPE is ignored in the game from the
 // first start on, so that a dead helper is an error and not the game's end.
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -51,7 +53,12 @@ class FetchHelper final : public Transfers {
   int toHelper_ = -1, fromHelper_ = -1;
   std::string outgoing_;  // written when the pipe takes it
   FrameBuffer incoming_;
-  std::map<std::uint64_t, std::size_t> inFlight_;  // by id: the body limit of each
+  struct Sent {
+    std::size_t maxBody;
+    // Past it the helper is taken for stuck: its own timeout would have answered by then.
+    std::chrono::steady_clock::time_point deadline;
+  };
+  std::map<std::uint64_t, Sent> inFlight_;  // by id
   std::vector<TransferOutcome> done_;
 };
 
