@@ -183,12 +183,16 @@ def first_files(scenes, data_loader):
     return first
 
 
-def page(source, site, first):
+def page(source, site, first, helper):
+    """index.html with where the first files lie and the source of its helper thread."""
     text = open(source).read()
-    if "@FIRST@" not in text:
-        sys.exit("pack.py: " + source + " has no place for the first files (@FIRST@)")
+    for mark in ["@FIRST@", "@HELPER@"]:
+        if mark not in text:
+            sys.exit("pack.py: " + source + " has no place for " + mark)
+    # (In a script, "</" would end it early.)
+    helper_text = json.dumps(open(helper).read()).replace("</", "<\\/")
     with open(os.path.join(site, "index.html"), "w") as f:
-        f.write(text.replace("@FIRST@", json.dumps(first, sort_keys=True)))
+        f.write(text.replace("@FIRST@", json.dumps(first, sort_keys=True)).replace("@HELPER@", helper_text))
 
 
 def gzip_copies(site):
@@ -227,9 +231,8 @@ def main():
     for name in ["solitaire.js", "solitaire.wasm"]:
         shutil.copy(os.path.join(args.module, name), new)
     page(os.path.join(args.page, "index.html"), new,
-         first_files(args.scenes, os.path.join(new, "solitaire-data.js")))
-    for name in ["manifest.webmanifest", "compile.js"]:
-        shutil.copy(os.path.join(args.page, name), new)
+         first_files(args.scenes, os.path.join(new, "solitaire-data.js")), os.path.join(args.page, "compile.js"))
+    shutil.copy(os.path.join(args.page, "manifest.webmanifest"), new)
     icons(args.assets, new, args.work)
     service_worker(args.page, new)
     gzip_copies(new)

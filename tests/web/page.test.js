@@ -276,11 +276,15 @@ test('a scene that cannot load is said on the page, not a blank screen', async (
   }
 });
 
-// The page's start in its parts (the module compiled in a worker, the packed data fetched in
-// the head): a part that fails falls back where it can, and says what is wrong where it cannot.
-test('the page opens without its compile worker, and names a broken module or data file', async (t) => {
+// The page's start in its parts (the module compiled and the home screen's sheet decoded in a
+// worker, the packed data fetched in the head): a part that fails falls back where it can, and
+// says what is wrong where it cannot. `helper` goes before the worker's own code.
+test('the page opens without its worker or with a worker that fails, and names a broken module or data file', async (t) => {
   const cases = [
-    {name: 'no compile worker', file: 'compile.js', answer: {status: 404, body: 'not found'}, opens: true},
+    {name: 'no workers', noWorkers: true, opens: true},
+    {name: 'a worker that cannot decode pictures (the page decodes the sheet)', helper: 'self.createImageBitmap = undefined;', opens: true},
+    {name: 'a worker that cannot download the module (the page compiles it)',
+     helper: 'self.fetch = () => Promise.reject(new TypeError("Failed to fetch"));', opens: true},
     {name: 'a module that is not one', file: 'solitaire.wasm', answer: {status: 200, contentType: 'application/wasm', body: 'not a module'},
      note: /The game stopped: the game could not be loaded \(CompileError: WebAssembly\.compile\(\): expected magic word/},
     {name: 'a data file of another build', file: 'solitaire.data', answer: {status: 200, body: Buffer.alloc(1000)},
@@ -290,7 +294,17 @@ test('the page opens without its compile worker, and names a broken module or da
     await t.test(c.name, async () => {
       const context = await run.browser.newContext(PHONE);
       try {
-        await context.route(`**/${c.file}`, (route) => route.fulfill(c.answer));
+        if (c.noWorkers) await context.addInitScript(() => { window.Worker = function() { throw new Error('no workers here'); }; });
+        if (c.helper) {
+          // The page makes its worker from a script of this type.
+          await context.addInitScript((line) => {
+            const Original = window.Blob;
+            window.Blob = function(parts, options) {
+              return new Original(options && options.type === 'text/javascript' ? [line + '\n', ...parts] : parts, options);
+            };
+          }, c.helper);
+        }
+        if (c.file) await context.route(`**/${c.file}`, (route) => route.fulfill(c.answer));
         const page = await context.newPage();
         await page.goto(run.server.url);
         if (c.opens) {
