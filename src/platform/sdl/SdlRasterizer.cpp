@@ -89,36 +89,104 @@ constexpr std::int64_t kLargestKeptPiece = 2;
 constexpr float kStretched = 4;
 
 // Decodes a PNG file straight into the software target's pixel layout (blue, green, red,
-// alpha in memory): one picture in memory while it decodes, no converted second copy. Null
-// when the file is not a PNG libpng can read; the caller then tries SDL2_image.
-SDL_Surface* DecodePngArgb(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return nullptr;
-  image.format = PNG_FORMAT_BGRA;
-  SDL_Surface* surface = nullptr;
-  if (image.width <= 16384 && image.height <= 16384)
-    surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(image.width), static_cast<int>(image.height),
-                                             32, SDL_PIXELFORMAT_ARGB8888);
-  if (!surface || !png_image_finish_read(&image, nullptr, surface->pixels, surface->pitch, nullptr)) {
-    png_image_free(&image);
-    if (surface) SDL_FreeSurface(surface);
-    return nullptr;
+// alpha in memory), row by row, keeping only `areas` of it, each as its own surface: a sheet
+// of many sprites costs only the pixels of the sprites a frame draws. Empty when the file is
+// not a PNG libpng can read; the caller then tries SDL2_image.
+// Each area is cut to the picture first (one outside it stays empty: a null surface);
+// `size` is the picture's.
+std::vector<SDL_Surface*> DecodePngAreas(const std::string& path, std::vector<SDL_Rect>& areas,
+                                         SDL_Rect& size) {
+  struct Reader {
+    FILE* file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::vector<SDL_Surface*> parts;
+    std::vector<unsigned char> row;
+    ~Reader() {
+      if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+      if (file) std::fclose(file);
+    }
+  };
+  Reader r;  // built before the jump point: a libpng error lands there with nothing to unwind
+  if (!(r.file = std::fopen(path.c_str(), "rb"))) return {};
+  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!r.png || !(r.info = png_create_info_struct(r.png))) return {};
+  r.parts.reserve(areas.size());
+  if (setjmp(png_jmpbuf(r.png))) {
+    for (SDL_Surface* part : r.parts) SDL_FreeSurface(part);
+    r.parts.clear();
+    return {};
   }
-  return surface;
+  png_init_io(r.png, r.file);
+  png_read_info(r.png, r.info);
+  const png_uint_32 width = png_get_image_width(r.png, r.info), height = png_get_image_height(r.png, r.info);
+  const int type = png_get_color_type(r.png, r.info);
+  if (width > 16384 || height > 16384 || png_get_interlace_type(r.png, r.info) != PNG_INTERLACE_NONE)
+    png_error(r.png, "not a sheet read row by row");
+  // Every kind of PNG as 8-bit blue, green, red, alpha.
+  png_set_strip_16(r.png);
+  png_set_packing(r.png);
+  if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(r.png);
+  if (type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(r.png, r.info) < 8)
+    png_set_expand_gray_1_2_4_to_8(r.png);
+  if (png_get_valid(r.png, r.info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(r.png);
+  if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(r.png);
+  png_set_add_alpha(r.png, 0xff, PNG_FILLER_AFTER);
+  png_set_bgr(r.png);
+  png_read_update_info(r.png, r.info);
+  if (png_get_rowbytes(r.png, r.info) != static_cast<std::size_t>(width) * 4)
+    png_error(r.png, "unexpected layout");
+  size = {0, 0, static_cast<int>(width), static_cast<int>(height)};
+  for (SDL_Rect& a : areas) {
+    SDL_Rect cut{0, 0, 0, 0};
+    SDL_IntersectRect(&a, &size, &cut);
+    a = cut;
+    SDL_Surface* part = nullptr;
+    if (!Empty(a) && !(part = SDL_CreateRGBSurfaceWithFormat(0, a.w, a.h, 32, SDL_PIXELFORMAT_ARGB8888)))
+      png_error(r.png, "no room for a part");
+    r.parts.push_back(part);
+  }
+  r.row.resize(static_cast<std::size_t>(width) * 4);
+  for (int y = 0; y < static_cast<int>(height); ++y) {
+    png_read_row(r.png, r.row.data(), nullptr);
+    for (std::size_t k = 0; k < areas.size(); ++k) {
+      const SDL_Rect& a = areas[k];
+      if (!r.parts[k] || y < a.y || y >= a.y + a.h) continue;
+      std::memcpy(
+          static_cast<Uint8*>(r.parts[k]->pixels) + static_cast<std::ptrdiff_t>(y - a.y) * r.parts[k]->pitch,
+          r.row.data() + static_cast<std::size_t>(a.x) * 4, static_cast<std::size_t>(a.w) * 4);
+    }
+  }
+  return std::move(r.parts);
 }
 
 }  // namespace
 
 // A picture as decoded at one density: on a software renderer the pixels themselves (the
-// source of every scaled copy), on any other a texture (and the pixels freed).
+// source of every scaled copy), on any other a texture (and the pixels freed). A sheet's
+// pixels come in parts: the rectangles of the sprites drawn so far, or the whole picture.
 struct SdlRasterizer::Atlas {
+  struct Part {
+    SDL_Rect area;  // in this density's pixels
+    SDL_Surface* pixels;
+  };
   std::weak_ptr<Texture> owner;  // the address alone could be reused by a later picture
   float scale = 0;               // of the full picture; 0 when it failed to load
-  SDL_Surface* pixels = nullptr;
+  std::string path;              // the file decoded, for the parts asked for later
+  std::vector<Part> parts;
+  int decodes = 0;
+  bool whole = false, failed = false;
+  SDL_Rect size{0, 0, 0, 0};  // the picture's, once read
   SDL_Texture* texture = nullptr;
+  const Part* PartHolding(const SDL_Rect& r) const {
+    for (const Part& p : parts)
+      if (r.x >= p.area.x && r.y >= p.area.y && r.x + r.w <= p.area.x + p.area.w &&
+          r.y + r.h <= p.area.y + p.area.h)
+        return &p;
+    return nullptr;
+  }
   ~Atlas() {
-    if (pixels) SDL_FreeSurface(pixels);
+    for (Part& p : parts) SDL_FreeSurface(p.pixels);
     if (texture) SDL_DestroyTexture(texture);
   }
 };
@@ -167,13 +235,27 @@ float SdlRasterizer::DecodedScale(const Texture& texture) const {
   return it == atlases_.end() ? 0 : it->second->scale;
 }
 
+std::size_t SdlRasterizer::DecodedBytes(const Texture& texture) const {
+  const auto it = atlases_.find(&texture);
+  std::size_t bytes = 0;
+  if (it != atlases_.end())
+    for (const Atlas::Part& p : it->second->parts) bytes += static_cast<std::size_t>(p.area.w) * p.area.h * 4;
+  return bytes;
+}
+
 // The least density of `texture` with at least `need` of its full pixels per target pixel;
-// once a denser one is decoded it stays, so a picture is not decoded again and again.
-SdlRasterizer::Atlas* SdlRasterizer::AtlasFor(const std::shared_ptr<Texture>& texture, float need) {
-  auto& slot = atlases_[texture.get()];
-  if (slot && slot->owner.lock() != texture) {  // a new picture where a freed one was
+// once a denser one is decoded it stays, so a picture is not decoded again and again. On a
+// software renderer a PNG sheet is decoded for the sprites `wanted` (rectangles in the full
+// picture's pixels) that it holds no part for; the second time it is asked for more, it is
+// decoded whole, so a table turning its cards one by one decodes it at most twice.
+SdlRasterizer::Atlas* SdlRasterizer::AtlasFor(const std::shared_ptr<Texture>& texture, float need,
+                                              const std::vector<SDL_Rect>& wanted) {
+  auto found = atlases_.find(texture.get());
+  if (found != atlases_.end() &&
+      found->second->owner.lock() != texture) {  // a new picture where a freed one was
     DropScaledCopies(texture.get());
-    slot.reset();
+    atlases_.erase(found);
+    found = atlases_.end();
   }
   std::string path = texture->path;
   float scale = 1;
@@ -182,18 +264,30 @@ SdlRasterizer::Atlas* SdlRasterizer::AtlasFor(const std::shared_ptr<Texture>& te
       path = d.path;
       scale = d.scale;
     }
-  if (slot && (slot->scale >= scale || slot->scale == 0)) return slot->scale > 0 ? slot.get() : nullptr;
-  if (slot) {  // a denser one is needed now: the copies of the coarser one go with it
+  Atlas* atlas = found != atlases_.end() ? found->second.get() : nullptr;
+  if (atlas && atlas->scale == 0) return nullptr;  // tried once
+  if (atlas && atlas->scale < scale) {  // a denser one is needed now: the copies of the coarser one go
     DropScaledCopies(texture.get());
     last_.clear();
+    atlases_.erase(found);
+    atlas = nullptr;
   }
+  if (atlas && !atlas->path.empty()) {
+    DecodeParts(*atlas, wanted);
+    return atlas;
+  }
+  if (atlas) return atlas;
+  if (software_ && !path.empty() && path.ends_with(".png")) {
+    if (wanted.empty()) return nullptr;  // nothing of it on screen yet
+    auto fresh = std::make_unique<Atlas>();
+    fresh->owner = texture;
+    fresh->scale = scale;
+    fresh->path = path;
+    if (DecodeParts(*fresh, wanted)) return (atlases_[texture.get()] = std::move(fresh)).get();
+  }
+  auto& slot = atlases_[texture.get()];
   slot = std::make_unique<Atlas>();
   slot->owner = texture;
-  if (software_ && !path.empty() && path.ends_with(".png") && (slot->pixels = DecodePngArgb(path))) {
-    SDL_SetSurfaceBlendMode(slot->pixels, SDL_BLENDMODE_NONE);
-    slot->scale = scale;
-    return slot.get();
-  }
   SDL_Surface* decoded = nullptr;
   if (!path.empty()) {
     decoded = IMG_Load(path.c_str());
@@ -204,8 +298,11 @@ SdlRasterizer::Atlas* SdlRasterizer::AtlasFor(const std::shared_ptr<Texture>& te
   if (!decoded) return nullptr;  // tried once
   if (software_) {
     // The scaled copies are made in the target's layout, so drawing them is a plain copy.
-    slot->pixels = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (slot->pixels) SDL_SetSurfaceBlendMode(slot->pixels, SDL_BLENDMODE_NONE);
+    if (SDL_Surface* pixels = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0)) {
+      SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
+      slot->parts.push_back({{0, 0, pixels->w, pixels->h}, pixels});
+      slot->whole = true;
+    }
   } else {
     slot->texture = SDL_CreateTextureFromSurface(renderer_, decoded);
     if (slot->texture) {
@@ -214,9 +311,49 @@ SdlRasterizer::Atlas* SdlRasterizer::AtlasFor(const std::shared_ptr<Texture>& te
     }
   }
   SDL_FreeSurface(decoded);  // the picture lives on once: as the pixels kept or as the texture
-  if (!slot->pixels && !slot->texture) return nullptr;
+  if (slot->parts.empty() && !slot->texture) return nullptr;
   slot->scale = scale;
   return slot.get();
+}
+
+// Decodes the parts of `atlas`'s sheet that `wanted` needs and it does not hold yet; false
+// when the file cannot be read.
+bool SdlRasterizer::DecodeParts(Atlas& atlas, const std::vector<SDL_Rect>& wanted) {
+  if (atlas.whole || atlas.failed) return !atlas.parts.empty();
+  std::vector<SDL_Rect> missing;
+  const SDL_Rect unknown{0, 0, 1 << 14, 1 << 14};
+  const SDL_Rect& picture = Empty(atlas.size) ? unknown : atlas.size;
+  for (const SDL_Rect& w : wanted) {
+    // The sprite's rectangle at this density, with a margin for the scaling's neighbours.
+    const int x0 = static_cast<int>(std::floor(w.x * atlas.scale)) - 2,
+              y0 = static_cast<int>(std::floor(w.y * atlas.scale)) - 2,
+              x1 = static_cast<int>(std::ceil((w.x + w.w) * atlas.scale)) + 2,
+              y1 = static_cast<int>(std::ceil((w.y + w.h) * atlas.scale)) + 2;
+    const SDL_Rect around{x0, y0, x1 - x0, y1 - y0};
+    SDL_Rect area{0, 0, 0, 0};
+    SDL_IntersectRect(&around, &picture, &area);
+    if (!atlas.PartHolding(area) && std::none_of(missing.begin(), missing.end(), [&](const SDL_Rect& m) {
+          return SDL_RectEquals(&m, &area);
+        }))
+      missing.push_back(area);
+  }
+  if (missing.empty()) return true;
+  atlas.whole = ++atlas.decodes > 1;
+  if (atlas.whole) missing = {picture};
+  std::vector<SDL_Surface*> parts = DecodePngAreas(atlas.path, missing, atlas.size);
+  if (parts.empty()) {
+    atlas.failed = true;
+    return !atlas.parts.empty();
+  }
+  if (atlas.whole) {
+    for (Atlas::Part& p : atlas.parts) SDL_FreeSurface(p.pixels);
+    atlas.parts.clear();
+  }
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    SDL_SetSurfaceBlendMode(parts[k], SDL_BLENDMODE_NONE);
+    atlas.parts.push_back({missing[k], parts[k]});
+  }
+  return true;
 }
 
 void SdlRasterizer::DropScaledCopies(const Texture* texture) {
@@ -247,6 +384,9 @@ const SdlRasterizer::Scaled* SdlRasterizer::ScaledCopy(const Texture* texture, c
     scaledAges_.splice(scaledAges_.begin(), scaledAges_, it->second.age);
     return &it->second;
   }
+  const SDL_Rect wanted{src[0], src[1], src[2], src[3]};
+  const Atlas::Part* part = atlas.PartHolding(wanted);
+  if (!part || !part->pixels) return nullptr;
   const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
   FitScaledBudget(bytes);
   SDL_Texture* copy =
@@ -257,10 +397,10 @@ const SdlRasterizer::Scaled* SdlRasterizer::ScaledCopy(const Texture* texture, c
   bool ok = SDL_LockTexture(copy, nullptr, &pixels, &pitch) == 0, opaque = true;
   if (ok) {
     SDL_Surface* into = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Rect from{src[0], src[1], src[2], src[3]};
+    SDL_Rect from{src[0] - part->area.x, src[1] - part->area.y, src[2], src[3]};
     ok =
-        into && (from.w == w && from.h == h ? SDL_BlitSurface(atlas.pixels, &from, into, nullptr)
-                                            : SDL_SoftStretchLinear(atlas.pixels, &from, into, nullptr)) == 0;
+        into && (from.w == w && from.h == h ? SDL_BlitSurface(part->pixels, &from, into, nullptr)
+                                            : SDL_SoftStretchLinear(part->pixels, &from, into, nullptr)) == 0;
     if (into) SDL_FreeSurface(into);
     // An opaque copy (the felt, a panel's middle) is drawn by plain copying, not blending.
     for (int y = 0; ok && opaque && y < h; ++y) {
@@ -330,7 +470,8 @@ float SdlRasterizer::Need(const DrawItem& item, const RasterLayout& layout) {
 }
 
 SdlRasterizer::Mark SdlRasterizer::MarkOf(const DrawItem& item, const RasterLayout& layout,
-                                          std::map<const Texture*, float>& need) {
+                                          std::map<const Texture*, float>& need,
+                                          std::map<const Texture*, Areas>& wanted) {
   Mark m{item.kind, nullptr, layout.Place(item.rect), Rgba(item.color), 0, 0, {0, 0, 0, 0}};
   switch (item.kind) {
     case DrawItem::Kind::Sprite: {
@@ -339,7 +480,8 @@ SdlRasterizer::Mark SdlRasterizer::MarkOf(const DrawItem& item, const RasterLayo
       const SpritePieces pieces = layout.Pieces(item, m.placed);
       if (pieces.size() == 0 || !item.sprite->texture) break;
       for (const SpritePiece& piece : pieces) m.bounds = Union(m.bounds, Snap(piece.target));
-      const Atlas* atlas = AtlasFor(item.sprite->texture, need[item.sprite->texture.get()]);
+      const Atlas* atlas = AtlasFor(item.sprite->texture, need[item.sprite->texture.get()],
+                                    wanted[item.sprite->texture.get()]);
       m.scale = atlas ? atlas->scale : 0;
       break;
     }
@@ -394,12 +536,12 @@ void SdlRasterizer::DrawItemClipped(const DrawItem& item, const Mark& mark, cons
         const SDL_Rect* from = nullptr;
         const SDL_Rect whole{src[0], src[1], src[2], src[3]};
         const Scaled* copy = nullptr;
-        if (atlas->pixels && static_cast<std::int64_t>(to.w) * to.h <= kLargestKeptPiece * screen)
+        if (!atlas->texture && static_cast<std::int64_t>(to.w) * to.h <= kLargestKeptPiece * screen)
           copy = ScaledCopy(texture.get(), *atlas, src, to.w, to.h);
         if (copy) {
           tex = copy->texture;
           SDL_SetTextureBlendMode(tex, copy->opaque && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        } else if (atlas->pixels) {
+        } else if (!atlas->texture) {
           continue;
         } else {
           from = &whole;
@@ -419,18 +561,29 @@ void SdlRasterizer::Draw(const DrawList& list, int width, int height) {
   std::vector<Mark> marks;
   marks.reserve(list.items.size());
   // Each picture at the density its most demanding sprite of the frame needs.
+  // Each picture at the density its most demanding sprite of the frame needs, and the
+  // sprites of it on screen.
   std::map<const Texture*, float> need;
-  for (const DrawItem& item : list.items)
+  std::map<const Texture*, Areas> wanted;
+  const SDL_Rect screen{0, 0, width, height};
+  for (const DrawItem& item : list.items) {
     if (const float n = Need(item, layout); n > 0) {
       float& most = need[item.sprite->texture.get()];
       most = std::max(most, n);
     }
-  for (const DrawItem& item : list.items) marks.push_back(MarkOf(item, layout, need));
+    if (item.kind != DrawItem::Kind::Sprite || !item.sprite || !item.sprite->texture) continue;
+    SDL_Rect bounds{0, 0, 0, 0};
+    for (const SpritePiece& piece : layout.Pieces(item, layout.Place(item.rect)))
+      bounds = Union(bounds, Snap(piece.target));
+    if (SDL_HasIntersection(&bounds, &screen))
+      wanted[item.sprite->texture.get()].push_back(
+          {item.sprite->x, item.sprite->y, item.sprite->w, item.sprite->h});
+  }
+  for (const DrawItem& item : list.items) marks.push_back(MarkOf(item, layout, need, wanted));
 
   // The parts of the target to draw again: where items appeared, went, moved or changed, or
   // their order did (the items both frames share in the same order are left alone).
   const std::uint32_t background = Rgba(list.background) | 0xff;
-  const SDL_Rect screen{0, 0, width, height};
   std::vector<SDL_Rect> dirty;
   const bool whole = !software_ || last_.empty() || width != lastWidth_ || height != lastHeight_ ||
                      background != lastBackground_;

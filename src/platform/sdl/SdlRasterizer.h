@@ -5,7 +5,9 @@
 // Implements: sprites (whole or sliced, tinted by their colour and alpha), plain rectangles,
 // one line of text in DejaVu Sans (rendered white and tinted), the background; where each
 // lands is the engine's `RasterLayout`, shared with the page's canvas. Each picture is decoded
-// at the least of its densities that still has a pixel for every pixel it covers on screen.
+// at the least of its densities that still has a pixel for every pixel it covers on screen;
+// on a software renderer a sheet first only for the sprites on screen, whole once more of it
+// is drawn.
 // On a software renderer every sprite piece is scaled once per drawn size and kept (the
 // latest ones up to a budget), so a frame only copies; and only what changed since the last
 // frame is drawn again (the target keeps its pixels between frames).
@@ -28,6 +30,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
+struct SDL_Rect;
 struct _TTF_Font;
 typedef struct _TTF_Font TTF_Font;  // as SDL_ttf declares it
 
@@ -53,6 +56,8 @@ class SdlRasterizer {
   std::int64_t redrawnPixels() const { return redrawn_; }
   // The scale of the density `texture` was last decoded at (0: not yet, or it failed).
   float DecodedScale(const Texture& texture) const;
+  // The bytes of `texture`'s pixels decoded and kept (on a software renderer).
+  std::size_t DecodedBytes(const Texture& texture) const;
 
  private:
   struct Atlas;
@@ -60,13 +65,16 @@ class SdlRasterizer {
   struct Scaled;
   using ScaledKey = std::tuple<const Texture*, int, int, int, int, int, int>;
 
-  Atlas* AtlasFor(const std::shared_ptr<Texture>& texture, float need);
+  using Areas = std::vector<SDL_Rect>;
+  Atlas* AtlasFor(const std::shared_ptr<Texture>& texture, float need, const Areas& wanted);
+  bool DecodeParts(Atlas& atlas, const Areas& wanted);
   const Scaled* ScaledCopy(const Texture* texture, const Atlas& atlas, const int src[4], int w, int h);
   TTF_Font* Font(int pixels, bool bold);
   struct TextEntry;
   const TextEntry* TextOf(const DrawItem& item, const RasterLayout& layout);
   static float Need(const DrawItem& item, const RasterLayout& layout);
-  Mark MarkOf(const DrawItem& item, const RasterLayout& layout, std::map<const Texture*, float>& need);
+  Mark MarkOf(const DrawItem& item, const RasterLayout& layout, std::map<const Texture*, float>& need,
+              std::map<const Texture*, Areas>& wanted);
   void DrawItemClipped(const DrawItem& item, const Mark& mark, const RasterLayout& layout);
   void DropScaledCopies(const Texture* texture);
   void FitScaledBudget(std::size_t keep);
