@@ -2,8 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_ttf.h>
+#include <ft2build.h>
 #include <png.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
@@ -160,6 +161,91 @@ std::vector<SDL_Surface*> DecodePngAreas(const std::string& path, std::vector<SD
   return std::move(r.parts);
 }
 
+// The code points of UTF-8 text; a byte that starts no valid sequence stands for U+FFFD.
+std::vector<char32_t> CodePoints(const std::string& text) {
+  std::vector<char32_t> out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const int more = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+    char32_t c = more == 0 ? b : more == 1 ? b & 0x1f : more == 2 ? b & 0x0f : b & 0x07;
+    bool ok = more >= 0 && i + static_cast<std::size_t>(more) < text.size() + (more == 0 ? 1 : 0);
+    for (int k = 1; ok && k <= more; ++k) {
+      const auto n = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      ok = (n >> 6) == 2;
+      c = c << 6 | (n & 0x3f);
+    }
+    out.push_back(ok ? c : 0xfffd);
+    i += ok ? static_cast<std::size_t>(more) + 1 : 1;
+  }
+  return out;
+}
+
+int FloorPixels(FT_Pos v) { return static_cast<int>(v >> 6); }  // of FreeType's 1/64 pixels
+int CeilPixels(FT_Pos v) { return static_cast<int>((v + 63) >> 6); }
+
+// One line of text in white, its coverage as alpha: the pen moves by each glyph's hinted
+// advance and the font's kerning; the box holds the font's ascent and descent and any ink
+// beyond them or before the pen's start. Null for a line with nothing to show.
+SDL_Surface* RenderLine(FT_Face face, int pixels, const std::string& text) {
+  if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(pixels) * 64, 0, 0) != 0) return nullptr;
+  const FT_Fixed scale = face->size->metrics.y_scale;
+  const int ascent = CeilPixels(FT_MulFix(face->ascender, scale));
+  struct Ink {
+    int x, y, w, h;  // from the pen's start on the baseline's top line
+    std::vector<unsigned char> coverage;
+  };
+  std::vector<Ink> inks;
+  int minX = 0, maxX = 0, minY = 0, maxY = CeilPixels(FT_MulFix(face->ascender - face->descender, scale));
+  FT_Pos pen = 0;
+  FT_UInt previous = 0;
+  for (const char32_t c : CodePoints(text)) {
+    const FT_UInt glyph = FT_Get_Char_Index(face, c);
+    FT_Vector kern{0, 0};
+    if (previous && glyph && FT_HAS_KERNING(face) &&
+        FT_Get_Kerning(face, previous, glyph, FT_KERNING_DEFAULT, &kern) == 0)
+      pen += kern.x;
+    previous = glyph;
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_RENDER) != 0) continue;
+    const FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.pitch > 0 && bitmap.width > 0 && bitmap.rows > 0) {
+      Ink ink{FloorPixels(pen) + slot->bitmap_left,
+              ascent - slot->bitmap_top,
+              static_cast<int>(bitmap.width),
+              static_cast<int>(bitmap.rows),
+              {}};
+      ink.coverage.resize(static_cast<std::size_t>(ink.w) * ink.h);
+      for (int y = 0; y < ink.h; ++y)
+        std::memcpy(ink.coverage.data() + static_cast<std::size_t>(y) * ink.w,
+                    bitmap.buffer + y * bitmap.pitch, static_cast<std::size_t>(ink.w));
+      minX = std::min(minX, ink.x), maxX = std::max(maxX, ink.x + ink.w);
+      minY = std::min(minY, ink.y), maxY = std::max(maxY, ink.y + ink.h);
+      inks.push_back(std::move(ink));
+    }
+    pen += slot->advance.x;
+    maxX = std::max(maxX, CeilPixels(pen));
+  }
+  if (maxX <= minX) return nullptr;
+  SDL_Surface* line =
+      SDL_CreateRGBSurfaceWithFormat(0, maxX - minX, maxY - minY, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!line) return nullptr;
+  for (int y = 0; y < line->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(line->pixels) + y * line->pitch);
+    std::fill(row, row + line->w, 0x00ffffffu);
+  }
+  for (const Ink& ink : inks)
+    for (int y = 0; y < ink.h; ++y) {
+      auto* row =
+          reinterpret_cast<Uint32*>(static_cast<Uint8*>(line->pixels) + (ink.y - minY + y) * line->pitch);
+      for (int x = 0; x < ink.w; ++x) {
+        Uint32& pixel = row[ink.x - minX + x];
+        const Uint32 alpha = ink.coverage[static_cast<std::size_t>(y) * ink.w + x];
+        pixel = std::max(pixel >> 24, alpha) << 24 | 0xffffff;  // touching glyphs: the more covered wins
+      }
+    }
+  return line;
+}
+
 }  // namespace
 
 // A picture as decoded at one density: on a software renderer the pixels themselves (the
@@ -214,7 +300,6 @@ struct SdlRasterizer::Mark {
 };
 
 SdlRasterizer::SdlRasterizer(SDL_Renderer* renderer) : renderer_(renderer) {
-  if (!TTF_WasInit()) TTF_Init();
   SDL_RendererInfo info;
   software_ =
       SDL_GetRendererInfo(renderer, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0;
@@ -224,8 +309,9 @@ SdlRasterizer::~SdlRasterizer() {
   for (auto& [k, e] : scaled_) SDL_DestroyTexture(e.texture);
   atlases_.clear();
   for (auto& [k, e] : texts_) SDL_DestroyTexture(e.texture);
-  for (auto& [k, f] : fonts_)
-    if (f) TTF_CloseFont(f);
+  for (FT_Face face : faces_)
+    if (face) FT_Done_Face(face);
+  if (fonts_) FT_Done_FreeType(fonts_);
 }
 
 void SdlRasterizer::Invalidate() { last_.clear(); }
@@ -419,13 +505,12 @@ const SdlRasterizer::Scaled* SdlRasterizer::ScaledCopy(const Texture* texture, c
   return &scaled_.emplace(key, Scaled{copy, bytes, opaque, scaledAges_.begin()}).first->second;
 }
 
-TTF_Font* SdlRasterizer::Font(int pixels, bool bold) {
-  pixels = std::clamp(pixels, 4, 400);
-  const auto key = std::make_pair(pixels, bold);
-  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  TTF_Font* font = TTF_OpenFont(bold ? kBoldFont : kFont, pixels);
-  fonts_[key] = font;
-  return font;
+FT_Face SdlRasterizer::Font(bool bold) {
+  if (triedFont_[bold]) return faces_[bold];
+  triedFont_[bold] = true;
+  if (!fonts_ && FT_Init_FreeType(&fonts_) != 0) fonts_ = nullptr;
+  if (fonts_ && FT_New_Face(fonts_, bold ? kBoldFont : kFont, 0, &faces_[bold]) != 0) faces_[bold] = nullptr;
+  return faces_[bold];
 }
 
 const SdlRasterizer::TextEntry* SdlRasterizer::TextOf(const DrawItem& item, const RasterLayout& layout) {
@@ -435,9 +520,9 @@ const SdlRasterizer::TextEntry* SdlRasterizer::TextOf(const DrawItem& item, cons
     textAges_.splice(textAges_.begin(), textAges_, it->second.age);
     return &it->second;
   }
-  TTF_Font* font = Font(pixels, item.bold);
+  FT_Face font = Font(item.bold);
   if (!font) return nullptr;
-  SDL_Surface* surface = TTF_RenderUTF8_Blended(font, item.text.c_str(), SDL_Color{255, 255, 255, 255});
+  SDL_Surface* surface = RenderLine(font, std::clamp(pixels, 4, 400), item.text);
   if (!surface) return nullptr;
   SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
   const int w = surface->w, h = surface->h;

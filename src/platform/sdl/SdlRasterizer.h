@@ -14,8 +14,8 @@
 // Limitations: text is one line, no wrapping; fonts are read from Debian's fonts-dejavu-core
 // folder (no text without it); a packed picture that fails to load is tried once and then
 // left out of every frame; the text cache keeps the latest 256 lines.
-// Dependencies: SDL2, SDL2_image (pictures, the screenshot's PNG), SDL2_ttf. Only the .cpp
-// includes their headers; this one names their types.
+// Dependencies: SDL2, SDL2_image (pictures other than PNG, the screenshot's PNG), libpng,
+// FreeType. Only the .cpp includes their headers; this one names their types.
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -31,8 +31,10 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
 struct SDL_Rect;
-struct _TTF_Font;
-typedef struct _TTF_Font TTF_Font;  // as SDL_ttf declares it
+struct FT_FaceRec_;
+struct FT_LibraryRec_;
+typedef struct FT_FaceRec_* FT_Face;  // as FreeType declares them
+typedef struct FT_LibraryRec_* FT_Library;
 
 namespace engine {
 struct PixelRect;
@@ -69,7 +71,7 @@ class SdlRasterizer {
   Atlas* AtlasFor(const std::shared_ptr<Texture>& texture, float need, const Areas& wanted);
   bool DecodeParts(Atlas& atlas, const Areas& wanted);
   const Scaled* ScaledCopy(const Texture* texture, const Atlas& atlas, const int src[4], int w, int h);
-  TTF_Font* Font(int pixels, bool bold);
+  FT_Face Font(bool bold);
   struct TextEntry;
   const TextEntry* TextOf(const DrawItem& item, const RasterLayout& layout);
   static float Need(const DrawItem& item, const RasterLayout& layout);
@@ -82,7 +84,9 @@ class SdlRasterizer {
   SDL_Renderer* renderer_;
   bool software_ = false;
   std::map<const Texture*, std::unique_ptr<Atlas>> atlases_;
-  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  FT_Library fonts_ = nullptr;
+  FT_Face faces_[2] = {nullptr, nullptr};  // regular, bold
+  bool triedFont_[2] = {false, false};
   using TextKey = std::tuple<std::string, int, bool>;
   struct TextEntry {
     SDL_Texture* texture;
