@@ -89,6 +89,14 @@ constexpr std::int64_t kLargestKeptPiece = 2;
 // A sprite drawn at more than this many target pixels per picture pixel counts as stretched.
 constexpr float kStretched = 4;
 
+// A piece drawn over at least this many times its own pixels, and over this many target
+// pixels or more (the felt under the whole table), is stretched straight into the target
+// whenever it is drawn instead of kept scaled: a screenful of pixels kept for a picture of a
+// few thousand. It is drawn in strips of this many rows.
+constexpr std::int64_t kStretchedArea = 16;
+constexpr std::int64_t kLeastStretchedPiece = 1 << 16;
+constexpr int kStripRows = 4;
+
 // Decodes a PNG file straight into the software target's pixel layout (blue, green, red,
 // alpha in memory), row by row, keeping only `areas` of it, each as its own surface: a sheet
 // of many sprites costs only the pixels of the sprites a frame draws. Empty when the file is
@@ -159,6 +167,15 @@ std::vector<SDL_Surface*> DecodePngAreas(const std::string& path, std::vector<SD
     }
   }
   return std::move(r.parts);
+}
+
+// `out` = `upper` and `lower` mixed byte by byte, `lower` weighing `g` of 256. In 16 bits (at
+// most 255 × 256 + 128), which the compiler does many at a time, with AVX2 where there is.
+__attribute__((target_clones("avx2", "default"))) void BlendRows(const Uint8* upper, const Uint8* lower,
+                                                                 std::uint16_t g, Uint8* out, std::size_t n) {
+  const auto above = static_cast<std::uint16_t>(256 - g);
+  for (std::size_t k = 0; k < n; ++k)
+    out[k] = static_cast<Uint8>(static_cast<std::uint16_t>(upper[k] * above + lower[k] * g + 128) >> 8);
 }
 
 // The code points of UTF-8 text; a byte that starts no valid sequence stands for U+FFFD.
@@ -307,6 +324,7 @@ SdlRasterizer::SdlRasterizer(SDL_Renderer* renderer) : renderer_(renderer) {
 
 SdlRasterizer::~SdlRasterizer() {
   for (auto& [k, e] : scaled_) SDL_DestroyTexture(e.texture);
+  if (strip_) SDL_DestroyTexture(strip_);
   atlases_.clear();
   for (auto& [k, e] : texts_) SDL_DestroyTexture(e.texture);
   for (FT_Face face : faces_)
@@ -587,7 +605,76 @@ SdlRasterizer::Mark SdlRasterizer::MarkOf(const DrawItem& item, const RasterLayo
   return m;
 }
 
-void SdlRasterizer::DrawItemClipped(const DrawItem& item, const Mark& mark, const RasterLayout& layout) {
+// `from` (in `part`'s pixels) stretched over `to`, bilinear, only where it meets `clip`. Each
+// target pixel comes from its own place in the piece alone, so a part of the piece drawn
+// again has the pixels of the whole piece drawn once.
+void SdlRasterizer::DrawStretched(SDL_Surface* part, const SDL_Rect& from, const SDL_Rect& to,
+                                  const SDL_Rect& clip, const SDL_Color& color) {
+  SDL_Rect region;
+  if (!SDL_IntersectRect(&to, &clip, &region)) return;
+  if (!strip_ || stripWidth_ < region.w) {
+    if (strip_) SDL_DestroyTexture(strip_);
+    stripWidth_ = std::max(region.w, clip.w);
+    strip_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, stripWidth_,
+                               kStripRows);
+    if (!strip_) return;
+  }
+  // Where a target pixel's centre falls in the source, in 1/256 of its pixels, kept inside it.
+  auto place = [](int at, int target, int source) {
+    const std::int64_t p = ((2 * static_cast<std::int64_t>(at) + 1) * source * 128) / target - 128;
+    return static_cast<int>(std::clamp<std::int64_t>(p, 0, (source - 1) * std::int64_t{256}));
+  };
+  const auto* pixels = static_cast<const Uint8*>(part->pixels);
+  bool opaque = true;
+  for (int y = 0; y < from.h && opaque; ++y)
+    for (int x = 0; x < from.w && opaque; ++x)
+      opaque = pixels[(from.y + y) * part->pitch + (from.x + x) * 4 + 3] == 0xff;
+  // A source row stretched across the region.
+  const std::size_t rowSize = static_cast<std::size_t>(region.w) * 4;
+  std::vector<int> columns(static_cast<std::size_t>(region.w));
+  for (int x = 0; x < region.w; ++x)
+    columns[static_cast<std::size_t>(x)] = place(region.x - to.x + x, to.w, from.w);
+  std::vector<Uint8> rows[2] = {std::vector<Uint8>(rowSize), std::vector<Uint8>(rowSize)};
+  int rowOf[2] = {-1, -1};
+  auto stretchedRow = [&](int sy) -> const Uint8* {
+    for (int k = 0; k < 2; ++k)
+      if (rowOf[k] == sy) return rows[k].data();
+    const int k = rowOf[0] < rowOf[1] ? 0 : 1;  // the rows go down: the one above is done with
+    rowOf[k] = sy;
+    const Uint8* line = pixels + (from.y + sy) * part->pitch + from.x * 4;
+    for (int x = 0; x < region.w; ++x) {
+      const int c = columns[static_cast<std::size_t>(x)], i = c >> 8, f = c & 255,
+                j = std::min(i + 1, from.w - 1);
+      for (int ch = 0; ch < 4; ++ch)
+        rows[k][static_cast<std::size_t>(x) * 4 + ch] =
+            static_cast<Uint8>((line[i * 4 + ch] * (256 - f) + line[j * 4 + ch] * f + 128) >> 8);
+    }
+    return rows[k].data();
+  };
+  SDL_SetTextureBlendMode(strip_, opaque && color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(strip_, color.r, color.g, color.b);
+  SDL_SetTextureAlphaMod(strip_, color.a);
+  for (int top = region.y; top < region.y + region.h; top += kStripRows) {
+    const int count = std::min(kStripRows, region.y + region.h - top);
+    const SDL_Rect strip{0, 0, region.w, count};
+    void* into = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(strip_, &strip, &into, &pitch) != 0) return;
+    for (int y = 0; y < count; ++y) {
+      const int v = place(top + y - to.y, to.h, from.h), i = v >> 8, g = v & 255;
+      const Uint8* upper = stretchedRow(i);
+      const Uint8* lower = stretchedRow(std::min(i + 1, from.h - 1));
+      Uint8* out = static_cast<Uint8*>(into) + y * pitch;
+      BlendRows(upper, lower, static_cast<std::uint16_t>(g), out, rowSize);
+    }
+    SDL_UnlockTexture(strip_);
+    const SDL_Rect at{region.x, top, region.w, count};
+    SDL_RenderCopy(renderer_, strip_, &strip, &at);
+  }
+}
+
+void SdlRasterizer::DrawItemClipped(const DrawItem& item, const Mark& mark, const RasterLayout& layout,
+                                    const SDL_Rect& clip) {
   const Uint8 r = Byte(item.color.r), g = Byte(item.color.g), b = Byte(item.color.b), a = Byte(item.color.a);
   switch (item.kind) {
     case DrawItem::Kind::Solid:
@@ -621,7 +708,15 @@ void SdlRasterizer::DrawItemClipped(const DrawItem& item, const Mark& mark, cons
         const SDL_Rect* from = nullptr;
         const SDL_Rect whole{src[0], src[1], src[2], src[3]};
         const Scaled* copy = nullptr;
-        if (!atlas->texture && static_cast<std::int64_t>(to.w) * to.h <= kLargestKeptPiece * screen)
+        const std::int64_t area = static_cast<std::int64_t>(to.w) * to.h;
+        if (!atlas->texture && (area > kLargestKeptPiece * screen ||
+                                (area >= kLeastStretchedPiece && area >= kStretchedArea * src[2] * src[3]))) {
+          if (const Atlas::Part* part = atlas->PartHolding(whole); part && part->pixels)
+            DrawStretched(part->pixels, {whole.x - part->area.x, whole.y - part->area.y, whole.w, whole.h},
+                          to, clip, {r, g, b, a});
+          continue;
+        }
+        if (!atlas->texture && area <= kLargestKeptPiece * screen)
           copy = ScaledCopy(texture.get(), *atlas, src, to.w, to.h);
         if (copy) {
           tex = copy->texture;
@@ -721,7 +816,7 @@ void SdlRasterizer::Draw(const DrawList& list, int width, int height) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     for (std::size_t k = 0; k < list.items.size(); ++k)
       if (whole || SDL_HasIntersection(&marks[k].bounds, &part))
-        DrawItemClipped(list.items[k], marks[k], layout);
+        DrawItemClipped(list.items[k], marks[k], layout, part);
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
   last_ = std::move(marks);

@@ -31,6 +31,7 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
 struct SDL_Rect;
+struct SDL_Color;
 struct FT_FaceRec_;
 struct FT_LibraryRec_;
 typedef struct FT_FaceRec_* FT_Face;  // as FreeType declares them
@@ -77,7 +78,10 @@ class SdlRasterizer {
   static float Need(const DrawItem& item, const RasterLayout& layout);
   Mark MarkOf(const DrawItem& item, const RasterLayout& layout, std::map<const Texture*, float>& need,
               std::map<const Texture*, Areas>& wanted);
-  void DrawItemClipped(const DrawItem& item, const Mark& mark, const RasterLayout& layout);
+  void DrawItemClipped(const DrawItem& item, const Mark& mark, const RasterLayout& layout,
+                       const SDL_Rect& clip);
+  void DrawStretched(SDL_Surface* part, const SDL_Rect& from, const SDL_Rect& to, const SDL_Rect& clip,
+                     const SDL_Color& color);
   void DropScaledCopies(const Texture* texture);
   void FitScaledBudget(std::size_t keep);
 
@@ -98,6 +102,8 @@ class SdlRasterizer {
   std::map<ScaledKey, Scaled> scaled_;
   std::list<ScaledKey> scaledAges_;
   std::size_t scaledBytes_ = 0, scaledBudget_ = 0;
+  SDL_Texture* strip_ = nullptr;  // rows of a stretched piece on their way to the target
+  int stripWidth_ = 0;
   // What the last frame drew, to find what changed.
   std::vector<Mark> last_;
   int lastWidth_ = 0, lastHeight_ = 0;
