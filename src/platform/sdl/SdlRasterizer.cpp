@@ -127,6 +127,9 @@ std::vector<SDL_Surface*> DecodePngAreas(const std::string& path, std::vector<SD
     return {};
   }
   png_init_io(r.png, r.file);
+  // The chunks' own checksums still hold; the stream's second one inside them costs a
+  // millisecond of a start for nothing.
+  png_set_option(r.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   png_read_info(r.png, r.info);
   const png_uint_32 width = png_get_image_width(r.png, r.info), height = png_get_image_height(r.png, r.info);
   const int type = png_get_color_type(r.png, r.info);
