@@ -526,11 +526,34 @@ const SdlRasterizer::Scaled* SdlRasterizer::ScaledCopy(const Texture* texture, c
   return &scaled_.emplace(key, Scaled{copy, bytes, opaque, scaledAges_.begin()}).first->second;
 }
 
+// The face reads its file as it needs it, rather than mapping it whole (FreeType's own way):
+// the few tables it keeps cost less than the pages of the file it would touch.
 FT_Face SdlRasterizer::Font(bool bold) {
   if (triedFont_[bold]) return faces_[bold];
   triedFont_[bold] = true;
   if (!fonts_ && FT_Init_FreeType(&fonts_) != 0) fonts_ = nullptr;
-  if (fonts_ && FT_New_Face(fonts_, bold ? kBoldFont : kFont, 0, &faces_[bold]) != 0) faces_[bold] = nullptr;
+  FILE* file = fonts_ ? std::fopen(bold ? kBoldFont : kFont, "rb") : nullptr;
+  if (!file) return nullptr;
+  auto* stream = new FT_StreamRec{};
+  std::fseek(file, 0, SEEK_END);
+  stream->size = static_cast<unsigned long>(std::max(0L, std::ftell(file)));
+  stream->descriptor.pointer = file;
+  stream->read = [](FT_Stream s, unsigned long offset, unsigned char* buffer,
+                    unsigned long count) -> unsigned long {
+    FILE* f = static_cast<FILE*>(s->descriptor.pointer);
+    if (std::fseek(f, static_cast<long>(offset), SEEK_SET) != 0)
+      return count == 0 ? 1 : 0;  // a seek: 0 is success
+    return count == 0 ? 0 : std::fread(buffer, 1, count, f);
+  };
+  stream->close = [](FT_Stream s) {
+    std::fclose(static_cast<FILE*>(s->descriptor.pointer));
+    delete s;
+  };
+  FT_Open_Args open{};
+  open.flags = FT_OPEN_STREAM;
+  open.stream = stream;
+  // FreeType closes the stream itself, also when the face fails to open.
+  if (FT_Open_Face(fonts_, &open, 0, &faces_[bold]) != 0) faces_[bold] = nullptr;
   return faces_[bold];
 }
 
