@@ -79,6 +79,8 @@ TEST(SdlRasterizer, AFrameDrawnOverTheLastIsTheSameFrameDrawnWhole) {
        true},
       {"a card leaves", [](engine::DrawList& l) { l.items.erase(l.items.begin() + 3); }, true},
       {"the text changes", [](engine::DrawList& l) { l.items[5].text = "Restack"; }, true},
+      {"a card of the sheet not drawn before turns up",
+       [](engine::DrawList& l) { l.items.insert(l.items.begin() + 4, Card("C5", 120, -300)); }, true},
       {"the background changes",
        [](engine::DrawList& l) {
          l.background = {0.3f, 0.1f, 0.1f, 1};
@@ -110,6 +112,30 @@ TEST(SdlRasterizer, AFrameLikeTheLastDrawsNothingAndOneMovedCardOnlyItsPlaces) {
   list.items[3].rect.x += 150;  // clear of every other card: where it was and where it is
   rasterizer.Draw(list, kW, kH);
   EXPECT_EQ(rasterizer.redrawnPixels(), 2 * 100 * 140);
+}
+
+TEST(SdlRasterizer, ASheetIsDecodedForTheSpritesOnScreenThenWholeWhenMoreIsDrawn) {
+  Offscreen target;
+  engine::sdl::SdlRasterizer rasterizer(target.renderer);
+  engine::DrawList list;
+  list.orthographicSize = kH / 2.0f;
+  list.items.push_back(Card("SA", 0, 0));
+  list.items.push_back(Card("HK", 400, 0));  // off screen
+  const engine::Texture& sheet = *list.items[0].sprite->texture;
+  rasterizer.Draw(list, kW, kH);
+  const std::size_t whole =
+      static_cast<std::size_t>(sheet.width / 2) * (sheet.height / 2) * 4;  // the half set
+  EXPECT_GT(rasterizer.DecodedBytes(sheet), 100u * 140 * 4);
+  EXPECT_LT(rasterizer.DecodedBytes(sheet), whole / 20);
+  rasterizer.Draw(list, kW, kH);  // nothing new: nothing decoded again
+  EXPECT_LT(rasterizer.DecodedBytes(sheet), whole / 20);
+  list.items[1].rect.x = 120;  // slides in
+  rasterizer.Draw(list, kW, kH);
+  EXPECT_EQ(rasterizer.DecodedBytes(sheet), whole);
+  Offscreen fresh;
+  engine::sdl::SdlRasterizer drawnWhole(fresh.renderer);
+  drawnWhole.Draw(list, kW, kH);
+  EXPECT_TRUE(target.Pixels() == fresh.Pixels());
 }
 
 TEST(SdlRasterizer, EachPictureIsDecodedAtTheLeastDensityThatCoversItsPixels) {

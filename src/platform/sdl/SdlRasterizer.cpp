@@ -2,8 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_ttf.h>
+#include <ft2build.h>
 #include <png.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
@@ -88,37 +89,210 @@ constexpr std::int64_t kLargestKeptPiece = 2;
 // A sprite drawn at more than this many target pixels per picture pixel counts as stretched.
 constexpr float kStretched = 4;
 
+// A piece drawn over at least this many times its own pixels, and over this many target
+// pixels or more (the felt under the whole table), is stretched straight into the target
+// whenever it is drawn instead of kept scaled: a screenful of pixels kept for a picture of a
+// few thousand. It is drawn in strips of this many rows.
+constexpr std::int64_t kStretchedArea = 16;
+constexpr std::int64_t kLeastStretchedPiece = 1 << 16;
+constexpr int kStripRows = 4;
+
 // Decodes a PNG file straight into the software target's pixel layout (blue, green, red,
-// alpha in memory): one picture in memory while it decodes, no converted second copy. Null
-// when the file is not a PNG libpng can read; the caller then tries SDL2_image.
-SDL_Surface* DecodePngArgb(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return nullptr;
-  image.format = PNG_FORMAT_BGRA;
-  SDL_Surface* surface = nullptr;
-  if (image.width <= 16384 && image.height <= 16384)
-    surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(image.width), static_cast<int>(image.height),
-                                             32, SDL_PIXELFORMAT_ARGB8888);
-  if (!surface || !png_image_finish_read(&image, nullptr, surface->pixels, surface->pitch, nullptr)) {
-    png_image_free(&image);
-    if (surface) SDL_FreeSurface(surface);
-    return nullptr;
+// alpha in memory), row by row, keeping only `areas` of it, each as its own surface: a sheet
+// of many sprites costs only the pixels of the sprites a frame draws. Empty when the file is
+// not a PNG libpng can read; the caller then tries SDL2_image.
+// Each area is cut to the picture first (one outside it stays empty: a null surface);
+// `size` is the picture's.
+std::vector<SDL_Surface*> DecodePngAreas(const std::string& path, std::vector<SDL_Rect>& areas,
+                                         SDL_Rect& size) {
+  struct Reader {
+    FILE* file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::vector<SDL_Surface*> parts;
+    std::vector<unsigned char> row;
+    ~Reader() {
+      if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+      if (file) std::fclose(file);
+    }
+  };
+  Reader r;  // built before the jump point: a libpng error lands there with nothing to unwind
+  if (!(r.file = std::fopen(path.c_str(), "rb"))) return {};
+  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!r.png || !(r.info = png_create_info_struct(r.png))) return {};
+  r.parts.reserve(areas.size());
+  if (setjmp(png_jmpbuf(r.png))) {
+    for (SDL_Surface* part : r.parts) SDL_FreeSurface(part);
+    r.parts.clear();
+    return {};
   }
-  return surface;
+  png_init_io(r.png, r.file);
+  // The chunks' own checksums still hold; the stream's second one inside them costs a
+  // millisecond of a start for nothing.
+  png_set_option(r.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+  png_read_info(r.png, r.info);
+  const png_uint_32 width = png_get_image_width(r.png, r.info), height = png_get_image_height(r.png, r.info);
+  const int type = png_get_color_type(r.png, r.info);
+  if (width > 16384 || height > 16384 || png_get_interlace_type(r.png, r.info) != PNG_INTERLACE_NONE)
+    png_error(r.png, "not a sheet read row by row");
+  // Every kind of PNG as 8-bit blue, green, red, alpha.
+  png_set_strip_16(r.png);
+  png_set_packing(r.png);
+  if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(r.png);
+  if (type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(r.png, r.info) < 8)
+    png_set_expand_gray_1_2_4_to_8(r.png);
+  if (png_get_valid(r.png, r.info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(r.png);
+  if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(r.png);
+  png_set_add_alpha(r.png, 0xff, PNG_FILLER_AFTER);
+  png_set_bgr(r.png);
+  png_read_update_info(r.png, r.info);
+  if (png_get_rowbytes(r.png, r.info) != static_cast<std::size_t>(width) * 4)
+    png_error(r.png, "unexpected layout");
+  size = {0, 0, static_cast<int>(width), static_cast<int>(height)};
+  for (SDL_Rect& a : areas) {
+    SDL_Rect cut{0, 0, 0, 0};
+    SDL_IntersectRect(&a, &size, &cut);
+    a = cut;
+    SDL_Surface* part = nullptr;
+    if (!Empty(a) && !(part = SDL_CreateRGBSurfaceWithFormat(0, a.w, a.h, 32, SDL_PIXELFORMAT_ARGB8888)))
+      png_error(r.png, "no room for a part");
+    r.parts.push_back(part);
+  }
+  r.row.resize(static_cast<std::size_t>(width) * 4);
+  for (int y = 0; y < static_cast<int>(height); ++y) {
+    png_read_row(r.png, r.row.data(), nullptr);
+    for (std::size_t k = 0; k < areas.size(); ++k) {
+      const SDL_Rect& a = areas[k];
+      if (!r.parts[k] || y < a.y || y >= a.y + a.h) continue;
+      std::memcpy(
+          static_cast<Uint8*>(r.parts[k]->pixels) + static_cast<std::ptrdiff_t>(y - a.y) * r.parts[k]->pitch,
+          r.row.data() + static_cast<std::size_t>(a.x) * 4, static_cast<std::size_t>(a.w) * 4);
+    }
+  }
+  return std::move(r.parts);
+}
+
+// `out` = `upper` and `lower` mixed byte by byte, `lower` weighing `g` of 256. In 16 bits (at
+// most 255 × 256 + 128), which the compiler does many at a time, with AVX2 where there is.
+__attribute__((target_clones("avx2", "default"))) void BlendRows(const Uint8* upper, const Uint8* lower,
+                                                                 std::uint16_t g, Uint8* out, std::size_t n) {
+  const auto above = static_cast<std::uint16_t>(256 - g);
+  for (std::size_t k = 0; k < n; ++k)
+    out[k] = static_cast<Uint8>(static_cast<std::uint16_t>(upper[k] * above + lower[k] * g + 128) >> 8);
+}
+
+// The code points of UTF-8 text; a byte that starts no valid sequence stands for U+FFFD.
+std::vector<char32_t> CodePoints(const std::string& text) {
+  std::vector<char32_t> out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const int more = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+    char32_t c = more == 0 ? b : more == 1 ? b & 0x1f : more == 2 ? b & 0x0f : b & 0x07;
+    bool ok = more >= 0 && i + static_cast<std::size_t>(more) < text.size() + (more == 0 ? 1 : 0);
+    for (int k = 1; ok && k <= more; ++k) {
+      const auto n = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      ok = (n >> 6) == 2;
+      c = c << 6 | (n & 0x3f);
+    }
+    out.push_back(ok ? c : 0xfffd);
+    i += ok ? static_cast<std::size_t>(more) + 1 : 1;
+  }
+  return out;
+}
+
+int FloorPixels(FT_Pos v) { return static_cast<int>(v >> 6); }  // of FreeType's 1/64 pixels
+int CeilPixels(FT_Pos v) { return static_cast<int>((v + 63) >> 6); }
+
+// One line of text in white, its coverage as alpha: the pen moves by each glyph's hinted
+// advance and the font's kerning; the box holds the font's ascent and descent and any ink
+// beyond them or before the pen's start. Null for a line with nothing to show.
+SDL_Surface* RenderLine(FT_Face face, int pixels, const std::string& text) {
+  if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(pixels) * 64, 0, 0) != 0) return nullptr;
+  const FT_Fixed scale = face->size->metrics.y_scale;
+  const int ascent = CeilPixels(FT_MulFix(face->ascender, scale));
+  struct Ink {
+    int x, y, w, h;  // from the pen's start on the baseline's top line
+    std::vector<unsigned char> coverage;
+  };
+  std::vector<Ink> inks;
+  int minX = 0, maxX = 0, minY = 0, maxY = CeilPixels(FT_MulFix(face->ascender - face->descender, scale));
+  FT_Pos pen = 0;
+  FT_UInt previous = 0;
+  for (const char32_t c : CodePoints(text)) {
+    const FT_UInt glyph = FT_Get_Char_Index(face, c);
+    FT_Vector kern{0, 0};
+    if (previous && glyph && FT_HAS_KERNING(face) &&
+        FT_Get_Kerning(face, previous, glyph, FT_KERNING_DEFAULT, &kern) == 0)
+      pen += kern.x;
+    previous = glyph;
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_RENDER) != 0) continue;
+    const FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.pitch > 0 && bitmap.width > 0 && bitmap.rows > 0) {
+      Ink ink{FloorPixels(pen) + slot->bitmap_left,
+              ascent - slot->bitmap_top,
+              static_cast<int>(bitmap.width),
+              static_cast<int>(bitmap.rows),
+              {}};
+      ink.coverage.resize(static_cast<std::size_t>(ink.w) * ink.h);
+      for (int y = 0; y < ink.h; ++y)
+        std::memcpy(ink.coverage.data() + static_cast<std::size_t>(y) * ink.w,
+                    bitmap.buffer + y * bitmap.pitch, static_cast<std::size_t>(ink.w));
+      minX = std::min(minX, ink.x), maxX = std::max(maxX, ink.x + ink.w);
+      minY = std::min(minY, ink.y), maxY = std::max(maxY, ink.y + ink.h);
+      inks.push_back(std::move(ink));
+    }
+    pen += slot->advance.x;
+    maxX = std::max(maxX, CeilPixels(pen));
+  }
+  if (maxX <= minX) return nullptr;
+  SDL_Surface* line =
+      SDL_CreateRGBSurfaceWithFormat(0, maxX - minX, maxY - minY, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!line) return nullptr;
+  for (int y = 0; y < line->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(line->pixels) + y * line->pitch);
+    std::fill(row, row + line->w, 0x00ffffffu);
+  }
+  for (const Ink& ink : inks)
+    for (int y = 0; y < ink.h; ++y) {
+      auto* row =
+          reinterpret_cast<Uint32*>(static_cast<Uint8*>(line->pixels) + (ink.y - minY + y) * line->pitch);
+      for (int x = 0; x < ink.w; ++x) {
+        Uint32& pixel = row[ink.x - minX + x];
+        const Uint32 alpha = ink.coverage[static_cast<std::size_t>(y) * ink.w + x];
+        pixel = std::max(pixel >> 24, alpha) << 24 | 0xffffff;  // touching glyphs: the more covered wins
+      }
+    }
+  return line;
 }
 
 }  // namespace
 
 // A picture as decoded at one density: on a software renderer the pixels themselves (the
-// source of every scaled copy), on any other a texture (and the pixels freed).
+// source of every scaled copy), on any other a texture (and the pixels freed). A sheet's
+// pixels come in parts: the rectangles of the sprites drawn so far, or the whole picture.
 struct SdlRasterizer::Atlas {
+  struct Part {
+    SDL_Rect area;  // in this density's pixels
+    SDL_Surface* pixels;
+  };
   std::weak_ptr<Texture> owner;  // the address alone could be reused by a later picture
   float scale = 0;               // of the full picture; 0 when it failed to load
-  SDL_Surface* pixels = nullptr;
+  std::string path;              // the file decoded, for the parts asked for later
+  std::vector<Part> parts;
+  int decodes = 0;
+  bool whole = false, failed = false;
+  SDL_Rect size{0, 0, 0, 0};  // the picture's, once read
   SDL_Texture* texture = nullptr;
+  const Part* PartHolding(const SDL_Rect& r) const {
+    for (const Part& p : parts)
+      if (r.x >= p.area.x && r.y >= p.area.y && r.x + r.w <= p.area.x + p.area.w &&
+          r.y + r.h <= p.area.y + p.area.h)
+        return &p;
+    return nullptr;
+  }
   ~Atlas() {
-    if (pixels) SDL_FreeSurface(pixels);
+    for (Part& p : parts) SDL_FreeSurface(p.pixels);
     if (texture) SDL_DestroyTexture(texture);
   }
 };
@@ -146,7 +320,6 @@ struct SdlRasterizer::Mark {
 };
 
 SdlRasterizer::SdlRasterizer(SDL_Renderer* renderer) : renderer_(renderer) {
-  if (!TTF_WasInit()) TTF_Init();
   SDL_RendererInfo info;
   software_ =
       SDL_GetRendererInfo(renderer, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0;
@@ -154,10 +327,12 @@ SdlRasterizer::SdlRasterizer(SDL_Renderer* renderer) : renderer_(renderer) {
 
 SdlRasterizer::~SdlRasterizer() {
   for (auto& [k, e] : scaled_) SDL_DestroyTexture(e.texture);
+  if (strip_) SDL_DestroyTexture(strip_);
   atlases_.clear();
   for (auto& [k, e] : texts_) SDL_DestroyTexture(e.texture);
-  for (auto& [k, f] : fonts_)
-    if (f) TTF_CloseFont(f);
+  for (FT_Face face : faces_)
+    if (face) FT_Done_Face(face);
+  if (fonts_) FT_Done_FreeType(fonts_);
 }
 
 void SdlRasterizer::Invalidate() { last_.clear(); }
@@ -167,13 +342,27 @@ float SdlRasterizer::DecodedScale(const Texture& texture) const {
   return it == atlases_.end() ? 0 : it->second->scale;
 }
 
+std::size_t SdlRasterizer::DecodedBytes(const Texture& texture) const {
+  const auto it = atlases_.find(&texture);
+  std::size_t bytes = 0;
+  if (it != atlases_.end())
+    for (const Atlas::Part& p : it->second->parts) bytes += static_cast<std::size_t>(p.area.w) * p.area.h * 4;
+  return bytes;
+}
+
 // The least density of `texture` with at least `need` of its full pixels per target pixel;
-// once a denser one is decoded it stays, so a picture is not decoded again and again.
-SdlRasterizer::Atlas* SdlRasterizer::AtlasFor(const std::shared_ptr<Texture>& texture, float need) {
-  auto& slot = atlases_[texture.get()];
-  if (slot && slot->owner.lock() != texture) {  // a new picture where a freed one was
+// once a denser one is decoded it stays, so a picture is not decoded again and again. On a
+// software renderer a PNG sheet is decoded for the sprites `wanted` (rectangles in the full
+// picture's pixels) that it holds no part for; the second time it is asked for more, it is
+// decoded whole, so a table turning its cards one by one decodes it at most twice.
+SdlRasterizer::Atlas* SdlRasterizer::AtlasFor(const std::shared_ptr<Texture>& texture, float need,
+                                              const std::vector<SDL_Rect>& wanted) {
+  auto found = atlases_.find(texture.get());
+  if (found != atlases_.end() &&
+      found->second->owner.lock() != texture) {  // a new picture where a freed one was
     DropScaledCopies(texture.get());
-    slot.reset();
+    atlases_.erase(found);
+    found = atlases_.end();
   }
   std::string path = texture->path;
   float scale = 1;
@@ -182,18 +371,30 @@ SdlRasterizer::Atlas* SdlRasterizer::AtlasFor(const std::shared_ptr<Texture>& te
       path = d.path;
       scale = d.scale;
     }
-  if (slot && (slot->scale >= scale || slot->scale == 0)) return slot->scale > 0 ? slot.get() : nullptr;
-  if (slot) {  // a denser one is needed now: the copies of the coarser one go with it
+  Atlas* atlas = found != atlases_.end() ? found->second.get() : nullptr;
+  if (atlas && atlas->scale == 0) return nullptr;  // tried once
+  if (atlas && atlas->scale < scale) {  // a denser one is needed now: the copies of the coarser one go
     DropScaledCopies(texture.get());
     last_.clear();
+    atlases_.erase(found);
+    atlas = nullptr;
   }
+  if (atlas && !atlas->path.empty()) {
+    DecodeParts(*atlas, wanted);
+    return atlas;
+  }
+  if (atlas) return atlas;
+  if (software_ && !path.empty() && path.ends_with(".png")) {
+    if (wanted.empty()) return nullptr;  // nothing of it on screen yet
+    auto fresh = std::make_unique<Atlas>();
+    fresh->owner = texture;
+    fresh->scale = scale;
+    fresh->path = path;
+    if (DecodeParts(*fresh, wanted)) return (atlases_[texture.get()] = std::move(fresh)).get();
+  }
+  auto& slot = atlases_[texture.get()];
   slot = std::make_unique<Atlas>();
   slot->owner = texture;
-  if (software_ && !path.empty() && path.ends_with(".png") && (slot->pixels = DecodePngArgb(path))) {
-    SDL_SetSurfaceBlendMode(slot->pixels, SDL_BLENDMODE_NONE);
-    slot->scale = scale;
-    return slot.get();
-  }
   SDL_Surface* decoded = nullptr;
   if (!path.empty()) {
     decoded = IMG_Load(path.c_str());
@@ -204,8 +405,11 @@ SdlRasterizer::Atlas* SdlRasterizer::AtlasFor(const std::shared_ptr<Texture>& te
   if (!decoded) return nullptr;  // tried once
   if (software_) {
     // The scaled copies are made in the target's layout, so drawing them is a plain copy.
-    slot->pixels = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (slot->pixels) SDL_SetSurfaceBlendMode(slot->pixels, SDL_BLENDMODE_NONE);
+    if (SDL_Surface* pixels = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0)) {
+      SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
+      slot->parts.push_back({{0, 0, pixels->w, pixels->h}, pixels});
+      slot->whole = true;
+    }
   } else {
     slot->texture = SDL_CreateTextureFromSurface(renderer_, decoded);
     if (slot->texture) {
@@ -214,9 +418,49 @@ SdlRasterizer::Atlas* SdlRasterizer::AtlasFor(const std::shared_ptr<Texture>& te
     }
   }
   SDL_FreeSurface(decoded);  // the picture lives on once: as the pixels kept or as the texture
-  if (!slot->pixels && !slot->texture) return nullptr;
+  if (slot->parts.empty() && !slot->texture) return nullptr;
   slot->scale = scale;
   return slot.get();
+}
+
+// Decodes the parts of `atlas`'s sheet that `wanted` needs and it does not hold yet; false
+// when the file cannot be read.
+bool SdlRasterizer::DecodeParts(Atlas& atlas, const std::vector<SDL_Rect>& wanted) {
+  if (atlas.whole || atlas.failed) return !atlas.parts.empty();
+  std::vector<SDL_Rect> missing;
+  const SDL_Rect unknown{0, 0, 1 << 14, 1 << 14};
+  const SDL_Rect& picture = Empty(atlas.size) ? unknown : atlas.size;
+  for (const SDL_Rect& w : wanted) {
+    // The sprite's rectangle at this density, with a margin for the scaling's neighbours.
+    const int x0 = static_cast<int>(std::floor(w.x * atlas.scale)) - 2,
+              y0 = static_cast<int>(std::floor(w.y * atlas.scale)) - 2,
+              x1 = static_cast<int>(std::ceil((w.x + w.w) * atlas.scale)) + 2,
+              y1 = static_cast<int>(std::ceil((w.y + w.h) * atlas.scale)) + 2;
+    const SDL_Rect around{x0, y0, x1 - x0, y1 - y0};
+    SDL_Rect area{0, 0, 0, 0};
+    SDL_IntersectRect(&around, &picture, &area);
+    if (!atlas.PartHolding(area) && std::none_of(missing.begin(), missing.end(), [&](const SDL_Rect& m) {
+          return SDL_RectEquals(&m, &area);
+        }))
+      missing.push_back(area);
+  }
+  if (missing.empty()) return true;
+  atlas.whole = ++atlas.decodes > 1;
+  if (atlas.whole) missing = {picture};
+  std::vector<SDL_Surface*> parts = DecodePngAreas(atlas.path, missing, atlas.size);
+  if (parts.empty()) {
+    atlas.failed = true;
+    return !atlas.parts.empty();
+  }
+  if (atlas.whole) {
+    for (Atlas::Part& p : atlas.parts) SDL_FreeSurface(p.pixels);
+    atlas.parts.clear();
+  }
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    SDL_SetSurfaceBlendMode(parts[k], SDL_BLENDMODE_NONE);
+    atlas.parts.push_back({missing[k], parts[k]});
+  }
+  return true;
 }
 
 void SdlRasterizer::DropScaledCopies(const Texture* texture) {
@@ -247,6 +491,9 @@ const SdlRasterizer::Scaled* SdlRasterizer::ScaledCopy(const Texture* texture, c
     scaledAges_.splice(scaledAges_.begin(), scaledAges_, it->second.age);
     return &it->second;
   }
+  const SDL_Rect wanted{src[0], src[1], src[2], src[3]};
+  const Atlas::Part* part = atlas.PartHolding(wanted);
+  if (!part || !part->pixels) return nullptr;
   const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
   FitScaledBudget(bytes);
   SDL_Texture* copy =
@@ -257,10 +504,10 @@ const SdlRasterizer::Scaled* SdlRasterizer::ScaledCopy(const Texture* texture, c
   bool ok = SDL_LockTexture(copy, nullptr, &pixels, &pitch) == 0, opaque = true;
   if (ok) {
     SDL_Surface* into = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Rect from{src[0], src[1], src[2], src[3]};
+    SDL_Rect from{src[0] - part->area.x, src[1] - part->area.y, src[2], src[3]};
     ok =
-        into && (from.w == w && from.h == h ? SDL_BlitSurface(atlas.pixels, &from, into, nullptr)
-                                            : SDL_SoftStretchLinear(atlas.pixels, &from, into, nullptr)) == 0;
+        into && (from.w == w && from.h == h ? SDL_BlitSurface(part->pixels, &from, into, nullptr)
+                                            : SDL_SoftStretchLinear(part->pixels, &from, into, nullptr)) == 0;
     if (into) SDL_FreeSurface(into);
     // An opaque copy (the felt, a panel's middle) is drawn by plain copying, not blending.
     for (int y = 0; ok && opaque && y < h; ++y) {
@@ -279,13 +526,35 @@ const SdlRasterizer::Scaled* SdlRasterizer::ScaledCopy(const Texture* texture, c
   return &scaled_.emplace(key, Scaled{copy, bytes, opaque, scaledAges_.begin()}).first->second;
 }
 
-TTF_Font* SdlRasterizer::Font(int pixels, bool bold) {
-  pixels = std::clamp(pixels, 4, 400);
-  const auto key = std::make_pair(pixels, bold);
-  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  TTF_Font* font = TTF_OpenFont(bold ? kBoldFont : kFont, pixels);
-  fonts_[key] = font;
-  return font;
+// The face reads its file as it needs it, rather than mapping it whole (FreeType's own way):
+// the few tables it keeps cost less than the pages of the file it would touch.
+FT_Face SdlRasterizer::Font(bool bold) {
+  if (triedFont_[bold]) return faces_[bold];
+  triedFont_[bold] = true;
+  if (!fonts_ && FT_Init_FreeType(&fonts_) != 0) fonts_ = nullptr;
+  FILE* file = fonts_ ? std::fopen(bold ? kBoldFont : kFont, "rb") : nullptr;
+  if (!file) return nullptr;
+  auto* stream = new FT_StreamRec{};
+  std::fseek(file, 0, SEEK_END);
+  stream->size = static_cast<unsigned long>(std::max(0L, std::ftell(file)));
+  stream->descriptor.pointer = file;
+  stream->read = [](FT_Stream s, unsigned long offset, unsigned char* buffer,
+                    unsigned long count) -> unsigned long {
+    FILE* f = static_cast<FILE*>(s->descriptor.pointer);
+    if (std::fseek(f, static_cast<long>(offset), SEEK_SET) != 0)
+      return count == 0 ? 1 : 0;  // a seek: 0 is success
+    return count == 0 ? 0 : std::fread(buffer, 1, count, f);
+  };
+  stream->close = [](FT_Stream s) {
+    std::fclose(static_cast<FILE*>(s->descriptor.pointer));
+    delete s;
+  };
+  FT_Open_Args open{};
+  open.flags = FT_OPEN_STREAM;
+  open.stream = stream;
+  // FreeType closes the stream itself, also when the face fails to open.
+  if (FT_Open_Face(fonts_, &open, 0, &faces_[bold]) != 0) faces_[bold] = nullptr;
+  return faces_[bold];
 }
 
 const SdlRasterizer::TextEntry* SdlRasterizer::TextOf(const DrawItem& item, const RasterLayout& layout) {
@@ -295,9 +564,9 @@ const SdlRasterizer::TextEntry* SdlRasterizer::TextOf(const DrawItem& item, cons
     textAges_.splice(textAges_.begin(), textAges_, it->second.age);
     return &it->second;
   }
-  TTF_Font* font = Font(pixels, item.bold);
+  FT_Face font = Font(item.bold);
   if (!font) return nullptr;
-  SDL_Surface* surface = TTF_RenderUTF8_Blended(font, item.text.c_str(), SDL_Color{255, 255, 255, 255});
+  SDL_Surface* surface = RenderLine(font, std::clamp(pixels, 4, 400), item.text);
   if (!surface) return nullptr;
   SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
   const int w = surface->w, h = surface->h;
@@ -330,7 +599,8 @@ float SdlRasterizer::Need(const DrawItem& item, const RasterLayout& layout) {
 }
 
 SdlRasterizer::Mark SdlRasterizer::MarkOf(const DrawItem& item, const RasterLayout& layout,
-                                          std::map<const Texture*, float>& need) {
+                                          std::map<const Texture*, float>& need,
+                                          std::map<const Texture*, Areas>& wanted) {
   Mark m{item.kind, nullptr, layout.Place(item.rect), Rgba(item.color), 0, 0, {0, 0, 0, 0}};
   switch (item.kind) {
     case DrawItem::Kind::Sprite: {
@@ -339,7 +609,8 @@ SdlRasterizer::Mark SdlRasterizer::MarkOf(const DrawItem& item, const RasterLayo
       const SpritePieces pieces = layout.Pieces(item, m.placed);
       if (pieces.size() == 0 || !item.sprite->texture) break;
       for (const SpritePiece& piece : pieces) m.bounds = Union(m.bounds, Snap(piece.target));
-      const Atlas* atlas = AtlasFor(item.sprite->texture, need[item.sprite->texture.get()]);
+      const Atlas* atlas = AtlasFor(item.sprite->texture, need[item.sprite->texture.get()],
+                                    wanted[item.sprite->texture.get()]);
       m.scale = atlas ? atlas->scale : 0;
       break;
     }
@@ -360,7 +631,76 @@ SdlRasterizer::Mark SdlRasterizer::MarkOf(const DrawItem& item, const RasterLayo
   return m;
 }
 
-void SdlRasterizer::DrawItemClipped(const DrawItem& item, const Mark& mark, const RasterLayout& layout) {
+// `from` (in `part`'s pixels) stretched over `to`, bilinear, only where it meets `clip`. Each
+// target pixel comes from its own place in the piece alone, so a part of the piece drawn
+// again has the pixels of the whole piece drawn once.
+void SdlRasterizer::DrawStretched(SDL_Surface* part, const SDL_Rect& from, const SDL_Rect& to,
+                                  const SDL_Rect& clip, const SDL_Color& color) {
+  SDL_Rect region;
+  if (!SDL_IntersectRect(&to, &clip, &region)) return;
+  if (!strip_ || stripWidth_ < region.w) {
+    if (strip_) SDL_DestroyTexture(strip_);
+    stripWidth_ = std::max(region.w, clip.w);
+    strip_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, stripWidth_,
+                               kStripRows);
+    if (!strip_) return;
+  }
+  // Where a target pixel's centre falls in the source, in 1/256 of its pixels, kept inside it.
+  auto place = [](int at, int target, int source) {
+    const std::int64_t p = ((2 * static_cast<std::int64_t>(at) + 1) * source * 128) / target - 128;
+    return static_cast<int>(std::clamp<std::int64_t>(p, 0, (source - 1) * std::int64_t{256}));
+  };
+  const auto* pixels = static_cast<const Uint8*>(part->pixels);
+  bool opaque = true;
+  for (int y = 0; y < from.h && opaque; ++y)
+    for (int x = 0; x < from.w && opaque; ++x)
+      opaque = pixels[(from.y + y) * part->pitch + (from.x + x) * 4 + 3] == 0xff;
+  // A source row stretched across the region.
+  const std::size_t rowSize = static_cast<std::size_t>(region.w) * 4;
+  std::vector<int> columns(static_cast<std::size_t>(region.w));
+  for (int x = 0; x < region.w; ++x)
+    columns[static_cast<std::size_t>(x)] = place(region.x - to.x + x, to.w, from.w);
+  std::vector<Uint8> rows[2] = {std::vector<Uint8>(rowSize), std::vector<Uint8>(rowSize)};
+  int rowOf[2] = {-1, -1};
+  auto stretchedRow = [&](int sy) -> const Uint8* {
+    for (int k = 0; k < 2; ++k)
+      if (rowOf[k] == sy) return rows[k].data();
+    const int k = rowOf[0] < rowOf[1] ? 0 : 1;  // the rows go down: the one above is done with
+    rowOf[k] = sy;
+    const Uint8* line = pixels + (from.y + sy) * part->pitch + from.x * 4;
+    for (int x = 0; x < region.w; ++x) {
+      const int c = columns[static_cast<std::size_t>(x)], i = c >> 8, f = c & 255,
+                j = std::min(i + 1, from.w - 1);
+      for (int ch = 0; ch < 4; ++ch)
+        rows[k][static_cast<std::size_t>(x) * 4 + ch] =
+            static_cast<Uint8>((line[i * 4 + ch] * (256 - f) + line[j * 4 + ch] * f + 128) >> 8);
+    }
+    return rows[k].data();
+  };
+  SDL_SetTextureBlendMode(strip_, opaque && color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(strip_, color.r, color.g, color.b);
+  SDL_SetTextureAlphaMod(strip_, color.a);
+  for (int top = region.y; top < region.y + region.h; top += kStripRows) {
+    const int count = std::min(kStripRows, region.y + region.h - top);
+    const SDL_Rect strip{0, 0, region.w, count};
+    void* into = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(strip_, &strip, &into, &pitch) != 0) return;
+    for (int y = 0; y < count; ++y) {
+      const int v = place(top + y - to.y, to.h, from.h), i = v >> 8, g = v & 255;
+      const Uint8* upper = stretchedRow(i);
+      const Uint8* lower = stretchedRow(std::min(i + 1, from.h - 1));
+      Uint8* out = static_cast<Uint8*>(into) + y * pitch;
+      BlendRows(upper, lower, static_cast<std::uint16_t>(g), out, rowSize);
+    }
+    SDL_UnlockTexture(strip_);
+    const SDL_Rect at{region.x, top, region.w, count};
+    SDL_RenderCopy(renderer_, strip_, &strip, &at);
+  }
+}
+
+void SdlRasterizer::DrawItemClipped(const DrawItem& item, const Mark& mark, const RasterLayout& layout,
+                                    const SDL_Rect& clip) {
   const Uint8 r = Byte(item.color.r), g = Byte(item.color.g), b = Byte(item.color.b), a = Byte(item.color.a);
   switch (item.kind) {
     case DrawItem::Kind::Solid:
@@ -394,12 +734,20 @@ void SdlRasterizer::DrawItemClipped(const DrawItem& item, const Mark& mark, cons
         const SDL_Rect* from = nullptr;
         const SDL_Rect whole{src[0], src[1], src[2], src[3]};
         const Scaled* copy = nullptr;
-        if (atlas->pixels && static_cast<std::int64_t>(to.w) * to.h <= kLargestKeptPiece * screen)
+        const std::int64_t area = static_cast<std::int64_t>(to.w) * to.h;
+        if (!atlas->texture && (area > kLargestKeptPiece * screen ||
+                                (area >= kLeastStretchedPiece && area >= kStretchedArea * src[2] * src[3]))) {
+          if (const Atlas::Part* part = atlas->PartHolding(whole); part && part->pixels)
+            DrawStretched(part->pixels, {whole.x - part->area.x, whole.y - part->area.y, whole.w, whole.h},
+                          to, clip, {r, g, b, a});
+          continue;
+        }
+        if (!atlas->texture && area <= kLargestKeptPiece * screen)
           copy = ScaledCopy(texture.get(), *atlas, src, to.w, to.h);
         if (copy) {
           tex = copy->texture;
           SDL_SetTextureBlendMode(tex, copy->opaque && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        } else if (atlas->pixels) {
+        } else if (!atlas->texture) {
           continue;
         } else {
           from = &whole;
@@ -419,18 +767,29 @@ void SdlRasterizer::Draw(const DrawList& list, int width, int height) {
   std::vector<Mark> marks;
   marks.reserve(list.items.size());
   // Each picture at the density its most demanding sprite of the frame needs.
+  // Each picture at the density its most demanding sprite of the frame needs, and the
+  // sprites of it on screen.
   std::map<const Texture*, float> need;
-  for (const DrawItem& item : list.items)
+  std::map<const Texture*, Areas> wanted;
+  const SDL_Rect screen{0, 0, width, height};
+  for (const DrawItem& item : list.items) {
     if (const float n = Need(item, layout); n > 0) {
       float& most = need[item.sprite->texture.get()];
       most = std::max(most, n);
     }
-  for (const DrawItem& item : list.items) marks.push_back(MarkOf(item, layout, need));
+    if (item.kind != DrawItem::Kind::Sprite || !item.sprite || !item.sprite->texture) continue;
+    SDL_Rect bounds{0, 0, 0, 0};
+    for (const SpritePiece& piece : layout.Pieces(item, layout.Place(item.rect)))
+      bounds = Union(bounds, Snap(piece.target));
+    if (SDL_HasIntersection(&bounds, &screen))
+      wanted[item.sprite->texture.get()].push_back(
+          {item.sprite->x, item.sprite->y, item.sprite->w, item.sprite->h});
+  }
+  for (const DrawItem& item : list.items) marks.push_back(MarkOf(item, layout, need, wanted));
 
   // The parts of the target to draw again: where items appeared, went, moved or changed, or
   // their order did (the items both frames share in the same order are left alone).
   const std::uint32_t background = Rgba(list.background) | 0xff;
-  const SDL_Rect screen{0, 0, width, height};
   std::vector<SDL_Rect> dirty;
   const bool whole = !software_ || last_.empty() || width != lastWidth_ || height != lastHeight_ ||
                      background != lastBackground_;
@@ -483,7 +842,7 @@ void SdlRasterizer::Draw(const DrawList& list, int width, int height) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     for (std::size_t k = 0; k < list.items.size(); ++k)
       if (whole || SDL_HasIntersection(&marks[k].bounds, &part))
-        DrawItemClipped(list.items[k], marks[k], layout);
+        DrawItemClipped(list.items[k], marks[k], layout, part);
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
   last_ = std::move(marks);
