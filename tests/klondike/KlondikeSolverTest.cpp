@@ -61,12 +61,14 @@ bool ExhaustiveWinnable(const State& start, std::size_t limit, bool& complete) {
 }
 
 // A late table: the foundations built to random heights, the cards left dealt at random to
-// the lines (only each line's top face up), the stock and the waste, then a few random moves.
-State SmallTable(std::mt19937& rng, Mode mode) {
+// the lines (only each line's top face up), the stock and the waste (`stockShare` in ten of
+// them to the stock; each foundation at least `lowest` high), then a few random moves.
+State SmallTable(std::mt19937& rng, Mode mode, unsigned stockShare = 3, int lowest = 8) {
   std::array<int, kSuits> suits{};
   std::vector<Card> left;
   for (int m = 0; m < kSuits; ++m) {
-    suits[static_cast<std::size_t>(m)] = 8 + static_cast<int>(rng() % 6);
+    suits[static_cast<std::size_t>(m)] =
+        lowest + static_cast<int>(rng() % static_cast<unsigned>(14 - lowest));
     for (int r = suits[static_cast<std::size_t>(m)] + 1; r <= 13; ++r) left.emplace_back(m, r);
   }
   std::shuffle(left.begin(), left.end(), rng);
@@ -74,8 +76,8 @@ State SmallTable(std::mt19937& rng, Mode mode) {
   std::vector<Card> stock, waste;
   for (const Card c : left) {
     const unsigned where = rng() % 10;
-    if (where < 3) stock.push_back(c);
-    else if (where < 4) waste.push_back(c);
+    if (where < stockShare) stock.push_back(c);
+    else if (where < stockShare + 1) waste.push_back(c);
     else lines[rng() % 5].push_back(c);
   }
   std::array<int, kLines> down{};
@@ -152,6 +154,31 @@ TEST(KlondikeSolver, AgreesWithASearchThatPrunesNothing) {
       ++compared;
     }
     EXPECT_GT(compared, 300) << "too few small tables were small enough to search through";
+  }
+}
+
+// Lower foundations and more of the cards in the stock: many wins lay stock cards on the
+// lines, some several in a row, before the card they were laid for.
+TEST(KlondikeSolver, AgreesWithASearchThatPrunesNothingOnTablesWithMoreStock) {
+  std::mt19937 rng(4051);
+  for (const Mode mode : {Mode::Easy, Mode::Hard}) {
+    int compared = 0, won = 0;
+    for (int i = 0; i < 150; ++i) {
+      const State s = SmallTable(rng, mode, 4, 4);
+      bool complete = false;
+      const bool winnable = ExhaustiveWinnable(s, 200'000, complete);
+      if (!complete) continue;
+      Solver solver(s, 1'000'000);
+      ASSERT_EQ(solver.Run(), winnable ? Verdict::Winnable : Verdict::NotWinnable)
+          << ModeName(mode) << " table " << i;
+      if (winnable) {
+        EXPECT_TRUE(WinsByLegalMoves(s, solver.solution())) << ModeName(mode) << " table " << i;
+      }
+      ++compared;
+      won += winnable ? 1 : 0;
+    }
+    EXPECT_GT(compared, 100) << ModeName(mode);
+    EXPECT_GT(won, 100) << ModeName(mode);
   }
 }
 

@@ -466,6 +466,7 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
   };
   // One a turn, a stock card is worth putting on a line only to hold a card: a face-up one
   // from the lines, one back from a foundation, or another stock card worth putting there.
+  // The first two are laid with it, as one way on (see the stock's plays below).
   std::uint64_t stockWorth = 0;
   if (easy)
     for (int r = 2; r <= kKing; ++r)
@@ -494,6 +495,13 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
       }
     }
 
+  // The line cards the search would move onto another line now, with the rank and weight of
+  // that move.
+  struct Mover {
+    std::uint8_t rank = 0xFF, weight = 0;
+    std::int8_t line = -1;
+  };
+  std::array<Mover, cards::kDeckSize> lineMover{};
   for (int a = 0; a < kLines; ++a) {
     const Line& l = s.line(a);
     if (l.empty()) continue;
@@ -526,6 +534,8 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
           out.push_back({Move::ToLine(c, firstEmpty), 0, 0, false, rank, static_cast<std::uint8_t>(32 - f)});
         continue;
       }
+      lineMover[static_cast<std::size_t>(c.Code())] = {rank, static_cast<std::uint8_t>(32 - f),
+                                                       static_cast<std::int8_t>(a)};
       forEachHolder(c, [&](Card onto, int b) {
         if (b != a)
           out.push_back({Move::ToCard(c, onto), 0, 0, false, rank, static_cast<std::uint8_t>(32 - f)});
@@ -539,7 +549,43 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
     if (CanGoHome(s, c) && (!easy || (c.Rank() < kKing && (tops & bit(Card(c.Suit(), c.Rank() + 1))) != 0)))
       out.push_back({HomeMove(s, c), t.turnsBefore, t.turnsAfter, t.restack, kFromStock,
                      static_cast<std::uint8_t>(t.turnsBefore + t.turnsAfter)});
-    if (easy && (stockWorth & bit(c)) == 0) continue;
+    if (easy) {
+      // One a turn, a stock card goes onto a line only together with the card laid on it at
+      // once. Every stock card can be brought to the waste's top at any time, so a table with c
+      // still in the stock can do all that the same table with c alone on a line's top (or an
+      // empty line) can: c can still go wherever it would go from there, that line's top stays
+      // free for the other card that fits, and a card laid on c later can be laid with c then.
+      // A stock card laid with nothing on it is never needed; one that waits for another
+      // stock card to be laid on it is laid alone, and that one comes with its own cover.
+      if (c.Rank() == 1) continue;  // nothing lies on an ace
+      const auto layWith = [&](const Move& lay, int line) {
+        const auto pair = [&](Move cover, std::uint8_t rank, std::uint8_t weight) {
+          Candidate both{lay, t.turnsBefore, t.turnsAfter, t.restack, rank, weight};
+          both.covered = true;
+          both.cover = cover;
+          out.push_back(both);
+        };
+        const std::uint8_t turns = static_cast<std::uint8_t>(t.turnsBefore + t.turnsAfter);
+        const int a = c.IsRed() ? 0 : 1;
+        bool waits = false;
+        for (const Card x : {Card(a, c.Rank() - 1), Card(a + 2, c.Rank() - 1)}) {
+          const Mover& mover = lineMover[static_cast<std::size_t>(x.Code())];
+          if (mover.rank != 0xFF && mover.line != line)
+            pair(Move::ToCard(x, c), mover.rank == kTurning ? kTurning : kFromStock,
+                 mover.rank == kTurning ? mover.weight : turns);
+          else if ((suitTops & bit(x)) != 0 && worthReturning(worthReturning, x))
+            pair(Move::ToCard(x, c), kFromStock, turns);
+          else if ((stockCards & stockWorth & bit(x)) != 0) waits = true;
+        }
+        if (waits) out.push_back({lay, t.turnsBefore, t.turnsAfter, t.restack, kFromStock, turns});
+      };
+      if (c.Rank() == kKing) {
+        if (firstEmpty >= 0) layWith(Move::ToLine(c, firstEmpty), firstEmpty);
+      } else {
+        forEachHolder(c, [&](Card onto, int b) { layWith(Move::ToCard(c, onto), b); });
+      }
+      continue;
+    }
     if (c.Rank() == kKing) {
       if (firstEmpty >= 0)
         out.push_back({Move::ToLine(c, firstEmpty), t.turnsBefore, t.turnsAfter, t.restack, kFromStock,
@@ -626,6 +672,7 @@ void Solver::ApplyCandidate(State& s, const Candidate& c, std::vector<Undo>* und
   if (c.restack) apply(Move::Restack());
   for (int i = 0; i < c.turnsAfter; ++i) apply(Move::Turn());
   apply(c.play);
+  if (c.covered) apply(c.cover);
 }
 
 std::uint64_t Solver::GuidedExpand() {

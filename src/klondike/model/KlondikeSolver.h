@@ -67,6 +67,9 @@ class Solver {
     bool restack = false;
     std::uint8_t rank = 0;    // search order: lower first
     std::uint8_t weight = 0;  // and within a rank, lower first
+    // One a turn, a stock card laid on a line comes with the card laid on it at once.
+    bool covered = false;
+    Move cover{};
   };
   // The ways on that the search tries from `s`, best first (for tests and hints).
   static void Candidates(const State& s, std::vector<Candidate>& out);
