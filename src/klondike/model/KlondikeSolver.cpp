@@ -543,6 +543,74 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
     }
   }
 
+  // A stock card one a turn, or a foundation's top card, goes onto a line only together with
+  // the card laid on it at once. Such a card is worth more where it is than alone on a line's
+  // top (or an empty line): one a turn every stock card can be brought to the waste's top at
+  // any time, and a foundation's top stays its top for as long as the card is not home. So
+  // from the table with c still where it is, c can still go wherever it could go from the
+  // line, it is home already or goes home as it would, the line's top card stays free for the
+  // other card that fits, a run carrying it is moved without it, and a card laid on it later
+  // can be laid with it then; the table's clear counts no stock card one a turn, and no
+  // foundation card. A card of this kind laid on c has nothing on it either, so c is then laid
+  // alone and that card comes with its own cover. `base` carries the turns that bring c up
+  // and the rank of the lay; `alone` lays c by itself anyway.
+  const auto layCovered = [&](Card c, Candidate base, bool alone) {
+    const auto lays = [&](const Move& lay, int line) {
+      const auto pair = [&](const Move& cover, std::uint8_t rank, std::uint8_t weight,
+                            const TalonCard* from) {
+        Candidate both = base;
+        both.play = lay;
+        both.rank = rank;
+        both.weight = weight;
+        both.covered = true;
+        both.cover = cover;
+        if (from != nullptr) {
+          both.turnsBefore = from->turnsBefore;
+          both.turnsAfter = from->turnsAfter;
+          both.restack = from->restack;
+        }
+        out.push_back(both);
+      };
+      const std::uint8_t turns = static_cast<std::uint8_t>(base.turnsBefore + base.turnsAfter);
+      const int a = c.IsRed() ? 0 : 1;
+      bool waits = alone;
+      for (const Card x : {Card(a, c.Rank() - 1), Card(a + 2, c.Rank() - 1)}) {
+        const Mover& mover = lineMover[static_cast<std::size_t>(x.Code())];
+        if (mover.rank != 0xFF && mover.line != line) {
+          pair(Move::ToCard(x, c), base.rank, turns, nullptr);
+        } else if ((suitTops & bit(x)) != 0 && worthReturning(worthReturning, x)) {
+          // A foundation card laid on c: with c when it comes back for the card under it,
+          // else after it, with its own cover.
+          pair(Move::ToCard(x, c), base.rank, turns, nullptr);
+          waits = true;
+        } else if ((stockCards & bit(x)) != 0) {
+          if (easy) {
+            waits = waits || (stockWorth & bit(x)) != 0;
+          } else {
+            // Three a turn a stock card is no such card: it is laid with c, its turns first.
+            for (int i = 0; i < talonCount; ++i)
+              if (talon[static_cast<std::size_t>(i)].card == x) {
+                const TalonCard& from = talon[static_cast<std::size_t>(i)];
+                pair(Move::ToCard(x, c), base.rank,
+                     static_cast<std::uint8_t>(from.turnsBefore + from.turnsAfter), &from);
+              }
+          }
+        }
+      }
+      if (waits) {
+        Candidate single = base;
+        single.play = lay;
+        single.weight = turns;
+        out.push_back(single);
+      }
+    };
+    if (c.Rank() == kKing) {
+      if (firstEmpty >= 0) lays(Move::ToLine(c, firstEmpty), firstEmpty);
+    } else {
+      forEachHolder(c, [&](Card onto, int b) { lays(Move::ToCard(c, onto), b); });
+    }
+  };
+
   for (int i = 0; i < talonCount; ++i) {
     const TalonCard& t = talon[static_cast<std::size_t>(i)];
     const Card c = t.card;
@@ -550,40 +618,7 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
       out.push_back({HomeMove(s, c), t.turnsBefore, t.turnsAfter, t.restack, kFromStock,
                      static_cast<std::uint8_t>(t.turnsBefore + t.turnsAfter)});
     if (easy) {
-      // One a turn, a stock card goes onto a line only together with the card laid on it at
-      // once. Every stock card can be brought to the waste's top at any time, so a table with c
-      // still in the stock can do all that the same table with c alone on a line's top (or an
-      // empty line) can: c can still go wherever it would go from there, that line's top stays
-      // free for the other card that fits, and a card laid on c later can be laid with c then.
-      // A stock card laid with nothing on it is never needed; one that waits for another
-      // stock card to be laid on it is laid alone, and that one comes with its own cover.
-      if (c.Rank() == 1) continue;  // nothing lies on an ace
-      const auto layWith = [&](const Move& lay, int line) {
-        const auto pair = [&](Move cover, std::uint8_t rank, std::uint8_t weight) {
-          Candidate both{lay, t.turnsBefore, t.turnsAfter, t.restack, rank, weight};
-          both.covered = true;
-          both.cover = cover;
-          out.push_back(both);
-        };
-        const std::uint8_t turns = static_cast<std::uint8_t>(t.turnsBefore + t.turnsAfter);
-        const int a = c.IsRed() ? 0 : 1;
-        bool waits = false;
-        for (const Card x : {Card(a, c.Rank() - 1), Card(a + 2, c.Rank() - 1)}) {
-          const Mover& mover = lineMover[static_cast<std::size_t>(x.Code())];
-          if (mover.rank != 0xFF && mover.line != line)
-            pair(Move::ToCard(x, c), mover.rank == kTurning ? kTurning : kFromStock,
-                 mover.rank == kTurning ? mover.weight : turns);
-          else if ((suitTops & bit(x)) != 0 && worthReturning(worthReturning, x))
-            pair(Move::ToCard(x, c), kFromStock, turns);
-          else if ((stockCards & stockWorth & bit(x)) != 0) waits = true;
-        }
-        if (waits) out.push_back({lay, t.turnsBefore, t.turnsAfter, t.restack, kFromStock, turns});
-      };
-      if (c.Rank() == kKing) {
-        if (firstEmpty >= 0) layWith(Move::ToLine(c, firstEmpty), firstEmpty);
-      } else {
-        forEachHolder(c, [&](Card onto, int b) { layWith(Move::ToCard(c, onto), b); });
-      }
+      if (c.Rank() > 1) layCovered(c, {Move{}, t.turnsBefore, t.turnsAfter, t.restack, kFromStock, 0}, false);
       continue;
     }
     if (c.Rank() == kKing) {
@@ -602,12 +637,9 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
     const Foundation& f = s.foundation(m);
     if (f.size() < 2) continue;  // an ace on a line holds nothing
     const Card c = f.back();
-    if (!worthReturning(worthReturning, c)) continue;
-    if (c.Rank() == kKing) {
-      if (firstEmpty >= 0) out.push_back({Move::ToLine(c, firstEmpty), 0, 0, false, kFromSuit});
-      continue;
-    }
-    forEachHolder(c, [&](Card onto, int) { out.push_back({Move::ToCard(c, onto), 0, 0, false, kFromSuit}); });
+    // Brought back so that the card under it can follow: that needs it off, whatever lies on it.
+    const bool forTheOneUnder = f.size() > 2 && worthReturning(worthReturning, f[f.size() - 2]);
+    layCovered(c, {Move{}, 0, 0, false, kFromSuit, 0}, forTheOneUnder);
   }
   SortCandidates(out, first);
 }
