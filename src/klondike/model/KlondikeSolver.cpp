@@ -380,7 +380,7 @@ std::uint64_t Solver::CanonicalKey(const State& s) {
 // line, only when a card can come onto it; a card home without turning one only when the next
 // of its suit can follow or it bares or empties something. The search makes such a move only
 // when that use is at hand now.
-void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
+void Solver::Candidates(const State& s, std::vector<Candidate>& out, bool covered) {
   const std::size_t first = out.size();
   const bool easy = s.mode() == Mode::Easy;
   std::array<int, kLines> down{};
@@ -556,6 +556,16 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
   // and the rank of the lay; `alone` lays c by itself anyway.
   const auto layCovered = [&](Card c, Candidate base, bool alone) {
     const auto lays = [&](const Move& lay, int line) {
+      if (!covered) {
+        const bool fromStock = base.rank == kFromStock;
+        if (fromStock ? (stockWorth & bit(c)) != 0 : worthReturning(worthReturning, c)) {
+          Candidate single = base;
+          single.play = lay;
+          single.weight = static_cast<std::uint8_t>(base.turnsBefore + base.turnsAfter);
+          out.push_back(single);
+        }
+        return;
+      }
       const auto pair = [&](const Move& cover, std::uint8_t rank, std::uint8_t weight,
                             const TalonCard* from) {
         Candidate both = base;
@@ -728,7 +738,7 @@ std::uint64_t Solver::GuidedExpand() {
   const State from = slots_[top.slot];
   freeSlots_.push_back(top.slot);
   pool_.clear();
-  Candidates(from, pool_);
+  Candidates(from, pool_, false);
   std::uint64_t spent = 0;
   for (const Candidate& c : pool_) {
     State next = from;
@@ -864,7 +874,7 @@ void Solver::KeyTable::Grow() {
 
 void Solver::Enter(std::uint64_t key) {
   const auto begin = static_cast<std::uint32_t>(pool_.size());
-  Candidates(state_, pool_);
+  Candidates(state_, pool_, final_);
   if (shuffle_ != 0) {
     for (std::size_t i = begin; i < pool_.size(); ++i) {
       shuffle_ ^= shuffle_ << 13;

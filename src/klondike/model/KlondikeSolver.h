@@ -71,8 +71,11 @@ class Solver {
     bool covered = false;
     Move cover{};
   };
-  // The ways on that the search tries from `s`, best first (for tests and hints).
-  static void Candidates(const State& s, std::vector<Candidate>& out);
+  // The ways on that the search tries from `s`, best first (for tests and hints). With
+  // `covered`, a stock card one a turn and a foundation card go onto a line only with the card
+  // laid on them (fewer states to go through); without, alone, whenever a card could come onto
+  // them (the short runs and the guided pass, which find many wins sooner that way).
+  static void Candidates(const State& s, std::vector<Candidate>& out, bool covered = true);
   // The key of the search's seen-table: equal for states that differ only in the order of the
   // lines or in how far the stock has been turned where that changes no later choice.
   static std::uint64_t CanonicalKey(const State& s);
