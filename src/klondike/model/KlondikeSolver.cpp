@@ -566,11 +566,9 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out, bool covere
         }
         return;
       }
-      const auto pair = [&](const Move& cover, std::uint8_t rank, std::uint8_t weight,
-                            const TalonCard* from) {
+      const auto pair = [&](const Move& cover, std::uint8_t weight, const TalonCard* from) {
         Candidate both = base;
         both.play = lay;
-        both.rank = rank;
         both.weight = weight;
         both.covered = true;
         both.cover = cover;
@@ -587,11 +585,11 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out, bool covere
       for (const Card x : {Card(a, c.Rank() - 1), Card(a + 2, c.Rank() - 1)}) {
         const Mover& mover = lineMover[static_cast<std::size_t>(x.Code())];
         if (mover.rank != 0xFF && mover.line != line) {
-          pair(Move::ToCard(x, c), base.rank, turns, nullptr);
+          pair(Move::ToCard(x, c), turns, nullptr);
         } else if ((suitTops & bit(x)) != 0 && worthReturning(worthReturning, x)) {
           // A foundation card laid on c: with c when it comes back for the card under it,
           // else after it, with its own cover.
-          pair(Move::ToCard(x, c), base.rank, turns, nullptr);
+          pair(Move::ToCard(x, c), turns, nullptr);
           waits = true;
         } else if ((stockCards & bit(x)) != 0) {
           if (easy) {
@@ -601,8 +599,8 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out, bool covere
             for (int i = 0; i < talonCount; ++i)
               if (talon[static_cast<std::size_t>(i)].card == x) {
                 const TalonCard& from = talon[static_cast<std::size_t>(i)];
-                pair(Move::ToCard(x, c), base.rank,
-                     static_cast<std::uint8_t>(from.turnsBefore + from.turnsAfter), &from);
+                pair(Move::ToCard(x, c), static_cast<std::uint8_t>(from.turnsBefore + from.turnsAfter),
+                     &from);
               }
           }
         }

@@ -10,11 +10,12 @@
 // The search runs in slices: Step(nodes) goes on where the last slice stopped, so a frame can
 // give it a few milliseconds at a time. It starts over a few times with short budgets and the
 // moves of equal rank in other orders before one last long run; a run skips the states that
-// the runs before it proved lost. After the first short runs, a guided pass takes the open
-// state with the fewest face-down cards next, and, three a turn, the table is searched one a
-// turn, where a loss proves the loss three a turn too. Within its node budget (and its time limit, when it
-// has one) it answers Winnable (with the moves from the given state), NotWinnable (a run saw every reachable
-// state) or Unknown.
+// the runs before it proved lost; the last run lays a stock card (one a turn) or a foundation
+// card on a line only together with the card laid on it. After the first short runs, a guided pass takes the
+// open state with the fewest face-down cards next, and, three a turn, the table is searched one a turn, where
+// a loss proves the loss three a turn too. Within its node budget (and its time limit, when it has one) it
+// answers Winnable (with the moves from the given state), NotWinnable (a run saw every reachable state) or
+// Unknown.
 #include <chrono>
 #include <cstdint>
 #include <memory>
