@@ -3,6 +3,9 @@
 // median, 99th percentile and worst solve time.
 //
 //   klondike_solver_bench [first last [budget]]
+//   klondike_solver_bench --list FILE [budget]
+//
+// With --list, the deals named in FILE, one "easy N" or "hard N" a line, each with its answer.
 //
 // With no budget named, each solve has the command's defaults: the solver's node budget and
 // at most one second of search; a budget named is the only limit.
@@ -32,7 +35,42 @@ double Percentile(std::vector<double> v, double q) {
 
 }  // namespace
 
+// Solves the deals a list names and prints each answer, then the counts.
+int SolveList(const char* path, std::uint64_t budget, bool timed) {
+  std::FILE* file = std::fopen(path, "r");
+  if (file == nullptr) {
+    std::fprintf(stderr, "cannot read %s\n", path);
+    return 1;
+  }
+  char modeName[16];
+  unsigned long long seed = 0;
+  int counts[4] = {};
+  std::uint64_t totalNodes = 0;
+  double totalMs = 0;
+  while (std::fscanf(file, "%15s %llu", modeName, &seed) == 2) {
+    const bool hard = std::string(modeName) == "hard";
+    const auto t0 = std::chrono::steady_clock::now();
+    Solver solver(KlondikeDeal(seed, hard), budget);
+    if (timed) solver.SetTimeLimit(Solver::kDefaultTimeLimit);
+    const Verdict v = solver.Run();
+    const double t = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    ++counts[static_cast<int>(v)];
+    totalNodes += solver.nodes();
+    totalMs += t;
+    std::printf("%s %llu %s %llu states %.1f ms\n", hard ? "hard" : "easy", seed, VerdictName(v),
+                static_cast<unsigned long long>(solver.nodes()), t);
+    std::fflush(stdout);
+  }
+  std::fclose(file);
+  std::printf("winnable %d, not winnable %d, unknown %d; %llu states, %.0f ms in all\n", counts[1], counts[2],
+              counts[3], static_cast<unsigned long long>(totalNodes), totalMs);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc > 2 && std::string(argv[1]) == "--list")
+    return SolveList(argv[2], argc > 3 ? std::strtoull(argv[3], nullptr, 10) : Solver::kDefaultBudget,
+                     argc <= 3);
   const std::uint64_t first = argc > 2 ? std::strtoull(argv[1], nullptr, 10) : 1;
   const std::uint64_t last = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1000;
   const std::uint64_t budget =

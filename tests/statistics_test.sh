@@ -5,7 +5,9 @@ set -u
 bin=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$bin" --solve --game Klondike --mode easy --seed 5 --solve-script "$work/win.txt" > /dev/null || exit 1
+"$bin" --solve --game Klondike --mode easy --seed 5 --solve-script "$work/win.txt" > "$work/solve.txt" || exit 1
+# The win takes the solver's line, so its moves are the fewest the player made.
+fewest=$(sed -n 's/^moves: //p' "$work/solve.txt")
 printf 'wait 1\npress PileButton\nwait 0.5\npress RestartBottomButton\nwait 3\n' > "$work/giveup.txt"
 play() {  # play SEED SCRIPT: one run of the Klondike table; no game left in progress after it
   "$bin" --headless --scene Scenes/Klondike/Game --mode easy --seed "$1" --data "$work/data" \
@@ -25,10 +27,10 @@ print(s["played"], s["won"], s["streak"], s["bestStreak"], s.get("fewestMoves"))
   fi
 }
 play 5 "$work/win.txt"
-expect "a win" 1 1 1 1 130
+expect "a win" 1 1 1 1 "$fewest"
 play 7 "$work/giveup.txt"
-expect "a game given up" 2 1 0 1 130
+expect "a game given up" 2 1 0 1 "$fewest"
 play 5 "$work/win.txt"
-expect "another win" 3 2 1 1 130
+expect "another win" 3 2 1 1 "$fewest"
 [ "$fails" = 0 ] && echo "statistics: a win, a game given up and a win counted as the player would"
 [ "$fails" = 0 ]

@@ -60,13 +60,46 @@ bool ExhaustiveWinnable(const State& start, std::size_t limit, bool& complete) {
   return false;
 }
 
+// The same brute force over only the ways on the solver tries (with stock and foundation cards
+// laid with their covers, or alone): the answer the solver's rules allow.
+bool WinnableByCandidates(const State& start, bool covered, std::size_t limit, bool& complete) {
+  std::unordered_set<std::uint64_t> seen;
+  std::vector<State> stack{start};
+  std::vector<Solver::Candidate> ways;
+  seen.insert(start.Hash());
+  complete = true;
+  while (!stack.empty()) {
+    State s = stack.back();
+    stack.pop_back();
+    if (s.CheckClear()) return true;
+    ways.clear();
+    Solver::Candidates(s, ways, covered);
+    for (const Solver::Candidate& c : ways) {
+      State next = s;
+      for (int i = 0; i < c.turnsBefore; ++i) next.Apply(Move::Turn());
+      if (c.restack) next.Apply(Move::Restack());
+      for (int i = 0; i < c.turnsAfter; ++i) next.Apply(Move::Turn());
+      next.Apply(c.play);
+      if (c.covered) next.Apply(c.cover);
+      if (seen.insert(next.Hash()).second) stack.push_back(next);
+    }
+    if (seen.size() > limit) {
+      complete = false;
+      return false;
+    }
+  }
+  return false;
+}
+
 // A late table: the foundations built to random heights, the cards left dealt at random to
-// the lines (only each line's top face up), the stock and the waste, then a few random moves.
-State SmallTable(std::mt19937& rng, Mode mode) {
+// the lines (only each line's top face up), the stock and the waste (`stockShare` in ten of
+// them to the stock; each foundation at least `lowest` high), then a few random moves.
+State SmallTable(std::mt19937& rng, Mode mode, unsigned stockShare = 3, int lowest = 8) {
   std::array<int, kSuits> suits{};
   std::vector<Card> left;
   for (int m = 0; m < kSuits; ++m) {
-    suits[static_cast<std::size_t>(m)] = 8 + static_cast<int>(rng() % 6);
+    suits[static_cast<std::size_t>(m)] =
+        lowest + static_cast<int>(rng() % static_cast<unsigned>(14 - lowest));
     for (int r = suits[static_cast<std::size_t>(m)] + 1; r <= 13; ++r) left.emplace_back(m, r);
   }
   std::shuffle(left.begin(), left.end(), rng);
@@ -74,8 +107,8 @@ State SmallTable(std::mt19937& rng, Mode mode) {
   std::vector<Card> stock, waste;
   for (const Card c : left) {
     const unsigned where = rng() % 10;
-    if (where < 3) stock.push_back(c);
-    else if (where < 4) waste.push_back(c);
+    if (where < stockShare) stock.push_back(c);
+    else if (where < stockShare + 1) waste.push_back(c);
     else lines[rng() % 5].push_back(c);
   }
   std::array<int, kLines> down{};
@@ -152,6 +185,58 @@ TEST(KlondikeSolver, AgreesWithASearchThatPrunesNothing) {
       ++compared;
     }
     EXPECT_GT(compared, 300) << "too few small tables were small enough to search through";
+  }
+}
+
+// Lower foundations and more of the cards in the stock: many wins lay stock cards on the
+// lines, some several in a row, before the card they were laid for.
+TEST(KlondikeSolver, AgreesWithASearchThatPrunesNothingOnTablesWithMoreStock) {
+  std::mt19937 rng(4051);
+  for (const Mode mode : {Mode::Easy, Mode::Hard}) {
+    int compared = 0, won = 0;
+    for (int i = 0; i < 150; ++i) {
+      const State s = SmallTable(rng, mode, 4, 4);
+      bool complete = false;
+      const bool winnable = ExhaustiveWinnable(s, 200'000, complete);
+      if (!complete) continue;
+      Solver solver(s, 1'000'000);
+      ASSERT_EQ(solver.Run(), winnable ? Verdict::Winnable : Verdict::NotWinnable)
+          << ModeName(mode) << " table " << i;
+      if (winnable) {
+        EXPECT_TRUE(WinsByLegalMoves(s, solver.solution())) << ModeName(mode) << " table " << i;
+      }
+      ++compared;
+      won += winnable ? 1 : 0;
+    }
+    EXPECT_GT(compared, 100) << ModeName(mode);
+    EXPECT_GT(won, 100) << ModeName(mode);
+  }
+}
+
+// Each way of choosing the ways on loses no win: from every small table that a search of every
+// move wins, the solver's ways on alone win too, with the cards from the stock and the
+// foundations laid alone or with their covers.
+TEST(KlondikeSolver, TheWaysOnTriedLoseNoWin) {
+  std::mt19937 rng(515);
+  for (const Mode mode : {Mode::Easy, Mode::Hard}) {
+    int compared = 0, wins = 0;
+    for (int i = 0; i < 300; ++i) {
+      const State s = i % 2 == 0 ? SmallTable(rng, mode) : SmallTable(rng, mode, 4, 4);
+      bool complete = false;
+      const bool winnable = ExhaustiveWinnable(s, 200'000, complete);
+      if (!complete) continue;
+      for (const bool covered : {false, true}) {
+        bool searched = false;
+        const bool won = WinnableByCandidates(s, covered, 200'000, searched);
+        if (!searched) continue;  // too big a search to tell
+        EXPECT_EQ(won, winnable) << ModeName(mode) << " table " << i
+                                 << (covered ? ", with covers" : ", alone");
+        ++compared;
+      }
+      wins += winnable ? 1 : 0;
+    }
+    EXPECT_GT(compared, 400) << ModeName(mode);
+    EXPECT_GT(wins, 200) << ModeName(mode);
   }
 }
 

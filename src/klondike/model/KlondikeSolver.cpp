@@ -380,7 +380,7 @@ std::uint64_t Solver::CanonicalKey(const State& s) {
 // line, only when a card can come onto it; a card home without turning one only when the next
 // of its suit can follow or it bares or empties something. The search makes such a move only
 // when that use is at hand now.
-void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
+void Solver::Candidates(const State& s, std::vector<Candidate>& out, bool covered) {
   const std::size_t first = out.size();
   const bool easy = s.mode() == Mode::Easy;
   std::array<int, kLines> down{};
@@ -466,6 +466,7 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
   };
   // One a turn, a stock card is worth putting on a line only to hold a card: a face-up one
   // from the lines, one back from a foundation, or another stock card worth putting there.
+  // The first two are laid with it, as one way on (see the stock's plays below).
   std::uint64_t stockWorth = 0;
   if (easy)
     for (int r = 2; r <= kKing; ++r)
@@ -494,6 +495,13 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
       }
     }
 
+  // The line cards the search would move onto another line now, with the rank and weight of
+  // that move.
+  struct Mover {
+    std::uint8_t rank = 0xFF, weight = 0;
+    std::int8_t line = -1;
+  };
+  std::array<Mover, cards::kDeckSize> lineMover{};
   for (int a = 0; a < kLines; ++a) {
     const Line& l = s.line(a);
     if (l.empty()) continue;
@@ -526,6 +534,8 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
           out.push_back({Move::ToLine(c, firstEmpty), 0, 0, false, rank, static_cast<std::uint8_t>(32 - f)});
         continue;
       }
+      lineMover[static_cast<std::size_t>(c.Code())] = {rank, static_cast<std::uint8_t>(32 - f),
+                                                       static_cast<std::int8_t>(a)};
       forEachHolder(c, [&](Card onto, int b) {
         if (b != a)
           out.push_back({Move::ToCard(c, onto), 0, 0, false, rank, static_cast<std::uint8_t>(32 - f)});
@@ -533,13 +543,92 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
     }
   }
 
+  // A stock card one a turn, or a foundation's top card, goes onto a line only together with
+  // the card laid on it at once. Such a card is worth more where it is than alone on a line's
+  // top (or an empty line): one a turn every stock card can be brought to the waste's top at
+  // any time, and a foundation's top stays its top for as long as the card is not home. So
+  // from the table with c still where it is, c can still go wherever it could go from the
+  // line, it is home already or goes home as it would, the line's top card stays free for the
+  // other card that fits, a run carrying it is moved without it, and a card laid on it later
+  // can be laid with it then; the table's clear counts no stock card one a turn, and no
+  // foundation card. A card of this kind laid on c has nothing on it either, so c is then laid
+  // alone and that card comes with its own cover. `base` carries the turns that bring c up
+  // and the rank of the lay; `alone` lays c by itself anyway.
+  const auto layCovered = [&](Card c, Candidate base, bool alone) {
+    const auto lays = [&](const Move& lay, int line) {
+      if (!covered) {
+        const bool fromStock = base.rank == kFromStock;
+        if (fromStock ? (stockWorth & bit(c)) != 0 : worthReturning(worthReturning, c)) {
+          Candidate single = base;
+          single.play = lay;
+          single.weight = static_cast<std::uint8_t>(base.turnsBefore + base.turnsAfter);
+          out.push_back(single);
+        }
+        return;
+      }
+      const auto pair = [&](const Move& cover, std::uint8_t weight, const TalonCard* from) {
+        Candidate both = base;
+        both.play = lay;
+        both.weight = weight;
+        both.covered = true;
+        both.cover = cover;
+        if (from != nullptr) {
+          both.turnsBefore = from->turnsBefore;
+          both.turnsAfter = from->turnsAfter;
+          both.restack = from->restack;
+        }
+        out.push_back(both);
+      };
+      const std::uint8_t turns = static_cast<std::uint8_t>(base.turnsBefore + base.turnsAfter);
+      const int a = c.IsRed() ? 0 : 1;
+      bool waits = alone;
+      for (const Card x : {Card(a, c.Rank() - 1), Card(a + 2, c.Rank() - 1)}) {
+        const Mover& mover = lineMover[static_cast<std::size_t>(x.Code())];
+        if (mover.rank != 0xFF && mover.line != line) {
+          pair(Move::ToCard(x, c), turns, nullptr);
+        } else if ((suitTops & bit(x)) != 0 && worthReturning(worthReturning, x)) {
+          // A foundation card laid on c: with c when it comes back for the card under it,
+          // else after it, with its own cover.
+          pair(Move::ToCard(x, c), turns, nullptr);
+          waits = true;
+        } else if ((stockCards & bit(x)) != 0) {
+          if (easy) {
+            waits = waits || (stockWorth & bit(x)) != 0;
+          } else {
+            // Three a turn a stock card is no such card: it is laid with c, its turns first.
+            for (int i = 0; i < talonCount; ++i)
+              if (talon[static_cast<std::size_t>(i)].card == x) {
+                const TalonCard& from = talon[static_cast<std::size_t>(i)];
+                pair(Move::ToCard(x, c), static_cast<std::uint8_t>(from.turnsBefore + from.turnsAfter),
+                     &from);
+              }
+          }
+        }
+      }
+      if (waits) {
+        Candidate single = base;
+        single.play = lay;
+        single.weight = turns;
+        out.push_back(single);
+      }
+    };
+    if (c.Rank() == kKing) {
+      if (firstEmpty >= 0) lays(Move::ToLine(c, firstEmpty), firstEmpty);
+    } else {
+      forEachHolder(c, [&](Card onto, int b) { lays(Move::ToCard(c, onto), b); });
+    }
+  };
+
   for (int i = 0; i < talonCount; ++i) {
     const TalonCard& t = talon[static_cast<std::size_t>(i)];
     const Card c = t.card;
     if (CanGoHome(s, c) && (!easy || (c.Rank() < kKing && (tops & bit(Card(c.Suit(), c.Rank() + 1))) != 0)))
       out.push_back({HomeMove(s, c), t.turnsBefore, t.turnsAfter, t.restack, kFromStock,
                      static_cast<std::uint8_t>(t.turnsBefore + t.turnsAfter)});
-    if (easy && (stockWorth & bit(c)) == 0) continue;
+    if (easy) {
+      if (c.Rank() > 1) layCovered(c, {Move{}, t.turnsBefore, t.turnsAfter, t.restack, kFromStock, 0}, false);
+      continue;
+    }
     if (c.Rank() == kKing) {
       if (firstEmpty >= 0)
         out.push_back({Move::ToLine(c, firstEmpty), t.turnsBefore, t.turnsAfter, t.restack, kFromStock,
@@ -556,12 +645,9 @@ void Solver::Candidates(const State& s, std::vector<Candidate>& out) {
     const Foundation& f = s.foundation(m);
     if (f.size() < 2) continue;  // an ace on a line holds nothing
     const Card c = f.back();
-    if (!worthReturning(worthReturning, c)) continue;
-    if (c.Rank() == kKing) {
-      if (firstEmpty >= 0) out.push_back({Move::ToLine(c, firstEmpty), 0, 0, false, kFromSuit});
-      continue;
-    }
-    forEachHolder(c, [&](Card onto, int) { out.push_back({Move::ToCard(c, onto), 0, 0, false, kFromSuit}); });
+    // Brought back so that the card under it can follow: that needs it off, whatever lies on it.
+    const bool forTheOneUnder = f.size() > 2 && worthReturning(worthReturning, f[f.size() - 2]);
+    layCovered(c, {Move{}, 0, 0, false, kFromSuit, 0}, forTheOneUnder);
   }
   SortCandidates(out, first);
 }
@@ -626,6 +712,7 @@ void Solver::ApplyCandidate(State& s, const Candidate& c, std::vector<Undo>* und
   if (c.restack) apply(Move::Restack());
   for (int i = 0; i < c.turnsAfter; ++i) apply(Move::Turn());
   apply(c.play);
+  if (c.covered) apply(c.cover);
 }
 
 std::uint64_t Solver::GuidedExpand() {
@@ -649,7 +736,7 @@ std::uint64_t Solver::GuidedExpand() {
   const State from = slots_[top.slot];
   freeSlots_.push_back(top.slot);
   pool_.clear();
-  Candidates(from, pool_);
+  Candidates(from, pool_, false);
   std::uint64_t spent = 0;
   for (const Candidate& c : pool_) {
     State next = from;
@@ -785,7 +872,7 @@ void Solver::KeyTable::Grow() {
 
 void Solver::Enter(std::uint64_t key) {
   const auto begin = static_cast<std::uint32_t>(pool_.size());
-  Candidates(state_, pool_);
+  Candidates(state_, pool_, final_);
   if (shuffle_ != 0) {
     for (std::size_t i = begin; i < pool_.size(); ++i) {
       shuffle_ ^= shuffle_ << 13;

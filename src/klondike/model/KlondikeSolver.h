@@ -10,11 +10,12 @@
 // The search runs in slices: Step(nodes) goes on where the last slice stopped, so a frame can
 // give it a few milliseconds at a time. It starts over a few times with short budgets and the
 // moves of equal rank in other orders before one last long run; a run skips the states that
-// the runs before it proved lost. After the first short runs, a guided pass takes the open
-// state with the fewest face-down cards next, and, three a turn, the table is searched one a
-// turn, where a loss proves the loss three a turn too. Within its node budget (and its time limit, when it
-// has one) it answers Winnable (with the moves from the given state), NotWinnable (a run saw every reachable
-// state) or Unknown.
+// the runs before it proved lost; the last run lays a stock card (one a turn) or a foundation
+// card on a line only together with the card laid on it. After the first short runs, a guided pass takes the
+// open state with the fewest face-down cards next, and, three a turn, the table is searched one a turn, where
+// a loss proves the loss three a turn too. Within its node budget (and its time limit, when it has one) it
+// answers Winnable (with the moves from the given state), NotWinnable (a run saw every reachable state) or
+// Unknown.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -67,9 +68,15 @@ class Solver {
     bool restack = false;
     std::uint8_t rank = 0;    // search order: lower first
     std::uint8_t weight = 0;  // and within a rank, lower first
+    // One a turn, a stock card laid on a line comes with the card laid on it at once.
+    bool covered = false;
+    Move cover{};
   };
-  // The ways on that the search tries from `s`, best first (for tests and hints).
-  static void Candidates(const State& s, std::vector<Candidate>& out);
+  // The ways on that the search tries from `s`, best first (for tests and hints). With
+  // `covered`, a stock card one a turn and a foundation card go onto a line only with the card
+  // laid on them (fewer states to go through); without, alone, whenever a card could come onto
+  // them (the short runs and the guided pass, which find many wins sooner that way).
+  static void Candidates(const State& s, std::vector<Candidate>& out, bool covered = true);
   // The key of the search's seen-table: equal for states that differ only in the order of the
   // lines or in how far the stock has been turned where that changes no later choice.
   static std::uint64_t CanonicalKey(const State& s);
