@@ -4,11 +4,13 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HouseAdTestSupport.h"
@@ -170,6 +172,32 @@ TEST_F(FetchHelperTest, AHelperKilledMidTransferFailsItsRequestsAndTheNextOneSta
 
   auto next = http.Send(Get(server.Url("/text")));
   EXPECT_NE(http.helperProcess(), first);
+  Settle(http, {next});
+  EXPECT_FALSE(next->request().isNetworkError) << next->request().error;
+  EXPECT_EQ(next->request().text, "hello ");
+}
+
+TEST_F(FetchHelperTest, AnIdleHelperIsEndedAndTheNextRequestStartsAnother) {
+  engine::CurlSettings settings = InHelper();
+  settings.helperIdleEnd = std::chrono::milliseconds(50);
+  engine::CurlHttpClient http(settings);
+  auto first = http.Send(Get(server.Url("/text")));
+  const int helper = http.helperProcess();
+  ASSERT_GT(helper, 0);
+  Settle(http, {first});
+  EXPECT_FALSE(first->request().isNetworkError) << first->request().error;
+  EXPECT_EQ(http.helperProcess(), helper) << "not ended while it answers";
+
+  // Frames go on with nothing to send: the helper goes, and is gone for good.
+  for (int i = 0; i < 400 && http.helperProcess() != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    http.Poll();
+  }
+  EXPECT_EQ(http.helperProcess(), 0);
+  EXPECT_NE(kill(helper, 0), 0) << "the process was waited for, not left behind";
+
+  auto next = http.Send(Get(server.Url("/text")));
+  EXPECT_GT(http.helperProcess(), 0);
   Settle(http, {next});
   EXPECT_FALSE(next->request().isNetworkError) << next->request().error;
   EXPECT_EQ(next->request().text, "hello ");

@@ -143,7 +143,7 @@ Transfers& CurlHttpClient::transfers() {
   if (settings_.inHelper) {
     const std::string path = settings_.helperPath.empty() ? FetchHelper::Beside() : settings_.helperPath;
     if (!path.empty() && access(path.c_str(), X_OK) == 0) {
-      auto helper = std::make_unique<FetchHelper>(path);
+      auto helper = std::make_unique<FetchHelper>(path, settings_.helperIdleEnd);
       helper_ = helper.get();
       transfers_ = std::move(helper);
       return *transfers_;
@@ -217,6 +217,8 @@ void CurlHttpClient::Poll() {
       started_.erase(it);
       if (Finish(operation, outcome)) done.push_back(std::move(operation));
     }
+  } else if (helper_) {
+    helper_->EndIfIdle();  // between the bursts of house ads the helper's memory is given back
   }
   if (decoder_ && !decoding_.empty()) {
     for (Decoder::Outcome& outcome : decoder_->Take()) {

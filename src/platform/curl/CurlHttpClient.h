@@ -15,6 +15,7 @@
 // helper that fails, requests fail with a clear error and the game goes on.
 // Dependencies: libcurl (CurlTransfers.h) or the solitaire-fetch helper (FetchHelper.h), and
 // SDL2_image for decoding.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -38,6 +39,8 @@ struct CurlSettings : TransferLimits {
   // helper is missing they run here, and the debug log says so once.
   bool inHelper = false;
   std::string helperPath;  // empty: solitaire-fetch beside the game's own executable
+  // How long the helper may sit with nothing to do before it is ended.
+  std::chrono::milliseconds helperIdleEnd{10000};
 };
 
 class CurlHttpClient : public HttpClient {

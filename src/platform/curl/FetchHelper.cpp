@@ -35,7 +35,8 @@ void CloseIfOpen(int& fd) {
 
 }  // namespace
 
-FetchHelper::FetchHelper(std::string path) : path_(std::move(path)) {}
+FetchHelper::FetchHelper(std::string path, std::chrono::milliseconds idleEnd)
+    : path_(std::move(path)), idleEnd_(idleEnd) {}
 
 FetchHelper::~FetchHelper() {
   // Transfers in flight are dropped without completing, as with the in-process ones.
@@ -112,6 +113,7 @@ void FetchHelper::Start(TransferRequest request) {
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::milliseconds(request.limits.totalTimeoutMs) + kAnswerGrace;
   inFlight_[request.id] = {request.limits.maxBodyBytes, deadline};
+  lastBusy_ = std::chrono::steady_clock::now();
   outgoing_ += EncodeRequest(request);
   Flush();
 }
@@ -195,7 +197,17 @@ void FetchHelper::Stop(const std::string& why) {
 std::vector<TransferOutcome> FetchHelper::Take() {
   Flush();
   Read();
+  EndIfIdle();
   return std::exchange(done_, {});
+}
+
+void FetchHelper::EndIfIdle() {
+  const auto now = std::chrono::steady_clock::now();
+  if (!inFlight_.empty() || !outgoing_.empty()) {
+    lastBusy_ = now;
+    return;
+  }
+  if (pid_ && now - lastBusy_ >= idleEnd_) Stop("");
 }
 
 void FetchHelper::Wait(int milliseconds) {

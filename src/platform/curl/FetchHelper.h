@@ -2,7 +2,8 @@
 // Transfers run by the fetch helper (solitaire-fetch), a small process of its own beside
 // the game, so that the game's process never loads libcurl and its TLS libraries.
 //
-// The helper starts with the first transfer and stays for the next ones; requests and
+// The helper starts with the first transfer and stays for the next ones until it has had
+// nothing to do for a while (the house ads come in bursts, as a scene starts); requests and
 // outcomes cross two pipes (FetchFrames.h) that the game only ever reads and writes without
 // blocking. What comes back is checked like any outside input: a malformed frame, an answer
 // to a request never sent, or a helper that stops (crashed, killed, exited) fails every
@@ -26,7 +27,9 @@ namespace engine {
 
 class FetchHelper final : public Transfers {
  public:
-  explicit FetchHelper(std::string path);
+  // `idleEnd`: how long the helper may sit with nothing in flight before it is ended (its
+  // memory given back); the next transfer starts a fresh one.
+  FetchHelper(std::string path, std::chrono::milliseconds idleEnd);
   ~FetchHelper() override;
   FetchHelper(const FetchHelper&) = delete;
   FetchHelper& operator=(const FetchHelper&) = delete;
@@ -36,6 +39,8 @@ class FetchHelper final : public Transfers {
   void Wait(int milliseconds) override;
   bool Busy() const override { return !inFlight_.empty() || !done_.empty(); }
 
+  // Ends a helper that has had nothing in flight for its idle time; Take does it too.
+  void EndIfIdle();
   // The running helper's process, 0 when none runs.
   pid_t process() const { return pid_; }
   // Where the installed helper lies: beside the game's own executable.
@@ -49,6 +54,8 @@ class FetchHelper final : public Transfers {
   void Stop(const std::string& why);
 
   std::string path_;
+  std::chrono::milliseconds idleEnd_;
+  std::chrono::steady_clock::time_point lastBusy_;
   pid_t pid_ = 0;
   int toHelper_ = -1, fromHelper_ = -1;
   std::string outgoing_;  // written when the pipe takes it
