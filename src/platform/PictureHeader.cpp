@@ -240,6 +240,15 @@ const char* MediaTypeOf(PictureFormat format) {
   return "application/octet-stream";
 }
 
+std::optional<PictureFormat> FormatOf(std::string_view bytes) {
+  const Bytes b(bytes);
+  if (b.Is(0, std::string_view("\x89PNG\r\n\x1a\n", 8))) return PictureFormat::Png;
+  if (b.Is(0, "\xff\xd8\xff")) return PictureFormat::Jpeg;
+  if (b.Is(0, "GIF87a") || b.Is(0, "GIF89a")) return PictureFormat::Gif;
+  if (b.Is(0, "RIFF") && b.Is(8, "WEBP")) return PictureFormat::WebP;
+  return std::nullopt;
+}
+
 std::optional<PictureHeader> ReadPictureHeader(std::string_view bytes, std::size_t maxPixels, bool webp,
                                                std::string& error) {
   const Bytes b(bytes);
@@ -251,22 +260,27 @@ std::optional<PictureHeader> ReadPictureHeader(std::string_view bytes, std::size
   PictureHeader header;
   Reading r;
   r.maxPixels = maxPixels;
-  if (b.Is(0, std::string_view("\x89PNG\r\n\x1a\n", 8))) {
-    header.format = PictureFormat::Png;
-    ReadPng(b, r);
-  } else if (b.Is(0, "\xff\xd8\xff")) {
-    header.format = PictureFormat::Jpeg;
-    ReadJpeg(b, r);
-  } else if (b.Is(0, "GIF87a") || b.Is(0, "GIF89a")) {
-    header.format = PictureFormat::Gif;
-    ReadGif(b, r);
-  } else if (b.Is(0, "RIFF") && b.Is(8, "WEBP")) {
-    if (!webp) {
-      error = "The answer is a WebP picture, which this build does not show (" + std::string(shown) + ")";
-      return std::nullopt;
+  const std::optional<PictureFormat> format = FormatOf(bytes);
+  if (format == PictureFormat::WebP && !webp) {
+    error = "The answer is a WebP picture, which this build does not show (" + std::string(shown) + ")";
+    return std::nullopt;
+  }
+  if (format) {
+    header.format = *format;
+    switch (*format) {
+      case PictureFormat::Png:
+        ReadPng(b, r);
+        break;
+      case PictureFormat::Jpeg:
+        ReadJpeg(b, r);
+        break;
+      case PictureFormat::Gif:
+        ReadGif(b, r);
+        break;
+      case PictureFormat::WebP:
+        ReadWebp(b, r);
+        break;
     }
-    header.format = PictureFormat::WebP;
-    ReadWebp(b, r);
   } else if (const char* other = OtherFormat(b)) {
     error = "The answer is " + std::string(other) + " picture, which the game does not show (" + shown + ")";
     return std::nullopt;

@@ -26,6 +26,9 @@ struct PictureHeader {
   std::uint64_t width = 0, height = 0;  // of the largest image the file holds
 };
 
+// The banner format the bytes' magic number names, if any; nothing else is read.
+std::optional<PictureFormat> FormatOf(std::string_view bytes);
+
 // Reads the format from the bytes' magic number and the size from the format's own header
 // (a GIF's logical screen and every frame's image descriptor, a JPEG's frame marker, a
 // PNG's header chunk, a WebP's canvas and image). Refused, with `error` saying why: another

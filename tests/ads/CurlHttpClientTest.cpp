@@ -231,6 +231,9 @@ TEST_F(CurlHttpClientTest, OnlyBannerFormatsWithinTheLimitAreDecoded) {
   ASSERT_EQ(gifBomb.size(), 35u);
   ASSERT_EQ(BmpBomb().size(), 1080u);
   const bool webp = (IMG_Init(IMG_INIT_WEBP) & IMG_INIT_WEBP) != 0;  // SDL2_image may lack it
+  const std::string png = Encoded("png", 3, 2);
+  std::string pngDamaged = png;
+  pngDamaged[45] = static_cast<char>(pngDamaged[45] ^ 0x55);  // inside the first pixel chunk
   struct Case {
     const char* name;
     std::string bytes;
@@ -249,6 +252,9 @@ TEST_F(CurlHttpClientTest, OnlyBannerFormatsWithinTheLimitAreDecoded) {
       {"gif huge later frame", Gif(4, 4, {{4, 4}, {16384, 16384, false}}), 0, 0, "16384 x 16384"},
       {"gif cut short", Gif(4, 3, {{4, 3}}).substr(0, 24), 0, 0, "damaged"},
       {"png bomb", PngHeader(16384, 16384), 0, 0, "16384 x 16384"},
+      {"png cut short in its pixels", png.substr(0, png.size() - 16), 0, 0, "The PNG picture is damaged"},
+      {"png with a damaged pixel chunk", pngDamaged, 0, 0, "The PNG picture is damaged: IDAT"},
+      {"png with only its header", PngHeader(3, 2), 0, 0, "The PNG picture is damaged"},
       {"jpeg bomb", JpegHeader(20000, 20000), 0, 0, "20000 x 20000"},
       {"webp bomb", WebpHeader(16384, 16384), 0, 0, webp ? "16384 x 16384" : "this build does not show"},
       {"bmp", BmpBomb(), 0, 0, "a BMP picture"},

@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Resources.h"
+#include "platform/sdl/PngCodec.h"
 #include "platform/sdl/SdlRasterizer.h"
 
 namespace {
@@ -161,6 +166,71 @@ TEST(SdlRasterizer, EachPictureIsDecodedAtTheLeastDensityThatCoversItsPixels) {
     list.items.push_back(card);
     rasterizer.Draw(list, kW, kH);
     EXPECT_FLOAT_EQ(rasterizer.DecodedScale(*card.sprite->texture), c.scale);
+  }
+}
+
+// Art is read by libpng when it is a PNG and by SDL2_image (opened for it) when it is not; a
+// damaged file is left out of the frame, which is drawn without it.
+TEST(SdlRasterizer, ArtInAnyFormatIsDrawnAndADamagedFileIsLeftOut) {
+  const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "raster_art";
+  std::filesystem::create_directories(folder);
+  constexpr int kSide = 16;
+  const unsigned char color[3] = {10, 120, 230};
+  std::vector<unsigned char> rgba;
+  for (int i = 0; i < kSide * kSide; ++i) rgba.insert(rgba.end(), {color[0], color[1], color[2], 255});
+  std::string png, error;
+  ASSERT_TRUE(engine::sdl::EncodePng(rgba.data(), kSide, kSide, kSide * 4,
+                                     engine::sdl::PngReader::Order::Rgba, png, error))
+      << error;
+  auto write = [&](const char* name, const std::string& bytes) {
+    std::ofstream(folder / name, std::ios::binary) << bytes;
+    return (folder / name).string();
+  };
+  SDL_Surface* bmp =
+      SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), kSide, kSide, 32, kSide * 4, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_TRUE(bmp);
+  const std::string bmpPath = (folder / "art.bmp").string();
+  ASSERT_EQ(SDL_SaveBMP(bmp, bmpPath.c_str()), 0) << SDL_GetError();
+  SDL_FreeSurface(bmp);
+  struct Case {
+    const char* name;
+    std::string path;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"a PNG", write("art.png", png), true},
+      {"a BMP", bmpPath, true},
+      {"a PNG cut short in its pixels", write("short.png", png.substr(0, png.size() - 20)), false},
+      {"a PNG with a damaged header",
+       write("header.png", png.substr(0, 16) + std::string(8, '\xff') + png.substr(24)), false},
+      {"a file that is no picture", write("text.png", "not a picture at all"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto texture = std::make_shared<engine::Texture>();
+    texture->path = c.path;
+    texture->width = texture->height = kSide;
+    auto sprite = std::make_shared<engine::SpriteData>();
+    sprite->texture = texture;
+    sprite->w = sprite->h = kSide;
+    engine::DrawList list;
+    list.orthographicSize = kH / 2.0f;  // 1 pixel a unit
+    list.background = {0, 0, 0, 1};
+    engine::DrawItem item;
+    item.kind = engine::DrawItem::Kind::Sprite;
+    item.sprite = sprite;
+    item.rect = {-50, -50, 100, 100};
+    list.items.push_back(item);
+    Offscreen target;
+    engine::sdl::SdlRasterizer rasterizer(target.renderer);
+    rasterizer.Draw(list, kW, kH);
+    rasterizer.Draw(list, kW, kH);  // a file that failed is not tried again
+    const std::vector<unsigned char> pixels = target.Pixels();
+    const unsigned char* middle =
+        pixels.data() + static_cast<std::size_t>(target.surface->pitch) * (kH / 2) + (kW / 2) * 4;
+    const std::vector<unsigned char> seen(middle, middle + 3);  // blue, green, red
+    if (c.drawn) EXPECT_EQ(seen, (std::vector<unsigned char>{color[2], color[1], color[0]}));
+    else EXPECT_EQ(seen, (std::vector<unsigned char>{0, 0, 0}));
   }
 }
 

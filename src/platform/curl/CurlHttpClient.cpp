@@ -1,6 +1,6 @@
 #include "platform/curl/CurlHttpClient.h"
 
-#include <SDL2/SDL_image.h>
+#include <SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +21,8 @@
 #include "platform/SafeText.h"
 #include "platform/curl/CurlTransfers.h"
 #include "platform/curl/FetchHelper.h"
+#include "platform/sdl/PngCodec.h"
+#include "platform/sdl/SdlImage.h"
 
 namespace engine {
 namespace {
@@ -38,10 +40,35 @@ std::string Describe(const std::string& what, const std::string& url) {
   return SafeText(what + " (GET " + url + ")");
 }
 
-// Whether SDL2_image can decode WebP here; asked once.
-bool DecoderHasWebp() {
-  static const bool has = (IMG_Init(IMG_INIT_WEBP) & IMG_INIT_WEBP) != 0;
-  return has;
+// Whether a WebP would be decoded: asked of SDL2_image (which opens it) only when the
+// bytes are one, so that PNGs, JPEGs and GIFs are checked without it.
+bool ShowsWebp(std::string_view bytes) {
+  return FormatOf(bytes) != PictureFormat::WebP || sdl::SdlImageHasWebp();
+}
+
+// A PNG through libpng, which the game has loaded for its art anyway; the header has been
+// checked, and libpng's own reading of it is held to the same limit.
+std::shared_ptr<Texture> DecodePng(const std::string& bytes, std::size_t maxPixels, std::string& error) {
+  sdl::PngReader reader(bytes);
+  if (!reader.Begin(sdl::PngReader::Order::Rgba)) {
+    error = "The PNG picture is damaged: " + reader.error();
+    return nullptr;
+  }
+  const std::size_t pixels =
+      static_cast<std::size_t>(reader.width()) * static_cast<std::size_t>(reader.height());
+  if (pixels > maxPixels) {
+    error = "The picture is larger than the limit of " + std::to_string(maxPixels) + " pixels";
+    return nullptr;
+  }
+  auto texture = std::make_shared<Texture>();
+  texture->width = reader.width();
+  texture->height = reader.height();
+  texture->rgba.resize(pixels * 4);
+  if (!reader.ReadImage(texture->rgba.data())) {
+    error = "The PNG picture is damaged: " + reader.error();
+    return nullptr;
+  }
+  return texture;
 }
 
 }  // namespace
@@ -257,7 +284,7 @@ bool CurlHttpClient::Finish(const std::shared_ptr<WebRequestOperation>& operatio
   if (r.kind == WebRequest::Kind::Texture) {
     // The header is read here, so a refused picture is never handed to a decoder.
     std::string why;
-    if (!ReadPictureHeader(outcome.body, settings_.maxImagePixels, DecoderHasWebp(), why)) {
+    if (!ReadPictureHeader(outcome.body, settings_.maxImagePixels, ShowsWebp(outcome.body), why)) {
       r.isNetworkError = true;  // no usable answer
       r.error = Describe(why, r.url);
       return true;
@@ -285,36 +312,12 @@ void CurlHttpClient::Wait(int milliseconds) {
 }
 
 std::shared_ptr<Texture> DecodePicture(const std::string& bytes, std::size_t maxPixels, std::string& error) {
-  const std::optional<PictureHeader> header = ReadPictureHeader(bytes, maxPixels, DecoderHasWebp(), error);
+  const std::optional<PictureHeader> header = ReadPictureHeader(bytes, maxPixels, ShowsWebp(bytes), error);
   if (!header) return nullptr;
-  if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
-    error = "The picture is too large";
-    return nullptr;
-  }
-  // The decoder of the format the header names, never SDL2_image's guess among all it knows.
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  SDL_Surface* loaded = nullptr;
-  if (rw) {
-    switch (header->format) {
-      case PictureFormat::Png:
-        loaded = IMG_LoadPNG_RW(rw);
-        break;
-      case PictureFormat::Jpeg:
-        loaded = IMG_LoadJPG_RW(rw);
-        break;
-      case PictureFormat::Gif:
-        loaded = IMG_LoadGIF_RW(rw);
-        break;
-      case PictureFormat::WebP:
-        loaded = IMG_LoadWEBP_RW(rw);
-        break;
-    }
-    SDL_RWclose(rw);
-  }
-  if (!loaded) {
-    error = std::string("The picture cannot be decoded: ") + IMG_GetError();
-    return nullptr;
-  }
+  if (header->format == PictureFormat::Png) return DecodePng(bytes, maxPixels, error);
+  // The other formats through SDL2_image, opened with the first of them.
+  SDL_Surface* loaded = sdl::LoadPicture(bytes, header->format, error);
+  if (!loaded) return nullptr;
   if (static_cast<std::size_t>(loaded->w) * static_cast<std::size_t>(loaded->h) > maxPixels) {
     SDL_FreeSurface(loaded);
     error = "The picture is larger than the limit of " + std::to_string(maxPixels) + " pixels";

@@ -11,10 +11,11 @@
 // holds a frame; their requests complete in a later `Poll` as usual.
 // Limitations: http and https only, redirects too (at most `maxRedirects`); certificates are
 // always verified; answers past `maxBodyBytes` and pictures past `maxImagePixels` are
-// refused; WebP only where SDL2_image has it. Without libcurl on the machine, or with a
-// helper that fails, requests fail with a clear error and the game goes on.
-// Dependencies: libcurl (CurlTransfers.h) or the solitaire-fetch helper (FetchHelper.h), and
-// SDL2_image for decoding.
+// refused; PNGs decode with libpng, JPEG, GIF and WebP (where it has it) with SDL2_image,
+// opened with the first such picture. Without libcurl or SDL2_image on the machine, or with a
+// helper that fails, such requests fail with a clear error and the game goes on.
+// Dependencies: libcurl (CurlTransfers.h) or the solitaire-fetch helper (FetchHelper.h);
+// libpng and SDL2_image (sdl/PngCodec.h, sdl/SdlImage.h) for decoding.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>

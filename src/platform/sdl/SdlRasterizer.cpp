@@ -1,16 +1,17 @@
 #include "platform/sdl/SdlRasterizer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <ft2build.h>
-#include <png.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/RasterLayout.h"
+#include "platform/sdl/PngCodec.h"
+#include "platform/sdl/SdlImage.h"
 
 namespace engine::sdl {
 namespace {
@@ -20,45 +21,6 @@ constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-B
 constexpr std::size_t kTextCacheSize = 256;
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
-
-// A write-only stream into a growing string, for encoding a PNG in memory.
-struct MemorySink {
-  std::string* bytes;
-  std::size_t at = 0;
-};
-
-MemorySink& SinkOf(SDL_RWops* rw) { return *static_cast<MemorySink*>(rw->hidden.unknown.data1); }
-
-SDL_RWops* OpenSink(MemorySink& sink) {
-  SDL_RWops* rw = SDL_AllocRW();
-  if (!rw) return nullptr;
-  rw->type = SDL_RWOPS_UNKNOWN;
-  rw->hidden.unknown.data1 = &sink;
-  rw->size = [](SDL_RWops* r) { return static_cast<Sint64>(SinkOf(r).bytes->size()); };
-  rw->seek = [](SDL_RWops* r, Sint64 offset, int whence) -> Sint64 {
-    MemorySink& s = SinkOf(r);
-    const Sint64 base = whence == RW_SEEK_SET   ? 0
-                        : whence == RW_SEEK_CUR ? static_cast<Sint64>(s.at)
-                                                : static_cast<Sint64>(s.bytes->size());
-    if (base + offset < 0) return SDL_SetError("seek before the start");
-    s.at = static_cast<std::size_t>(base + offset);
-    return static_cast<Sint64>(s.at);
-  };
-  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-  rw->write = [](SDL_RWops* r, const void* data, size_t size, size_t count) -> size_t {
-    MemorySink& s = SinkOf(r);
-    const std::size_t n = size * count;
-    if (s.bytes->size() < s.at + n) s.bytes->resize(s.at + n);
-    std::memcpy(s.bytes->data() + s.at, data, n);
-    s.at += n;
-    return count;
-  };
-  rw->close = [](SDL_RWops* r) {
-    SDL_FreeRW(r);
-    return 0;
-  };
-  return rw;
-}
 
 // Target pixels from a placed rectangle: each edge rounded alone, so neighbours share edges.
 SDL_Rect Snap(const PixelRect& r) {
@@ -100,76 +62,69 @@ constexpr int kStripRows = 4;
 // Decodes a PNG file straight into the software target's pixel layout (blue, green, red,
 // alpha in memory), row by row, keeping only `areas` of it, each as its own surface: a sheet
 // of many sprites costs only the pixels of the sprites a frame draws. Empty when the file is
-// not a PNG libpng can read; the caller then tries SDL2_image.
+// not a PNG libpng can read row by row; the caller then decodes it whole.
 // Each area is cut to the picture first (one outside it stays empty: a null surface);
 // `size` is the picture's.
 std::vector<SDL_Surface*> DecodePngAreas(const std::string& path, std::vector<SDL_Rect>& areas,
                                          SDL_Rect& size) {
-  struct Reader {
-    FILE* file = nullptr;
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    std::vector<SDL_Surface*> parts;
-    std::vector<unsigned char> row;
-    ~Reader() {
-      if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-      if (file) std::fclose(file);
-    }
-  };
-  Reader r;  // built before the jump point: a libpng error lands there with nothing to unwind
-  if (!(r.file = std::fopen(path.c_str(), "rb"))) return {};
-  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!r.png || !(r.info = png_create_info_struct(r.png))) return {};
-  r.parts.reserve(areas.size());
-  if (setjmp(png_jmpbuf(r.png))) {
-    for (SDL_Surface* part : r.parts) SDL_FreeSurface(part);
-    r.parts.clear();
-    return {};
-  }
-  png_init_io(r.png, r.file);
+  PngReader reader = PngReader::FromFile(path);
   // The chunks' own checksums still hold; the stream's second one inside them costs a
   // millisecond of a start for nothing.
-  png_set_option(r.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-  png_read_info(r.png, r.info);
-  const png_uint_32 width = png_get_image_width(r.png, r.info), height = png_get_image_height(r.png, r.info);
-  const int type = png_get_color_type(r.png, r.info);
-  if (width > 16384 || height > 16384 || png_get_interlace_type(r.png, r.info) != PNG_INTERLACE_NONE)
-    png_error(r.png, "not a sheet read row by row");
-  // Every kind of PNG as 8-bit blue, green, red, alpha.
-  png_set_strip_16(r.png);
-  png_set_packing(r.png);
-  if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(r.png);
-  if (type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(r.png, r.info) < 8)
-    png_set_expand_gray_1_2_4_to_8(r.png);
-  if (png_get_valid(r.png, r.info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(r.png);
-  if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(r.png);
-  png_set_add_alpha(r.png, 0xff, PNG_FILLER_AFTER);
-  png_set_bgr(r.png);
-  png_read_update_info(r.png, r.info);
-  if (png_get_rowbytes(r.png, r.info) != static_cast<std::size_t>(width) * 4)
-    png_error(r.png, "unexpected layout");
-  size = {0, 0, static_cast<int>(width), static_cast<int>(height)};
+  if (!reader.Begin(PngReader::Order::Bgra, false) || reader.interlaced() || reader.width() > 16384 ||
+      reader.height() > 16384)
+    return {};
+  size = {0, 0, reader.width(), reader.height()};
+  std::vector<SDL_Surface*> parts;
+  parts.reserve(areas.size());
+  auto fail = [&parts] {
+    for (SDL_Surface* part : parts) SDL_FreeSurface(part);
+    return std::vector<SDL_Surface*>();
+  };
   for (SDL_Rect& a : areas) {
     SDL_Rect cut{0, 0, 0, 0};
     SDL_IntersectRect(&a, &size, &cut);
     a = cut;
     SDL_Surface* part = nullptr;
     if (!Empty(a) && !(part = SDL_CreateRGBSurfaceWithFormat(0, a.w, a.h, 32, SDL_PIXELFORMAT_ARGB8888)))
-      png_error(r.png, "no room for a part");
-    r.parts.push_back(part);
+      return fail();
+    parts.push_back(part);
   }
-  r.row.resize(static_cast<std::size_t>(width) * 4);
-  for (int y = 0; y < static_cast<int>(height); ++y) {
-    png_read_row(r.png, r.row.data(), nullptr);
+  std::vector<unsigned char> row(static_cast<std::size_t>(size.w) * 4);
+  for (int y = 0; y < size.h; ++y) {
+    if (!reader.ReadRow(row.data())) return fail();
     for (std::size_t k = 0; k < areas.size(); ++k) {
       const SDL_Rect& a = areas[k];
-      if (!r.parts[k] || y < a.y || y >= a.y + a.h) continue;
+      if (!parts[k] || y < a.y || y >= a.y + a.h) continue;
       std::memcpy(
-          static_cast<Uint8*>(r.parts[k]->pixels) + static_cast<std::ptrdiff_t>(y - a.y) * r.parts[k]->pitch,
-          r.row.data() + static_cast<std::size_t>(a.x) * 4, static_cast<std::size_t>(a.w) * 4);
+          static_cast<Uint8*>(parts[k]->pixels) + static_cast<std::ptrdiff_t>(y - a.y) * parts[k]->pitch,
+          row.data() + static_cast<std::size_t>(a.x) * 4, static_cast<std::size_t>(a.w) * 4);
     }
   }
-  return std::move(r.parts);
+  return parts;
+}
+
+// A whole picture file in the target's layout: a PNG (interlaced too) through libpng, any
+// other format through SDL2_image, opened for it; null, said once, when it cannot be read.
+SDL_Surface* DecodeWhole(const std::string& path) {
+  PngReader reader = PngReader::FromFile(path);
+  std::string error;
+  if (reader.Begin(PngReader::Order::Bgra)) {
+    SDL_Surface* pixels =
+        SDL_CreateRGBSurfaceWithFormat(0, reader.width(), reader.height(), 32, SDL_PIXELFORMAT_ARGB8888);
+    if (pixels && pixels->pitch == reader.width() * 4 &&
+        reader.ReadImage(static_cast<unsigned char*>(pixels->pixels)))
+      return pixels;
+    SDL_FreeSurface(pixels);
+    error = "The picture '" + path + "' cannot be decoded: " + (pixels ? reader.error() : SDL_GetError());
+  } else if (!reader.notPng()) {
+    error = "The picture '" + path + "' cannot be decoded: " + reader.error();
+  } else if (SDL_Surface* decoded = LoadPictureFile(path, error)) {
+    SDL_Surface* pixels = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(decoded);
+    return pixels;
+  }
+  SDL_Log("%s", error.c_str());
+  return nullptr;
 }
 
 // `out` = `upper` and `lower` mixed byte by byte, `lower` weighing `g` of 256. In 16 bits (at
@@ -397,7 +352,7 @@ SdlRasterizer::Atlas* SdlRasterizer::AtlasFor(const std::shared_ptr<Texture>& te
   slot->owner = texture;
   SDL_Surface* decoded = nullptr;
   if (!path.empty()) {
-    decoded = IMG_Load(path.c_str());
+    decoded = DecodeWhole(path);  // already in the target's layout
   } else if (!texture->rgba.empty()) {
     decoded = SDL_CreateRGBSurfaceWithFormatFrom(texture->rgba.data(), texture->width, texture->height, 32,
                                                  texture->width * 4, SDL_PIXELFORMAT_RGBA32);
@@ -405,7 +360,10 @@ SdlRasterizer::Atlas* SdlRasterizer::AtlasFor(const std::shared_ptr<Texture>& te
   if (!decoded) return nullptr;  // tried once
   if (software_) {
     // The scaled copies are made in the target's layout, so drawing them is a plain copy.
-    if (SDL_Surface* pixels = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0)) {
+    SDL_Surface* pixels = decoded->format->format == SDL_PIXELFORMAT_ARGB8888
+                              ? std::exchange(decoded, nullptr)
+                              : SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (pixels) {
       SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
       slot->parts.push_back({{0, 0, pixels->w, pixels->h}, pixels});
       slot->whole = true;
@@ -865,11 +823,8 @@ bool ScreenshotPng(const DrawList& list, int width, int height, std::string& png
       rasterizer.Draw(list, width, height);
       SDL_RenderPresent(renderer);
     }
-    png.clear();
-    MemorySink sink{&png};
-    SDL_RWops* out = OpenSink(sink);
-    ok = out && IMG_SavePNG_RW(surface, out, 1) == 0;
-    if (!ok) error = IMG_GetError();
+    ok = EncodePng(static_cast<const unsigned char*>(surface->pixels), width, height, surface->pitch,
+                   PngReader::Order::Bgra, png, error);
     SDL_DestroyRenderer(renderer);
   } else {
     error = SDL_GetError();

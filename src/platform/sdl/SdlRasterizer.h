@@ -14,8 +14,9 @@
 // Limitations: text is one line, no wrapping; fonts are read from Debian's fonts-dejavu-core
 // folder (no text without it); a packed picture that fails to load is tried once and then
 // left out of every frame; the text cache keeps the latest 256 lines.
-// Dependencies: SDL2, SDL2_image (pictures other than PNG, the screenshot's PNG), libpng,
-// FreeType. Only the .cpp includes their headers; this one names their types.
+// Dependencies: SDL2, libpng (the art, the screenshot's PNG), FreeType; SDL2_image, opened
+// at run time, only for art that is not a PNG. Only the .cpp includes their headers; this one names their
+// types.
 #include <cstddef>
 #include <cstdint>
 #include <list>
