@@ -11,7 +11,7 @@
 // device's format; without an audio device the game plays silent and says so in the log;
 // HTTP, the ad SDK and the storage are whatever the caller hands it (`SetHttp`, `SetAds`,
 // `SetStorage`).
-// Dependencies: SDL2 (and SDL2_image, libpng and FreeType through the rasteriser). Only the .cpp
+// Dependencies: SDL2 (and libpng, FreeType and SDL2_image when opened, through the rasteriser). Only the .cpp
 // files include their headers; this one names their types.
 #include <cstdint>
 #include <memory>
