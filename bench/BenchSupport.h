@@ -17,6 +17,7 @@
 #include "klondike/KlondikeCard.h"
 #include "platform/headless/HeadlessGame.h"
 #include "shell/Global.h"
+#include "shell/Keeper.h"
 #include "support/StackedDeck.h"
 
 namespace bench {
@@ -102,11 +103,18 @@ inline void UseDeck(const Names& deck) {
   engine::Application::SetRandomFactory([draws] { return std::make_unique<ScriptedRandom>(draws); });
 }
 
+// The game as a fresh start leaves it: no choice made and nothing kept, so that a table opened
+// again in the same process deals anew instead of resuming the game left before.
+inline void FreshStart() {
+  Global::Reset();
+  shell::Keeper::Reset();
+}
+
 // A Klondike table on the headless phone screen.
 class KlondikeTable {
  public:
   explicit KlondikeTable(Global::eMode mode = Global::eMode::EASY) {
-    Global::Reset();
+    FreshStart();
     Global::SetMode(mode);
   }
   ~KlondikeTable() { engine::Application::SetRandomFactory(nullptr); }

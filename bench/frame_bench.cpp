@@ -97,7 +97,7 @@ void BM_KlondikeMovingCards(benchmark::State& state) {
 BENCHMARK(BM_KlondikeMovingCards)->Arg(1)->Arg(13)->Arg(52)->UseManualTime();
 
 void BM_PyramidFull(benchmark::State& state) {
-  Global::Reset();
+  bench::FreshStart();
   engine::Application::SetSeed(3);
   engine::HeadlessGame game;
   if (!game.Load("Scenes/Pyramid/Game"))
@@ -114,7 +114,7 @@ BENCHMARK(BM_PyramidFull)->UseManualTime();
 // The home carousel gliding between its pages: the scroll buttons pressed in turn (the
 // press and release are part of the frame), every frame of the glide timed.
 void BM_HomeGlide(benchmark::State& state) {
-  Global::Reset();
+  bench::FreshStart();
   engine::HeadlessGame game;
   if (!game.Load("Scenes/Home")) bench::Fail("cannot load the home screen: " + game.world.lastError());
   game.Run(0.5);
@@ -151,7 +151,7 @@ BENCHMARK(BM_HomeGlide)->UseManualTime();
 // A finger swipe on the carousel: press, move across half the screen, release, and the
 // page view's glide to the next page.
 void BM_HomeSwipe(benchmark::State& state) {
-  Global::Reset();
+  bench::FreshStart();
   engine::HeadlessGame game;
   if (!game.Load("Scenes/Home")) bench::Fail("cannot load the home screen: " + game.world.lastError());
   game.Run(0.5);

@@ -123,7 +123,7 @@ struct Case {
 
 bool Run(const Case& c, long restarts) {
   engine::HeadlessGame game;
-  Global::Reset();
+  bench::FreshStart();
   Global::SetMode(c.mode);
   engine::Application::SetSeed(11);
   if (!game.Load(c.scene)) bench::Fail(std::string("cannot load ") + c.scene + ": " + game.world.lastError());

@@ -58,7 +58,7 @@ void BM_ShippedSceneFirstFrame(benchmark::State& state, const char* path) {
   std::size_t objects = 0;
   for (auto _ : state) {
     engine::HeadlessGame game;
-    Global::Reset();
+    bench::FreshStart();
     if (!game.Load(path)) bench::Fail(std::string("cannot load ") + path + ": " + game.world.lastError());
     game.Frame();
     state.PauseTiming();
