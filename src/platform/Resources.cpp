@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
+
+#include "platform/FileBytes.h"
 
 namespace engine {
 
@@ -22,9 +24,8 @@ const std::vector<Sprite>& Resources::LoadAll(std::string_view set) {
   if (auto it = sets_.find(set); it != sets_.end()) return it->second;
   std::vector<Sprite> sprites;
   const std::string base = assetDir_ + "/sprites/" + std::string(set);
-  std::ifstream in(base + ".json");
-  if (in) {
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  if (const std::optional<std::string> text = ReadFileBytes(base + ".json")) {
+    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
     if (doc.is_object() && doc.contains("sprites")) {
       auto texture = std::make_shared<Texture>();
       texture->path = base + ".png";

@@ -1,8 +1,9 @@
 #include "platform/Scene.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
+
+#include "platform/FileBytes.h"
 
 namespace engine {
 
@@ -13,12 +14,10 @@ const json& SceneLibrary::Load(std::map<std::string, json>& added, const std::st
                                const std::string& file) {
   if (auto it = added.find(key); it != added.end()) return it->second;
   if (auto it = fileCache_.find(file); it != fileCache_.end()) return it->second;
-  std::ifstream in(file);
-  if (!in) throw SceneError(file, "", "no such file");
-  std::stringstream text;
-  text << in.rdbuf();
+  const std::optional<std::string> text = ReadFileBytes(file);
+  if (!text) throw SceneError(file, "", "no such file");
   try {
-    return fileCache_.emplace(file, json::parse(text.str())).first->second;
+    return fileCache_.emplace(file, json::parse(*text)).first->second;
   } catch (const json::parse_error& e) {
     throw SceneError(file, "", std::string("not valid JSON: ") + e.what());
   }
