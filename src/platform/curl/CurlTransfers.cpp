@@ -1,14 +1,14 @@
 #include "platform/curl/CurlTransfers.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <poll.h>
 
 #include <cctype>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
+
+#include "platform/SharedLibrary.h"
 
 namespace engine {
 namespace {
@@ -36,19 +36,15 @@ struct CurlApi {
 
 CurlApi LoadCurl() {
   CurlApi api;
-  void* library = nullptr;
   // Debian's GnuTLS build first: it leaves OpenSSL's libssl out, 0.8 MB less to load.
-  for (const char* name : {"libcurl-gnutls.so.4", "libcurl.so.4", "libcurl.so"})
-    if ((library = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
-  if (!library) {
-    const char* why = dlerror();
-    api.error = std::string("HTTP is not available: cannot load libcurl (") + (why ? why : "not found") + ")";
+  const SharedLibrary library{"libcurl-gnutls.so.4", "libcurl.so.4", "libcurl.so"};
+  if (!library.loaded()) {
+    api.error = "HTTP is not available: cannot load libcurl (" + library.error() + ")";
     return api;
   }
   bool complete = true;
   auto bind = [&](auto& function, const char* symbol) {
-    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, symbol));
-    if (!function) complete = false;
+    complete = library.Bind(function, symbol) && complete;
   };
   bind(api.global_init, "curl_global_init");
   bind(api.multi_init, "curl_multi_init");

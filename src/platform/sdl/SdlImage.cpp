@@ -2,10 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <dlfcn.h>
 
 #include <climits>
-#include <type_traits>
+#include <string>
+
+#include "platform/SharedLibrary.h"
 
 namespace engine::sdl {
 namespace {
@@ -22,18 +23,14 @@ struct SdlImageApi {
 
 SdlImageApi Open() {
   SdlImageApi api;
-  void* library = nullptr;
-  for (const char* name : {"libSDL2_image-2.0.so.0", "libSDL2_image.so"})
-    if ((library = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
-  if (!library) {
-    const char* why = dlerror();
-    api.error = std::string("cannot load SDL2_image (") + (why ? why : "not found") + ")";
+  SharedLibrary library{"libSDL2_image-2.0.so.0", "libSDL2_image.so"};
+  if (!library.loaded()) {
+    api.error = "cannot load SDL2_image (" + library.error() + ")";
     return api;
   }
   bool complete = true;
   auto bind = [&](auto& function, const char* symbol) {
-    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, symbol));
-    if (!function) complete = false;
+    complete = library.Bind(function, symbol) && complete;
   };
   decltype(&IMG_Init) init = nullptr;
   bind(init, "IMG_Init");
@@ -44,7 +41,7 @@ SdlImageApi Open() {
   bind(api.loadWebp, "IMG_LoadWEBP_RW");
   if (!complete) {
     api.error = "the SDL2_image found lacks functions the game uses";
-    dlclose(library);
+    library.Close();
     return api;
   }
   api.webp = (init(IMG_INIT_WEBP) & IMG_INIT_WEBP) != 0;
