@@ -14,16 +14,9 @@
 
 namespace {
 
+using testing_support::Get;
 using testing_support::LoopbackServer;
 using testing_support::ScratchDir;
-
-std::shared_ptr<engine::WebRequest> Get(std::string url,
-                                        engine::WebRequest::Kind kind = engine::WebRequest::Kind::Text) {
-  auto r = std::make_shared<engine::WebRequest>();
-  r->url = std::move(url);
-  r->kind = kind;
-  return r;
-}
 
 // Polls as the frame loop would until the operation is done (bounded).
 void Settle(engine::CurlHttpClient& http, const engine::WebRequestOperation& op) {

@@ -24,16 +24,9 @@
 namespace {
 
 using testing_support::Gate;
+using testing_support::Get;
 using testing_support::LoopbackServer;
 using testing_support::ScratchDir;
-
-std::shared_ptr<engine::WebRequest> Get(std::string url,
-                                        engine::WebRequest::Kind kind = engine::WebRequest::Kind::Text) {
-  auto r = std::make_shared<engine::WebRequest>();
-  r->url = std::move(url);
-  r->kind = kind;
-  return r;
-}
 
 engine::CurlSettings InHelper(std::string path = SOLITAIRE_FETCH_HELPER) {
   engine::CurlSettings s;

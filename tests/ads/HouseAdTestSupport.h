@@ -14,13 +14,24 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "HouseAdServer.h"
+#include "platform/Http.h"
 
 namespace testing_support {
+
+// A GET of `url` for the client to send.
+inline std::shared_ptr<engine::WebRequest> Get(
+    std::string url, engine::WebRequest::Kind kind = engine::WebRequest::Kind::Text) {
+  auto r = std::make_shared<engine::WebRequest>();
+  r->url = std::move(url);
+  r->kind = kind;
+  return r;
+}
 
 // A folder of its own under the system's temporary folder, removed afterwards.
 class ScratchDir {

@@ -167,24 +167,39 @@ TEST(KlondikeSolver, WinsReplayAsLegalMovesToTheClear) {
     }
 }
 
+namespace {
+
+// Solves `tables` small tables of each mode and checks each answer against a search of every
+// move (the tables too big for that are skipped); a won line must be legal move by move.
+struct Agreement {
+  int compared = 0, won = 0;
+};
+Agreement ExpectAgreesWithExhaustiveSearch(std::mt19937& rng, Mode mode, int tables, unsigned stockShare = 3,
+                                           int lowest = 8) {
+  Agreement seen;
+  for (int i = 0; i < tables; ++i) {
+    const State s = SmallTable(rng, mode, stockShare, lowest);
+    bool complete = false;
+    const bool winnable = ExhaustiveWinnable(s, 200'000, complete);
+    if (!complete) continue;
+    Solver solver(s, 1'000'000);
+    const Verdict v = solver.Run();
+    EXPECT_EQ(v, winnable ? Verdict::Winnable : Verdict::NotWinnable) << ModeName(mode) << " table " << i;
+    if (v != (winnable ? Verdict::Winnable : Verdict::NotWinnable)) return seen;
+    if (winnable) { EXPECT_TRUE(WinsByLegalMoves(s, solver.solution())) << ModeName(mode) << " table " << i; }
+    ++seen.compared;
+    seen.won += winnable ? 1 : 0;
+  }
+  return seen;
+}
+
+}  // namespace
+
 TEST(KlondikeSolver, AgreesWithASearchThatPrunesNothing) {
   std::mt19937 rng(2024);
   for (const Mode mode : {Mode::Easy, Mode::Hard}) {
-    int compared = 0;
-    for (int i = 0; i < 400; ++i) {
-      const State s = SmallTable(rng, mode);
-      bool complete = false;
-      const bool winnable = ExhaustiveWinnable(s, 200'000, complete);
-      if (!complete) continue;
-      Solver solver(s, 1'000'000);
-      const Verdict v = solver.Run();
-      ASSERT_EQ(v, winnable ? Verdict::Winnable : Verdict::NotWinnable) << ModeName(mode) << " table " << i;
-      if (winnable) {
-        EXPECT_TRUE(WinsByLegalMoves(s, solver.solution())) << ModeName(mode) << " table " << i;
-      }
-      ++compared;
-    }
-    EXPECT_GT(compared, 300) << "too few small tables were small enough to search through";
+    const Agreement seen = ExpectAgreesWithExhaustiveSearch(rng, mode, 400);
+    EXPECT_GT(seen.compared, 300) << "too few small tables were small enough to search through";
   }
 }
 
@@ -193,23 +208,9 @@ TEST(KlondikeSolver, AgreesWithASearchThatPrunesNothing) {
 TEST(KlondikeSolver, AgreesWithASearchThatPrunesNothingOnTablesWithMoreStock) {
   std::mt19937 rng(4051);
   for (const Mode mode : {Mode::Easy, Mode::Hard}) {
-    int compared = 0, won = 0;
-    for (int i = 0; i < 150; ++i) {
-      const State s = SmallTable(rng, mode, 4, 4);
-      bool complete = false;
-      const bool winnable = ExhaustiveWinnable(s, 200'000, complete);
-      if (!complete) continue;
-      Solver solver(s, 1'000'000);
-      ASSERT_EQ(solver.Run(), winnable ? Verdict::Winnable : Verdict::NotWinnable)
-          << ModeName(mode) << " table " << i;
-      if (winnable) {
-        EXPECT_TRUE(WinsByLegalMoves(s, solver.solution())) << ModeName(mode) << " table " << i;
-      }
-      ++compared;
-      won += winnable ? 1 : 0;
-    }
-    EXPECT_GT(compared, 100) << ModeName(mode);
-    EXPECT_GT(won, 100) << ModeName(mode);
+    const Agreement seen = ExpectAgreesWithExhaustiveSearch(rng, mode, 150, 4, 4);
+    EXPECT_GT(seen.compared, 100) << ModeName(mode);
+    EXPECT_GT(seen.won, 100) << ModeName(mode);
   }
 }
 
