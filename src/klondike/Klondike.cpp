@@ -1031,6 +1031,10 @@ void Klondike::Update() {
   if (hint_.busy() && hint_.Step()) ShowAnswer();
   if (hintLit_ && world().time() >= hintUntil_) HideHint();
   RefreshControls();
+  // A window that sleeps while nothing moves wakes for these.
+  world().WakeAt(now + clock_.untilNextSecond() + cards::PlayClock::kShownLate);
+  if (hint_.busy()) world().WakeAt(now);
+  if (hintLit_) world().WakeAt(hintUntil_);
 }
 
 void Klondike::RefreshControls() {
