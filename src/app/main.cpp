@@ -218,7 +218,9 @@ int main(int argc, char** argv) {
     // and the frame is shown as soon as it is drawn; one whose picture is unchanged is not
     // drawn, and while nothing moves the window sleeps until input or the next due moment.
     const auto start = std::chrono::steady_clock::now();
-    auto now = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    auto now = [&] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     engine::FramePacer pacer(world);
     std::uint64_t lastHash = 0;
     bool open = true;

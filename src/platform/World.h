@@ -1,8 +1,8 @@
 #pragma once
 // The world: the objects of the running scene (and the persistent ones), scene loading,
 // queries, the frame, delays, tweens, the pointer and the draw list.
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>

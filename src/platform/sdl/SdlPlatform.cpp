@@ -71,7 +71,7 @@ class SdlPlatform::Mixer {
   Platform& platform_;
   SDL_AudioDeviceID audio_ = 0;
   SDL_AudioSpec audioSpec_{};
-  SDL_AudioSpec converted_{};  // the format the decoded clips are in
+  SDL_AudioSpec converted_{};                                          // the format the decoded clips are in
   std::map<std::string, std::unique_ptr<std::vector<Uint8>>> chunks_;  // null: the file did not load
   std::vector<Voice> voices_;
 };

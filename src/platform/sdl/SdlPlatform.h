@@ -2,12 +2,11 @@
 // The desktop backend: the game in a window on Linux, Windows or macOS.
 //
 // Implements: a resizable window with vsync (SDL's software renderer where there is no GPU
-// to reach), presented as soon as a frame is drawn (the caller paces the frames); mouse and touch feeding the one pointer
-// (the left button, or the first finger until it lifts); one-shot sounds mixed on SDL's
-// audio device (opened after the first frame, closed after a quiet spell and opened again for
-// the next sound), at most 16 at once; log lines on stderr;
-// links handed to the system's browser without a shell. Drawing is `SdlRasterizer`'s.
-// Limitations: the screen's density is what SDL reads from the display (0 when it cannot
+// to reach), presented as soon as a frame is drawn (the caller paces the frames); mouse and touch feeding the
+// one pointer (the left button, or the first finger until it lifts); one-shot sounds mixed on SDL's audio
+// device (opened after the first frame, closed after a quiet spell and opened again for the next sound), at
+// most 16 at once; log lines on stderr; links handed to the system's browser without a shell. Drawing is
+// `SdlRasterizer`'s. Limitations: the screen's density is what SDL reads from the display (0 when it cannot
 // tell) unless `WindowOptions::dpi` sets it; sounds are WAV files, converted once to the
 // device's format; without an audio device the game plays silent and says so in the log;
 // HTTP, the ad SDK and the storage are whatever the caller hands it (`SetHttp`, `SetAds`,
@@ -91,7 +90,7 @@ class SdlPlatform : public Platform {
   std::unique_ptr<SdlRasterizer> rasterizer_;
   std::unique_ptr<Mixer> mixer_;  // none while no device is open
   bool soundOpened_ = false;
-  std::uint64_t lastSound_ = 0;  // SDL's ticks at the last clip asked for
+  std::uint64_t lastSound_ = 0;          // SDL's ticks at the last clip asked for
   bool onScreen_ = true;                 // not minimised or hidden
   std::vector<std::string> earlyClips_;  // asked for before the device opened
   ScreenMetrics screen_;
