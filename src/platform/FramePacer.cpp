@@ -27,6 +27,7 @@ void FramePacer::Step(double now, const std::function<void()>& takeInput) {
 }
 
 double FramePacer::NextFrameAt(bool pictureChanged) {
+  if (pictureChanged) lastDrawn_ = last_;
   const double due = world_.nextDue();
   double wait = kNever;
   if (pictureChanged || due <= world_.time()) wait = kFrame;

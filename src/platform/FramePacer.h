@@ -34,14 +34,16 @@ class FramePacer {
   // After the frame is drawn, or found unchanged: the moment the next one is due, `kNever`
   // when only input can bring one.
   double NextFrameAt(bool pictureChanged);
-  // The soonest moment a frame that input brings may be built.
-  double soonestFrame() const { return last_ + kShortestFrame; }
+  // The soonest moment a frame that input brings may be built: the bound is on frames drawn,
+  // as a frame that changed nothing costs next to nothing.
+  double soonestFrame() const { return lastDrawn_ + kShortestFrame; }
   // The moment of the last frame.
   double lastFrame() const { return last_; }
 
  private:
   World& world_;
   double last_ = 0;
+  double lastDrawn_ = -kShortestFrame;
   double planned_ = kFrame;  // the sleep the last NextFrameAt allowed, from the last frame
   bool started_ = false;
 };
