@@ -54,7 +54,9 @@ void GameRecord::Keep(bool wonNow) {
   shell::Keeper::SaveGame({game_, Global::Mode(), deal_, actions_, clock_.seconds()});
 }
 
-std::optional<shell::SavedGame> GameRecord::Kept() const { return shell::Keeper::LoadGame(game_, Global::Mode()); }
+std::optional<shell::SavedGame> GameRecord::Kept() const {
+  return shell::Keeper::LoadGame(game_, Global::Mode());
+}
 
 void GameRecord::SetAside(const std::string& why) { shell::Keeper::SetAsideGame(game_, Global::Mode(), why); }
 

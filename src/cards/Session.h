@@ -16,6 +16,7 @@
 
 #include "cards/PlayClock.h"
 #include "platform/Fields.h"
+#include "shell/Global.h"
 #include "shell/Keeper.h"
 
 namespace cards {
@@ -112,7 +113,7 @@ class Session : public GameRecord {
 
   // Plays the kept game again, if there is one: `deal(number)` deals it on the model and
   // `play(action)` plays one kept action there, giving its step, or none when the rules
-  // refuse it; `over()` says the game was over already. True when the kept game is in play
+  // refuse it; `over()` says the game was won already. True when the kept game is in play
   // again; false when there is none or it was set aside (one log line says why), and the
   // table deals afresh.
   bool Resume(const std::function<bool(std::uint64_t)>& deal,
@@ -128,7 +129,12 @@ class Session : public GameRecord {
       if (step) steps.push_back(*step);
       else why = "action " + std::to_string(i + 1) + " '" + kept->actions[i] + "' is not allowed there";
     }
-    if (why.empty() && over()) why = "its actions end the game: it was over";
+    if (why.empty() && over()) {
+      // A run that ended between counting the win and ending its kept game: the win counts
+      // once, and the game is over.
+      shell::Keeper::EndGame(game_, Global::Mode());
+      return false;
+    }
     if (!why.empty()) {
       SetAside(why);
       return false;

@@ -609,7 +609,8 @@ bool Pyramid::flying() const {
 
 bool Pyramid::CanUndo() const {
   const engine::GameObject* dialog = modal.get();
-  return ready_ && !dealing_ && !won_ && !flying() && session_.moves() > 0 && !(dialog && dialog->activeSelf());
+  return ready_ && !dealing_ && !won_ && !flying() && session_.moves() > 0 &&
+         !(dialog && dialog->activeSelf());
 }
 
 void Pyramid::OnPressUndoButton() {

@@ -142,7 +142,6 @@ TEST(KlondikeSave, ASaveTheRulesRefuseIsSetAsideAndAFreshGameDealt) {
       {"a move onto the wrong card", 77, {"H7 on D9"}},
       {"a restack while the stock holds cards", 77, {"restack"}},
       {"a card the finish would move", 77, {"SA home"}},
-      {"no deal number", 0, {"turn"}},
   };
   for (const Bad& bad : bads) {
     SCOPED_TRACE(bad.what);

@@ -272,11 +272,15 @@ TEST_P(KlondikeUndo, ActionsMadeWhileACardFliesAreKeptInThePlayersOrder) {
     std::vector<std::string> steps;
     std::vector<std::string> kept;
   } cases[] = {
-      {"a turn while a card flies onto a card", {"!drag H7 S8", "press Deck/PileButton"}, {"H7 on S8", "turn"}},
+      {"a turn while a card flies onto a card",
+       {"!drag H7 S8", "press Deck/PileButton"},
+       {"H7 on S8", "turn"}},
       {"a turn while a run flies onto a card",
        {"drag H7 S8", "!drag S8 D9", "press Deck/PileButton"},
        {"H7 on S8", "S8 on D9", "turn"}},
-      {"a turn while an ace flies home", {"!drag SA Suit/SuitS", "press Deck/PileButton"}, {"SA suit", "turn"}},
+      {"a turn while an ace flies home",
+       {"!drag SA Suit/SuitS", "press Deck/PileButton"},
+       {"SA suit", "turn"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -313,13 +317,31 @@ TEST_P(KlondikeUndo, UndoLeavesTheTableThatPlayReaches) {
     std::vector<std::string> undone, played;
   } cases[] = {
       {"turns taken back", kBoth, {"turns 3", "undo", "undo"}, {"turns 1"}},
-      {"a restack and a turn taken back", kHard, {"turns 8", "press Deck/RestackButton", "undo", "undo"}, {"turns 7"}},
-      {"a restack and a turn taken back", kEasy, {"turns 24", "press Deck/RestackButton", "undo", "undo"}, {"turns 23"}},
-      {"a turn pressed while an undo flies", kBoth, {"turns 2", "!undo", "frames 1", "press Deck/PileButton"}, {"turns 2"}},
-      {"an undo while the card it brings back shakes", kEasy, {"drag H7 S8", "!tap H7", "frames 2", "undo"}, {}},
+      {"a restack and a turn taken back",
+       kHard,
+       {"turns 8", "press Deck/RestackButton", "undo", "undo"},
+       {"turns 7"}},
+      {"a restack and a turn taken back",
+       kEasy,
+       {"turns 24", "press Deck/RestackButton", "undo", "undo"},
+       {"turns 23"}},
+      {"a turn pressed while an undo flies",
+       kBoth,
+       {"turns 2", "!undo", "frames 1", "press Deck/PileButton"},
+       {"turns 2"}},
+      {"an undo while the card it brings back shakes",
+       kEasy,
+       {"drag H7 S8", "!tap H7", "frames 2", "undo"},
+       {}},
       {"an undo as the shake ends", kEasy, {"drag H7 S8", "!tap H7", "frames 5", "undo"}, {}},
-      {"a turn taken back that was made while a card shook", kEasy, {"!tap D9", "frames 2", "press Deck/PileButton", "undo"}, {}},
-      {"a turn taken back that was made as a shake ended", kEasy, {"!tap D9", "frames 4", "press Deck/PileButton", "undo"}, {}},
+      {"a turn taken back that was made while a card shook",
+       kEasy,
+       {"!tap D9", "frames 2", "press Deck/PileButton", "undo"},
+       {}},
+      {"a turn taken back that was made as a shake ended",
+       kEasy,
+       {"!tap D9", "frames 4", "press Deck/PileButton", "undo"},
+       {}},
   };
   for (const auto& c : cases) {
     if (!(c.modes & (hard ? kHard : kEasy))) continue;
