@@ -199,7 +199,7 @@ engine::Flow Klondike::PlayCards() {
   settledWin_.reset();
   history_.clear();
   clock_.Reset();
-  hint_.Cancel();
+  hint_.NewGame();
   HideHint();
   if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr) banner->Hide();
   GenerateDeck();
@@ -639,7 +639,7 @@ void Klondike::Clear() {
   history_.clear();
   flight_ = {};
   undoFlights_.clear();
-  hint_.Cancel();
+  hint_.NewGame();
   HideHint();
   HideDrag();
 }
@@ -697,6 +697,8 @@ bool Klondike::Record(const Move& move) {
   State after = model_;
   after.Apply(move);
   if (after == model_) return false;
+  hint_.Reached(model_);
+  hint_.Reached(after);
   Action a{move, model_, *deckCardBack, deckCardFront, {}, {}, Rests()};
   for (std::size_t m = 0; m < mark.size(); ++m) a.suits[m] = *suitCard[mark[m]];
   for (std::size_t k = 0; k < lineCard.size(); ++k) a.lines[k] = *lineCard[k];
@@ -925,10 +927,13 @@ void Klondike::ShowAnswer() {
   if (!hint_.answer()) return;
   const klondike::model::HintSearch::Answer answer = *hint_.answer();
   if (answer.move) ShowHint(*answer.move);
-  if (!answer.lost) return;
-  if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr)
-    banner->ShowNoWinLeft(
-        !history_.empty(), [this] { OnPressUndoButton(); }, [this] { OnPressRestartBottomButton(); });
+  if (!answer.lost && !answer.circles) return;
+  auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr;
+  if (!banner) return;
+  const auto undo = [this] { OnPressUndoButton(); };
+  const auto restart = [this] { OnPressRestartBottomButton(); };
+  if (answer.lost) banner->ShowNoWinLeft(!history_.empty(), undo, restart);
+  else banner->ShowOnlyWaysBack(!history_.empty(), undo, restart);
 }
 
 void Klondike::HideHint() {

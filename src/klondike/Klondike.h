@@ -98,6 +98,7 @@ class Klondike : public engine::ComponentOf<Klondike> {
   double secondsPlayed() const { return clock_.seconds(); }
   bool hintShown() const;
   bool hintSearching() const { return hint_.busy(); }
+  const klondike::model::HintSearch& hint() const { return hint_; }
 
   // Read access for the card component, the state dump and tests.
   const CardList& stock() const { return *deckCardBack; }
