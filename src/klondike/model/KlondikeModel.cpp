@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "cards/model/Shuffle.h"
+
 namespace klondike::model {
 
 namespace {
@@ -50,11 +52,7 @@ std::optional<Move> Move::Parse(std::string_view name) {
   return std::nullopt;
 }
 
-std::array<Card, cards::kDeckSize> GeneratedDeck() {
-  std::array<Card, cards::kDeckSize> deck{};
-  for (int i = 0; i < cards::kDeckSize; ++i) deck[static_cast<std::size_t>(i)] = Card::FromCode(i);
-  return deck;
-}
+std::array<Card, cards::kDeckSize> GeneratedDeck() { return cards::GeneratedDeck(); }
 
 std::optional<std::vector<Card>> CardsFromNames(std::span<const std::string> names) {
   std::vector<Card> out;
