@@ -341,7 +341,29 @@ std::optional<Move> Klondike::DropMove(const engine::GameObject& select,
                                        std::span<const klondike::model::DropHit> hits) const {
   const std::optional<Card> s = Card::FromName(select.name());
   if (!s || !select.GetComponent<KlondikeCard>()) return std::nullopt;
-  return model_.Drop(*s, hits);
+  if (std::optional<Move> underFinger = model_.Drop(*s, hits)) return underFinger;
+  // Where the finger alone finds no place, the card itself may still lie over one: it lands
+  // on the pile it covers most, so a drop just beside a pile, or over a line's lower cards,
+  // is not lost.
+  const auto* held = select.GetComponent<engine::BoxCollider>();
+  if (!held) return std::nullopt;
+  const engine::Rect card = held->WorldBox();
+  const auto boxOf = [](const engine::GameObject* o) -> std::optional<engine::Rect> {
+    const auto* box = o ? o->GetComponent<engine::BoxCollider>() : nullptr;
+    return box ? std::optional<engine::Rect>(box->WorldBox()) : std::nullopt;
+  };
+  std::vector<klondike::model::PileCover> covers;
+  for (int n = 0; n < klondike::model::kLines; ++n) {
+    std::optional<engine::Rect> pile = boxOf(line[static_cast<std::size_t>(n)].get());
+    for (const std::string& name : tableau(n))
+      if (const std::optional<engine::Rect> c = boxOf(FindCard(name))) pile = pile ? pile->Union(*c) : *c;
+    if (pile) covers.push_back({n, card.OverlapArea(*pile)});
+  }
+  for (int m = 0; m < klondike::model::kSuits; ++m)
+    if (const auto it = suit.find(mark[static_cast<std::size_t>(m)]); it != suit.end())
+      if (const std::optional<engine::Rect> pile = boxOf(it->second.get()))
+        covers.push_back({klondike::model::State::kFirstSuit + m, card.OverlapArea(*pile)});
+  return model_.DropByCover(*s, covers);
 }
 
 // --- moves ---
