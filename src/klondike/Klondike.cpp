@@ -194,7 +194,7 @@ Klondike::CardList& Klondike::ListOf(int pile) {
 
 engine::Flow Klondike::PlayCards() {
   won_ = false;
-  hint_.Cancel();
+  hint_.NewGame();
   HideHint();
   if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr) banner->Hide();
   GenerateDeck(session_.NewDeal());
@@ -336,7 +336,29 @@ std::optional<Move> Klondike::DropMove(const engine::GameObject& select,
                                        std::span<const klondike::model::DropHit> hits) const {
   const std::optional<Card> s = Card::FromName(select.name());
   if (!s || !select.GetComponent<KlondikeCard>()) return std::nullopt;
-  return model_.Drop(*s, hits);
+  if (std::optional<Move> underFinger = model_.Drop(*s, hits)) return underFinger;
+  // Where the finger alone finds no place, the card itself may still lie over one: it lands
+  // on the pile it covers most, so a drop just beside a pile, or over a line's lower cards,
+  // is not lost.
+  const auto* held = select.GetComponent<engine::BoxCollider>();
+  if (!held) return std::nullopt;
+  const engine::Rect card = held->WorldBox();
+  const auto boxOf = [](const engine::GameObject* o) -> std::optional<engine::Rect> {
+    const auto* box = o ? o->GetComponent<engine::BoxCollider>() : nullptr;
+    return box ? std::optional<engine::Rect>(box->WorldBox()) : std::nullopt;
+  };
+  std::vector<klondike::model::PileCover> covers;
+  for (int n = 0; n < klondike::model::kLines; ++n) {
+    std::optional<engine::Rect> pile = boxOf(line[static_cast<std::size_t>(n)].get());
+    for (const std::string& name : tableau(n))
+      if (const std::optional<engine::Rect> c = boxOf(FindCard(name))) pile = pile ? pile->Union(*c) : *c;
+    if (pile) covers.push_back({n, card.OverlapArea(*pile)});
+  }
+  for (int m = 0; m < klondike::model::kSuits; ++m)
+    if (const auto it = suit.find(mark[static_cast<std::size_t>(m)]); it != suit.end())
+      if (const std::optional<engine::Rect> pile = boxOf(it->second.get()))
+        covers.push_back({klondike::model::State::kFirstSuit + m, card.OverlapArea(*pile)});
+  return model_.DropByCover(*s, covers);
 }
 
 // --- moves ---
@@ -613,7 +635,7 @@ void Klondike::Clear() {
   cards::DestroyCards<KlondikeCard>(world());
   if (engine::GameObject* pile = pileButton.get()) pile->SetActive(true);
   undoFlights_.clear();
-  hint_.Cancel();
+  hint_.NewGame();
   HideHint();
   HideDrag();
 }
@@ -627,6 +649,9 @@ klondike::model::Undo Klondike::Act(const Move& move) {
   const klondike::model::Undo u = Play(move);
   // An action that changes nothing is not one.
   if (model_ == before) return u;
+  // The hint remembers every position this game has reached.
+  hint_.Reached(before);
+  hint_.Reached(model_);
   session_.Recorded({move, u}, move.Name(), model_.CheckClear());
   // The hint and the banner were about the table before this action.
   HideHint();
@@ -873,7 +898,10 @@ bool Klondike::Resume() {
           std::find(legal.begin(), legal.end(), Move::ToCard(move->card, f.back())) == legal.end())
         return std::nullopt;
     }
-    return Step{*move, model_.Apply(*move)};
+    hint_.Reached(model_);
+    const klondike::model::Undo undo = model_.Apply(*move);
+    hint_.Reached(model_);
+    return Step{*move, undo};
   };
   if (!session_.Resume(deal, play, [this] { return model_.CheckClear(); })) {
     Clear();
@@ -907,10 +935,13 @@ void Klondike::ShowAnswer() {
   if (!hint_.answer()) return;
   const klondike::model::HintSearch::Answer answer = *hint_.answer();
   if (answer.move) ShowHint(*answer.move);
-  if (!answer.lost) return;
-  if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr)
-    banner->ShowNoWinLeft(
-        session_.moves() > 0, [this] { OnPressUndoButton(); }, [this] { OnPressRestartBottomButton(); });
+  if (!answer.lost && !answer.circles) return;
+  auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr;
+  if (!banner) return;
+  const auto undo = [this] { OnPressUndoButton(); };
+  const auto restart = [this] { OnPressRestartBottomButton(); };
+  if (answer.lost) banner->ShowNoWinLeft(session_.moves() > 0, undo, restart);
+  else banner->ShowOnlyWaysBack(session_.moves() > 0, undo, restart);
 }
 
 void Klondike::HideHint() {
