@@ -1042,7 +1042,8 @@ void Klondike::Update() {
   if (hintLit_ && world().time() >= hintUntil_) HideHint();
   RefreshControls();
   // A window that sleeps while nothing moves wakes for these.
-  world().WakeAt(now + clock_.untilNextSecond() + cards::PlayClock::kShownLate);
+  const double now = world().time();
+  world().WakeAt(now + session_.clock().untilNextSecond() + cards::PlayClock::kShownLate);
   if (hint_.busy()) world().WakeAt(now);
   if (hintLit_) world().WakeAt(hintUntil_);
 }

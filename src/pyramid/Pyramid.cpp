@@ -755,7 +755,7 @@ void Pyramid::Update() {
   }
   ShowCounters();
   // A window that sleeps while nothing moves wakes for these.
-  world().WakeAt(now + clock_.untilNextSecond() + cards::PlayClock::kShownLate);
+  world().WakeAt(now + session_.clock().untilNextSecond() + cards::PlayClock::kShownLate);
   if (hint_.busy()) world().WakeAt(now);
   if (hintUntil_ > 0) world().WakeAt(hintUntil_);
 }
