@@ -27,7 +27,6 @@ namespace rules = pyramid::model;
 
 namespace {
 
-constexpr const char* kGame = "Pyramid";
 constexpr double kHintSeconds = 1.0;
 constexpr float kUndoFlight = 0.1f;
 // A pyramid card that an undo brings back drops into its place from this far above it.
@@ -167,6 +166,7 @@ bool Pyramid::DealLists() {
   deckCardBack = deckCard;
   if (std::optional<rules::State> dealt = rules::State::Deal(shuffled, difficulty_)) {
     model_ = std::move(*dealt);
+    dealt_ = model_;
     return true;
   }
   Log(*this, "the shuffled deck holds a name that is no card; the rules know no game");
