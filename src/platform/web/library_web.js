@@ -109,6 +109,7 @@ mergeInto(LibraryManager.library, {
         canvas.height = ph;
         SolWeb.font = '';
         SolWeb.generation++;
+        SolWeb.wake();
       }
     },
 
@@ -130,7 +131,7 @@ mergeInto(LibraryManager.library, {
           (early || new FontFace('DejaVu Sans Game', FS.readFile(path), {weight: bold ? 'bold' : 'normal'}).load())
             .then(function(f) { document.fonts.add(f); })
             .catch(function(e) { console.warn('Font ' + path + ' could not be read: ' + e); })
-            .finally(function() { SolWeb.fontsPending--; SolWeb.generation++; SolWeb.font = ''; });
+            .finally(function() { SolWeb.fontsPending--; SolWeb.generation++; SolWeb.font = ''; SolWeb.wake(); });
         } catch (e) {
           SolWeb.fontsPending--;
           console.warn('Font ' + path + ' could not be read: ' + e);
@@ -179,6 +180,7 @@ mergeInto(LibraryManager.library, {
         .finally(function() {
           entry.done = true;
           SolWeb.generation++;
+          SolWeb.wake();
         });
     },
 
@@ -221,6 +223,13 @@ mergeInto(LibraryManager.library, {
       return copy;
     },
 
+    // Something the next frame should show happened here (a resize, a picture or a font in,
+    // the tab shown again): the game's animation frames start again if they had stopped.
+    wake: function() {
+      if (typeof runtimeInitialized !== 'undefined' && !runtimeInitialized) return;
+      try { _solweb_wake(); } catch (e) {}
+    },
+
     byte: function(v) { return Math.max(0, Math.min(255, Math.round(v * 255))); },
 
     // One finger (or the mouse) plays; other fingers are ignored until it lifts.
@@ -258,6 +267,7 @@ mergeInto(LibraryManager.library, {
       canvas.addEventListener('touchmove', stop, {passive: false});
       canvas.addEventListener('contextmenu', stop);
       window.addEventListener('keydown', SolWeb.unlockAudio);
+      document.addEventListener('visibilitychange', SolWeb.wake);
     },
 
     // Browsers start sound only from a touch or a key; the clips are decoded then.
