@@ -118,6 +118,8 @@ void Frame() {
   // loop keeps running.
   const bool waiting = !unchanged && !app.canvas.Ready(list);
   if (!unchanged && !waiting) {
+    // A picture or a font that came in may change what an unchanged item looks like.
+    if (assets != app.lastAssets) app.canvas.Invalidate();
     app.lastHash = hash;
     app.lastAssets = assets;
     app.canvas.Draw(list, width, height);

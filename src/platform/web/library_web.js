@@ -325,20 +325,28 @@ mergeInto(LibraryManager.library, {
     return typeof document !== 'undefined' && document.visibilityState === 'hidden' ? 0 : 1;
   },
 
-  solweb_frame_begin__deps: ['$SolWeb'],
-  solweb_frame_begin: function(r, g, b) {
+  solweb_area_begin__deps: ['$SolWeb'],
+  solweb_area_begin: function(x, y, w, h, r, g, b) {
     SolWeb.init();
     var ctx = SolWeb.ctx;
+    ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
     ctx.globalCompositeOperation = 'source-over';
     ctx.imageSmoothingEnabled = true;
     ctx.imageSmoothingQuality = 'high';
+    ctx.beginPath();
+    ctx.rect(x, y, w, h);
+    ctx.clip();
     ctx.fillStyle = 'rgb(' + SolWeb.byte(r) + ',' + SolWeb.byte(g) + ',' + SolWeb.byte(b) + ')';
-    ctx.fillRect(0, 0, SolWeb.canvas.width, SolWeb.canvas.height);
+    ctx.fillRect(x, y, w, h);
   },
 
-  solweb_frame_end: function() {},
+  solweb_area_end__deps: ['$SolWeb'],
+  solweb_area_end: function() {
+    SolWeb.ctx.restore();
+    SolWeb.font = '';  // the context's font went back with the rest of its state
+  },
 
   solweb_fill_rect__deps: ['$SolWeb'],
   solweb_fill_rect: function(x, y, w, h, r, g, b, a) {
