@@ -437,9 +437,12 @@ Verdict KeySolver::Step(std::uint64_t nodes) {
   if (verdict_ == Verdict::Running && outOfTime()) verdict_ = Verdict::Unknown;
   std::uint64_t ticks = 0;
   for (std::uint64_t spent = 0; verdict_ == Verdict::Running && spent < nodes;) {
-    if (timeLimit_ && ++ticks % kClockEvery == 0 && outOfTime()) {
-      verdict_ = Verdict::Unknown;
-      break;
+    if ((timeLimit_ || sliceLimit_) && ++ticks % kClockEvery == 0) {
+      if (outOfTime()) {
+        verdict_ = Verdict::Unknown;
+        break;
+      }
+      if (sliceLimit_ && Clock::now() - sliceStart >= *sliceLimit_) break;
     }
     if (stage_ == Stage::Guided) {
       spent += GuidedExpand();

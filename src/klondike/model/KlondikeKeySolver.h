@@ -37,6 +37,8 @@ class KeySolver {
 
   // Also answer Unknown once Step has run this long in all.
   void SetTimeLimit(std::chrono::nanoseconds limit) { timeLimit_ = limit; }
+  // Each Step returns after about this long, answer or not: a frame's share.
+  void SetSliceLimit(std::chrono::nanoseconds limit) { sliceLimit_ = limit; }
   std::chrono::nanoseconds searchTime() const { return searchTime_; }
   // Positions (by State::Hash) that no line found may pass through: where the game has been.
   void Avoid(std::span<const std::uint64_t> hashes);
@@ -115,7 +117,7 @@ class KeySolver {
   State start_, state_;
   std::uint64_t budget_;
   std::uint64_t nodes_ = 0, states_ = 0;
-  std::optional<std::chrono::nanoseconds> timeLimit_;
+  std::optional<std::chrono::nanoseconds> timeLimit_, sliceLimit_;
   std::chrono::nanoseconds searchTime_{0};
   cards::Verdict verdict_ = cards::Verdict::Running;
   std::vector<Move> solution_;
