@@ -1,8 +1,10 @@
 // Each deal's answer from one Klondike solver, a line a deal, for comparing the two solvers
 // and for timing the newer one over long limits:
 //
-//   klondike_verdicts key|reference easy|hard FIRST LAST [SECONDS]
+//   klondike_verdicts key|reference|both easy|hard FIRST LAST [SECONDS]
 //
+// `key` is KeySolver alone, `reference` Solver alone, `both` the two side by side as the game
+// runs them.
 // prints "easy 17 winnable 1234 states 5.21 ms" for each seed in turn, one core, each deal
 // solved by a fresh solver with at most SECONDS of search (default 1; the reference also with
 // its default budget for each second). A win's line is
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "app/SolveCommand.h"
+#include "klondike/model/KlondikeBothSolvers.h"
 #include "klondike/model/KlondikeKeySolver.h"
 #include "klondike/model/KlondikeSolver.h"
 
@@ -52,7 +55,7 @@ void Solve(S& solver, const State& deal, const char* mode, unsigned long long se
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: klondike_verdicts key|reference easy|hard FIRST LAST [SECONDS]\n");
+    std::fprintf(stderr, "usage: klondike_verdicts key|reference|both easy|hard FIRST LAST [SECONDS]\n");
     return 2;
   }
   const std::string which = argv[1];
@@ -62,9 +65,17 @@ int main(int argc, char** argv) {
   const double seconds = argc > 5 ? std::strtod(argv[5], nullptr) : 1.0;
   for (unsigned long long seed = first; seed <= last; ++seed) {
     const State deal = KlondikeDeal(seed, hard);
-    if (which == "key") {
-      KeySolver solver(deal);
+    if (which == "both") {
+      BothSolvers solver(deal);
       Solve(solver, deal, argv[2], seed, seconds);
+    } else if (which == "key") {
+      // BUDGET=N: that many states instead of the time, for comparing on a loaded machine.
+      const char* budget = std::getenv("BUDGET");
+      KeySolver solver(deal,
+                       budget != nullptr ? std::strtoull(budget, nullptr, 10) : KeySolver::kDefaultBudget);
+      Solve(solver, deal, argv[2], seed, seconds);
+      if (std::getenv("KEYS") != nullptr)
+        std::printf("  %llu keys\n", static_cast<unsigned long long>(solver.states()));
     } else {
       // Its stages are shares of its budget: the default's share of a second, for each second.
       Solver solver(deal, static_cast<std::uint64_t>(static_cast<double>(Solver::kDefaultBudget) * seconds));

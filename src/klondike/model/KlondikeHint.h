@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "cards/HintAnswer.h"
-#include "klondike/model/KlondikeModel.h"
 #include "klondike/model/KlondikeBothSolvers.h"
+#include "klondike/model/KlondikeModel.h"
 
 namespace klondike::model {
 

@@ -257,6 +257,14 @@ void KeySolver::Candidates(const State& s, std::vector<Candidate>& out) const {
   const auto nextHome = [&](Card c) {
     return c.Rank() < kKing && (tops & Bit(Card(c.Suit(), c.Rank() + 1))) != 0;
   };
+  // A card that can go home once the lower cards of its suit at hand have gone first.
+  const auto soonHome = [&](Card b) {
+    const int h = s.foundation(b.Suit()).size();
+    if (h >= b.Rank()) return false;
+    for (int r = h + 1; r < b.Rank(); ++r)
+      if ((tops & Bit(Card(b.Suit(), r))) == 0) return false;
+    return true;
+  };
 
   // The layouts the run moves reach, breadth first, each with the move and layout it came from.
   struct Layout {
@@ -342,8 +350,11 @@ void KeySolver::Candidates(const State& s, std::vector<Candidate>& out) const {
         // bares, or for the line it empties.
         const Card c = line.back();
         const bool turning = down > 0 && down == line.size() - 1;
-        const bool worth =
-            turning || nextHome(c) || line.size() > down + 1 || (line.size() == 1 && kingWaits);
+        bool worth = turning || nextHome(c) || (line.size() == 1 && kingWaits);
+        // The card under it comes free: for home, or for the other card of c's colour and rank.
+        if (!worth && line.size() > down + 1)
+          worth = soonHome(line[line.size() - 2]) ||
+                  ((atHand | suitTops) & Bit(Card(c.Suit() ^ 2, c.Rank()))) != 0;
         if (worth) add(HomeMove(l, c), turning ? kHomeTurning : kHome, nullptr);
       }
       if (down > 0) onto(line[down], k, kTurning, nullptr);
