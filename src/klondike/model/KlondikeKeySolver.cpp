@@ -224,11 +224,17 @@ void KeySolver::Candidates(const State& s, std::vector<Candidate>& out) const {
     }
 
   // Cards that could come onto a card laid on a line, and whether a king waits for a line.
+  // Three a turn, a stock card out of reach now may come up later.
   std::uint64_t atHand = 0;
   bool kingWaits = false;
-  for (int i = 0; i < talonCount; ++i) {
-    atHand |= Bit(talon[static_cast<std::size_t>(i)].card);
-    kingWaits = kingWaits || talon[static_cast<std::size_t>(i)].card.Rank() == kKing;
+  const auto stockCard = [&](Card c) {
+    atHand |= Bit(c);
+    kingWaits = kingWaits || c.Rank() == kKing;
+  };
+  for (int i = 0; i < talonCount; ++i) stockCard(talon[static_cast<std::size_t>(i)].card);
+  if (s.mode() == Mode::Hard) {
+    for (const Card c : s.stock().cards()) stockCard(c);
+    for (const Card c : s.waste().cards()) stockCard(c);
   }
   for (int k = 0; k < kLines; ++k) {
     const Line& l = s.line(k);
