@@ -47,7 +47,7 @@ Verdict BothSolvers::Step(std::uint64_t nodes) {
   }
   if (referenceNext) {
     // The reference takes no limit on a slice's time; a state costs it about a microsecond.
-    const Verdict v = reference_.Step(std::min<std::uint64_t>(nodes, 2'000));
+    const Verdict v = reference_.Step(std::min<std::uint64_t>(nodes, 1'000));
     if (v != Verdict::Running) Settle(v, reference_.solution());
   } else {
     const Verdict v = key_.Step(nodes);
