@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "cards/PlayClock.h"
+#include "cards/ScreenFit.h"
 #include "platform/Flow.h"
 #include "platform/Object.h"
 #include "platform/Resources.h"
 #include "platform/Tween.h"
+#include "pyramid/PyramidLandscape.h"
 #include "pyramid/model/PyramidHint.h"
 #include "pyramid/model/PyramidModel.h"
 #include "shell/Keeper.h"
@@ -215,4 +217,5 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
   engine::ObjectRef undoButton, hintButton, stockCount, passesLeft;
   std::array<engine::ObjectRef, 2> hintFrames;
   engine::ObjectRef status_, banner_;
+  cards::ScreenFit fit_{pyramid::TableLandscape()};
 };

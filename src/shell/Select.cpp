@@ -1,6 +1,5 @@
 #include "shell/Select.h"
 
-#include "cards/CameraFit.h"
 #include "platform/Registry.h"
 #include "platform/World.h"
 #include "shell/Audio.h"
@@ -11,7 +10,7 @@ void Select::Start() {
   engine::Platform& platform = world().platform();
   auto complain = [&](const std::string& what) { platform.Log("Select: " + what); };
 
-  if (engine::Camera* camera = world().mainCamera()) cards::FitCamera(*camera, Global::Ratio());
+  fit_.Refit(world());
   isPress = false;
 
   // Room at the top for the ad banner.
