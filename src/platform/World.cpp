@@ -475,6 +475,19 @@ std::vector<BoxCollider*> World::OverlapCollider(const BoxCollider& collider) co
 
 // --- drawing ---
 
+std::optional<Rect> World::DrawnArea(const GameObject& o) const {
+  if (!o.activeInHierarchy() || o.destroyed()) return std::nullopt;
+  const Image* image = o.GetComponent<Image>();
+  const Text* text = o.GetComponent<Text>();
+  if (o.rect() && (image || (text && !text->text.empty()))) return o.WorldRect();
+  if (const auto* r = o.GetComponent<SpriteRenderer>(); r && r->sprite) {
+    const Vec2 size = r->DrawSize();
+    const Vec3 p = o.position(), s = o.lossyScale();
+    return Rect{p.x - size.x * s.x / 2, p.y - size.y * s.y / 2, size.x * s.x, size.y * s.y};
+  }
+  return std::nullopt;
+}
+
 DrawList World::BuildDrawList() const {
   DrawList list;
   const Camera* cam = mainCamera();

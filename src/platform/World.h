@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,6 +123,9 @@ class World {
   Vec2 WorldToScreen(Vec3 world) const;
 
   DrawList BuildDrawList() const;
+  // The area an active object draws over, in world units, as the draw list places it: its
+  // image's or text's rectangle, or its sprite; none for an object that draws nothing.
+  std::optional<Rect> DrawnArea(const GameObject& object) const;
 
  private:
   friend class GameObject;
