@@ -199,7 +199,7 @@ engine::Flow Klondike::PlayCards() {
   settledWin_.reset();
   history_.clear();
   clock_.Reset();
-  hint_.Cancel();
+  hint_.NewGame();
   HideHint();
   if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr) banner->Hide();
   GenerateDeck();
@@ -341,7 +341,29 @@ std::optional<Move> Klondike::DropMove(const engine::GameObject& select,
                                        std::span<const klondike::model::DropHit> hits) const {
   const std::optional<Card> s = Card::FromName(select.name());
   if (!s || !select.GetComponent<KlondikeCard>()) return std::nullopt;
-  return model_.Drop(*s, hits);
+  if (std::optional<Move> underFinger = model_.Drop(*s, hits)) return underFinger;
+  // Where the finger alone finds no place, the card itself may still lie over one: it lands
+  // on the pile it covers most, so a drop just beside a pile, or over a line's lower cards,
+  // is not lost.
+  const auto* held = select.GetComponent<engine::BoxCollider>();
+  if (!held) return std::nullopt;
+  const engine::Rect card = held->WorldBox();
+  const auto boxOf = [](const engine::GameObject* o) -> std::optional<engine::Rect> {
+    const auto* box = o ? o->GetComponent<engine::BoxCollider>() : nullptr;
+    return box ? std::optional<engine::Rect>(box->WorldBox()) : std::nullopt;
+  };
+  std::vector<klondike::model::PileCover> covers;
+  for (int n = 0; n < klondike::model::kLines; ++n) {
+    std::optional<engine::Rect> pile = boxOf(line[static_cast<std::size_t>(n)].get());
+    for (const std::string& name : tableau(n))
+      if (const std::optional<engine::Rect> c = boxOf(FindCard(name))) pile = pile ? pile->Union(*c) : *c;
+    if (pile) covers.push_back({n, card.OverlapArea(*pile)});
+  }
+  for (int m = 0; m < klondike::model::kSuits; ++m)
+    if (const auto it = suit.find(mark[static_cast<std::size_t>(m)]); it != suit.end())
+      if (const std::optional<engine::Rect> pile = boxOf(it->second.get()))
+        covers.push_back({klondike::model::State::kFirstSuit + m, card.OverlapArea(*pile)});
+  return model_.DropByCover(*s, covers);
 }
 
 // --- moves ---
@@ -640,7 +662,7 @@ void Klondike::Clear() {
   history_.clear();
   flight_ = {};
   undoFlights_.clear();
-  hint_.Cancel();
+  hint_.NewGame();
   HideHint();
   HideDrag();
 }
@@ -698,6 +720,8 @@ bool Klondike::Record(const Move& move) {
   State after = model_;
   after.Apply(move);
   if (after == model_) return false;
+  hint_.Reached(model_);
+  hint_.Reached(after);
   Action a{move, model_, *deckCardBack, deckCardFront, {}, {}, Rests()};
   for (std::size_t m = 0; m < mark.size(); ++m) a.suits[m] = *suitCard[mark[m]];
   for (std::size_t k = 0; k < lineCard.size(); ++k) a.lines[k] = *lineCard[k];
@@ -926,10 +950,13 @@ void Klondike::ShowAnswer() {
   if (!hint_.answer()) return;
   const klondike::model::HintSearch::Answer answer = *hint_.answer();
   if (answer.move) ShowHint(*answer.move);
-  if (!answer.lost) return;
-  if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr)
-    banner->ShowNoWinLeft(
-        !history_.empty(), [this] { OnPressUndoButton(); }, [this] { OnPressRestartBottomButton(); });
+  if (!answer.lost && !answer.circles) return;
+  auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr;
+  if (!banner) return;
+  const auto undo = [this] { OnPressUndoButton(); };
+  const auto restart = [this] { OnPressRestartBottomButton(); };
+  if (answer.lost) banner->ShowNoWinLeft(!history_.empty(), undo, restart);
+  else banner->ShowOnlyWaysBack(!history_.empty(), undo, restart);
 }
 
 void Klondike::HideHint() {

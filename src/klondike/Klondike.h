@@ -58,8 +58,9 @@ class Klondike : public engine::ComponentOf<Klondike> {
   // The move rules: may a card go onto the empty line n; may `select` go onto `target`.
   bool CheckLineStackable(int n) const;
   bool CheckCardStackable(const engine::GameObject& select, const engine::GameObject& target) const;
-  // The move a drop of `select` starts, from what lies under the pointer (front-most first);
-  // none when the card goes back.
+  // The move a drop of `select` starts, from what lies under the pointer (front-most first),
+  // and where that finds none, from the pile the card covers most; none when the card goes
+  // back.
   std::optional<klondike::model::Move> DropMove(const engine::GameObject& select,
                                                 std::span<const klondike::model::DropHit> hits) const;
 
@@ -101,6 +102,7 @@ class Klondike : public engine::ComponentOf<Klondike> {
   double secondsPlayed() const { return clock_.seconds(); }
   bool hintShown() const;
   bool hintSearching() const { return hint_.busy(); }
+  const klondike::model::HintSearch& hint() const { return hint_; }
 
   // Read access for the card component, the state dump and tests.
   const CardList& stock() const { return *deckCardBack; }
