@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cards/FingerTargets.h"
 #include "platform/Components.h"
 #include "platform/World.h"
 
@@ -14,16 +15,6 @@ constexpr float kDesignWidth = 768, kDesignHeight = 1024;
 
 bool Same(const engine::ScreenMetrics& a, const engine::ScreenMetrics& b) {
   return a.width == b.width && a.height == b.height && a.dpi == b.dpi && a.pixelScale == b.pixelScale;
-}
-
-// An object by its path from a root of the scene, inactive ones included.
-engine::GameObject* FromRoot(const engine::World& world, const std::string& path) {
-  const std::size_t slash = path.find('/');
-  const std::string root = path.substr(0, slash);
-  for (engine::GameObject* o : world.roots())
-    if (o->name() == root && !o->destroyed())
-      return slash == std::string::npos ? o : o->FindPath(std::string_view(path).substr(slash + 1));
-  return nullptr;
 }
 
 }  // namespace
@@ -55,13 +46,16 @@ bool ScreenFit::Refit(engine::World& world) {
   const bool wide = screen.width > screen.height && screen.height > 0;
   if (wide != isLandscape_) Arrange(world, wide);
   isLandscape_ = wide;
+  const float unitsPerDp = UnitsPerDp(world);
+  targets_.Fit(world, kFingerDp * unitsPerDp);
+  if (bar_) bar_->Fit(world, kFingerDp * unitsPerDp, kFingerGapDp * unitsPerDp);
   return true;
 }
 
 void ScreenFit::Arrange(engine::World& world, bool toLandscape) {
   if (portrait_.empty())
     for (const LandscapePlace& place : landscape_.places) {
-      engine::GameObject* o = FromRoot(world, place.path);
+      engine::GameObject* o = FindFromRoot(world, place.path);
       engine::RectTransform* r = o ? o->rect() : nullptr;
       portrait_.emplace_back(o, r ? *r : engine::RectTransform{});
     }

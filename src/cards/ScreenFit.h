@@ -4,9 +4,13 @@
 // phone, a page zoomed to another pixel ratio. A screen taller than wide keeps the scene's
 // own (portrait) arrangement with the visible width of the design screen; one wider than tall
 // shows the arrangement's landscape places with at least the height and width they need.
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "cards/BottomBar.h"
+#include "cards/FingerTargets.h"
 
 #include "platform/Math.h"
 #include "platform/Object.h"
@@ -36,11 +40,14 @@ struct Landscape {
 class ScreenFit {
  public:
   ScreenFit() = default;
-  explicit ScreenFit(Landscape landscape) : landscape_(std::move(landscape)) {}
+  // The screen's landscape arrangement, the buttons it sizes for a finger, and the bar along
+  // its bottom when it has one.
+  explicit ScreenFit(Landscape landscape, FingerTargets targets = {}, std::optional<BottomBar> bar = {})
+      : landscape_(std::move(landscape)), targets_(std::move(targets)), bar_(std::move(bar)) {}
 
   // When the screen differs from the one of the last call (the first call always), fits the
-  // main camera and moves the landscape places in or back; true then. A screen with no width
-  // or no height leaves the camera as its scene sets it.
+  // main camera, moves the landscape places in or back and sizes the buttons; true then. A screen with no
+  // width or no height leaves the camera as its scene sets it.
   bool Refit(engine::World& world);
   bool landscape() const { return isLandscape_; }
   // World units a density-independent pixel takes on this screen (the page's CSS pixel),
@@ -56,6 +63,8 @@ class ScreenFit {
   void Arrange(engine::World& world, bool toLandscape);
 
   Landscape landscape_;
+  FingerTargets targets_;
+  std::optional<BottomBar> bar_;
   bool fitted_ = false;
   bool isLandscape_ = false;
   float sceneSize_ = 0;

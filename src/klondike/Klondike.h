@@ -249,7 +249,10 @@ class Klondike : public engine::ComponentOf<Klondike> {
   bool hintLit_ = false;
   engine::ObjectRef undoButton_, hintButton_, stockCount_, status_, banner_;
   engine::ObjectRef hintCard_, hintTarget_, dropTarget_, dragShadow_;
-  cards::ScreenFit fit_{klondike::TableLandscape()};
+  cards::ScreenFit fit_{
+      klondike::TableLandscape(),
+      cards::FingerTargets({"MainCanvas/Wrapper/Deck/PileButton", "MainCanvas/Wrapper/Deck/RestackButton"}),
+      cards::BottomBar("RestartBottomButton", "StatusRow", "Banner")};
   cards::LineFan fan_;
   std::array<cards::LineSteps, 7> lineSteps_{};
 };

@@ -32,8 +32,6 @@ cards::Landscape TableLandscape() {
         {std::string("MainCanvas/Wrapper/Suit/") + suits[k],
          top,
          {k % 2 == 0 ? kSuitLeftX : kSuitRightX, kSuitTopY + kSuitStepY * static_cast<float>(k / 2)}});
-  // The banner sits over the lines' middle, above the bar.
-  l.places.push_back({"MainCanvas/Banner", {0.5f, 0}, {kFirstLineX + 3 * kLineStep, 230}});
   return l;
 }
 

@@ -112,6 +112,9 @@ class World {
   Vec2 pointerPosition() const { return pointer_.position; }
   bool pointerPressed() const { return pointer_.pressed; }
   bool dragging() const { return pointer_.dragging; }
+  // The finger is down on this object's click handler and still over it, with no drag:
+  // a button shows itself pressed meanwhile.
+  bool held(const GameObject& object) const;
   float dragThreshold() const;
 
   // Every hit under a screen point, front-most first.
@@ -144,6 +147,7 @@ class World {
     Vec2 pressPosition;
     bool pressed = false;
     bool dragging = false;
+    bool overClickTarget = false;  // the pointer still lies over what it pressed
     ObjectRef clickTarget, downTarget, dragTarget;
   };
   struct PointerQueued {

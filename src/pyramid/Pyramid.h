@@ -217,5 +217,7 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
   engine::ObjectRef undoButton, hintButton, stockCount, passesLeft;
   std::array<engine::ObjectRef, 2> hintFrames;
   engine::ObjectRef status_, banner_;
-  cards::ScreenFit fit_{pyramid::TableLandscape()};
+  cards::ScreenFit fit_{pyramid::TableLandscape(),
+                        cards::FingerTargets({"MainCanvas/Deck/TurnButton", "MainCanvas/Deck/RestackButton"}),
+                        cards::BottomBar("RestartButton", "StatusRow", "")};
 };

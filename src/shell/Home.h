@@ -59,5 +59,11 @@ class Home : public engine::ComponentOf<Home> {
   // the content back on the current page (when `refresh`).
   void FitPages(bool refresh);
 
-  cards::ScreenFit fit_;
+  cards::ScreenFit fit_{
+      cards::Landscape{},
+      cards::FingerTargets({"MainCanvas/StatsButton", "MainCanvas/SoundButton", "MainCanvas/ScrollLeftButton",
+                            "MainCanvas/ScrollRightButton", "MainCanvas/WinnableButton",
+                            "MainCanvas/HouseAdPanel", "MainCanvas/StatsPanel/Panel/StatsCloseButton",
+                            "MainCanvas/ScrollView/Content/KlondikePage/PlayButton",
+                            "MainCanvas/ScrollView/Content/PyramidPage/PlayButton"})};
 };

@@ -10,7 +10,6 @@ void Select::Start() {
   engine::Platform& platform = world().platform();
   auto complain = [&](const std::string& what) { platform.Log("Select: " + what); };
 
-  fit_.Refit(world());
   isPress = false;
 
   // Room at the top for the ad banner.
@@ -25,6 +24,8 @@ void Select::Start() {
   } else {
     complain("no \"ScrollView\" UI element");
   }
+  // After the room for the banner: the fit keeps the home button where that put it.
+  fit_.Refit(world());
 
   GameObject* pointer = world().Find("Hand");
   hand = pointer;

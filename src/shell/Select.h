@@ -32,5 +32,5 @@ class Select : public engine::ComponentOf<Select> {
  private:
   void PressButton(Global::eMode mode);
 
-  cards::ScreenFit fit_;
+  cards::ScreenFit fit_{cards::Landscape{}, cards::FingerTargets({"MainCanvas/HomeLeftButton"})};
 };
