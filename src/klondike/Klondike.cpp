@@ -31,7 +31,6 @@ klondike::model::Mode ModelMode() {
   return Global::Mode() == Global::eMode::HARD ? klondike::model::Mode::Hard : klondike::model::Mode::Easy;
 }
 
-constexpr const char* kGame = "Klondike";
 // How long a hint stays lit.
 constexpr double kHintSeconds = 1.0;
 // A lit frame overhangs a card by 4 units on each side; a line's cards lie 45 apart.

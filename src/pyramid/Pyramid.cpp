@@ -26,7 +26,6 @@ namespace rules = pyramid::model;
 
 namespace {
 
-constexpr const char* kGame = "Pyramid";
 constexpr double kHintSeconds = 1.0;
 constexpr float kUndoFlight = 0.1f;
 // A pyramid card that an undo brings back drops into its place from this far above it.
