@@ -1040,6 +1040,11 @@ void Klondike::Update() {
   if (hint_.busy() && hint_.Step()) ShowAnswer();
   if (hintLit_ && world().time() >= hintUntil_) HideHint();
   RefreshControls();
+  // A window that sleeps while nothing moves wakes for these.
+  const double now = world().time();
+  world().WakeAt(now + session_.clock().untilNextSecond() + cards::PlayClock::kShownLate);
+  if (hint_.busy()) world().WakeAt(now);
+  if (hintLit_) world().WakeAt(hintUntil_);
 }
 
 void Klondike::RefreshControls() {

@@ -315,6 +315,7 @@ void World::Step(double dt) {
   inFrame_ = true;
   ++frames_;
   time_ += dt;
+  wakeAt_ = std::numeric_limits<double>::infinity();
   auto queue = std::move(pointerQueue_);
   pointerQueue_.clear();
   for (const auto& e : queue) HandlePointer(e);
@@ -330,6 +331,17 @@ void World::Step(double dt) {
     pendingScene_.clear();
     LoadSceneNow(path);
   }
+}
+
+double World::nextDue() const {
+  HttpClient* http = platform_.http();
+  AdSdk* ads = platform_.ads();
+  if (tweens_.activeCount() > 0 || pointer_.pressed || !pointerQueue_.empty() || !pendingScene_.empty() ||
+      (http && http->Busy()) || (ads && ads->pendingEvents() > 0))
+    return time_;
+  double due = wakeAt_;
+  for (const Timer& t : timers_) due = std::min(due, t.due);
+  return std::max(due, time_);
 }
 
 void World::RunStartsAndUpdates() {

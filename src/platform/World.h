@@ -1,8 +1,10 @@
 #pragma once
 // The world: the objects of the running scene (and the persistent ones), scene loading,
 // queries, the frame, delays, tweens, the pointer and the draw list.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -102,6 +104,14 @@ class World {
   DelayAwaiter Delay(int milliseconds) { return {this, time_ + milliseconds / 1000.0}; }
   void ScheduleAt(double due, Resumer resume) { timers_.push_back({due, std::move(resume)}); }
   std::size_t pendingDelays() const { return timers_.size(); }
+  // A frame wanted by game time `time` at the latest, for what an Update watches rather than
+  // awaits (a clock's next second, a highlight's end; now: every frame). Asked for during a
+  // frame, it holds until the next frame, so ask again each frame.
+  void WakeAt(double time) { wakeAt_ = std::min(wakeAt_, time); }
+  // When the game next needs a frame, in game time: now while something moves or waits on
+  // frames (a tween, a pressed pointer, queued input, a scene to load, a request on its way,
+  // ad events), else the earliest delay or wake; infinity when only input can change anything.
+  double nextDue() const;
   Tweens& tweens() { return tweens_; }
 
   // Pointer input, queued by the backend and handled at the start of the next frame.
@@ -176,6 +186,7 @@ class World {
   std::string lastError_;
   mutable CompRef<Camera> camera_;
   double time_ = 0;
+  double wakeAt_ = std::numeric_limits<double>::infinity();
   std::uint64_t frames_ = 0;
   bool inFrame_ = false;
 };

@@ -754,6 +754,10 @@ void Pyramid::Update() {
     CheckGameOver();
   }
   ShowCounters();
+  // A window that sleeps while nothing moves wakes for these.
+  world().WakeAt(now + session_.clock().untilNextSecond() + cards::PlayClock::kShownLate);
+  if (hint_.busy()) world().WakeAt(now);
+  if (hintUntil_ > 0) world().WakeAt(hintUntil_);
 }
 
 // --- state dump ---
