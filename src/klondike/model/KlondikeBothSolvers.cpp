@@ -26,19 +26,29 @@ void BothSolvers::Settle(Verdict v, const std::vector<Move>& line) {
 }
 
 Verdict BothSolvers::Step(std::uint64_t nodes) {
-  if (verdict_ != Verdict::Running) return verdict_;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  // Short turns, so that the two share even a single slice.
+  constexpr std::uint64_t kTurn = 300;
+  std::uint64_t spent = 0;
+  while (verdict_ == Verdict::Running && spent < nodes) {
+    const std::uint64_t before = this->nodes();
+    Turn(std::min(kTurn, nodes - spent));
+    spent += std::max<std::uint64_t>(this->nodes() - before, 1);
+    if (sliceLimit_ && Clock::now() - start >= *sliceLimit_) break;
+  }
+  return verdict_;
+}
+
+void BothSolvers::Turn(std::uint64_t nodes) {
   const auto spent = searchTime();
   if (timeLimit_ && spent >= *timeLimit_) {
     verdict_ = Verdict::Unknown;
-    return verdict_;
+    return;
   }
   const bool referenceOn = reference_.verdict() == Verdict::Running;
   const bool keyOn = key_.verdict() == Verdict::Running;
-  if (!referenceOn && !keyOn) {
-    verdict_ = Verdict::Unknown;
-    return verdict_;
-  }
-  // The one behind in time takes this slice, within what is left of the limit.
+  // The one behind in time takes this turn, within what is left of the limit.
   const bool referenceNext = referenceOn && (!keyOn || reference_.searchTime() <= key_.searchTime());
   if (timeLimit_) {
     const auto left = *timeLimit_ - spent;
@@ -46,17 +56,15 @@ Verdict BothSolvers::Step(std::uint64_t nodes) {
     else key_.SetTimeLimit(key_.searchTime() + left);
   }
   if (referenceNext) {
-    // The reference takes no limit on a slice's time; a state costs it about a microsecond.
-    const Verdict v = reference_.Step(std::min<std::uint64_t>(nodes, 1'000));
+    const Verdict v = reference_.Step(nodes);
     if (v != Verdict::Running) Settle(v, reference_.solution());
-  } else {
+  } else if (keyOn) {
     const Verdict v = key_.Step(nodes);
     if (v != Verdict::Running) Settle(v, key_.solution());
   }
   if (verdict_ == Verdict::Running && reference_.verdict() != Verdict::Running &&
       key_.verdict() != Verdict::Running)
     verdict_ = Verdict::Unknown;
-  return verdict_;
 }
 
 Verdict BothSolvers::Run() {

@@ -26,10 +26,11 @@ class BothSolvers {
 
   // In all, for both; and for one Step.
   void SetTimeLimit(std::chrono::nanoseconds limit) { timeLimit_ = limit; }
-  void SetSliceLimit(std::chrono::nanoseconds limit) { key_.SetSliceLimit(limit); }
+  void SetSliceLimit(std::chrono::nanoseconds limit) { sliceLimit_ = limit; }
   void Avoid(std::span<const std::uint64_t> hashes);
   bool metAvoided() const { return key_.metAvoided() || reference_.metAvoided(); }
 
+  // Goes on for at most `nodes` more states of each, in turns, or as long as the slice limit.
   cards::Verdict Step(std::uint64_t nodes);
   cards::Verdict Run();
 
@@ -40,10 +41,12 @@ class BothSolvers {
 
  private:
   void Settle(cards::Verdict v, const std::vector<Move>& line);
+  // One turn of one of the two.
+  void Turn(std::uint64_t nodes);
 
   KeySolver key_;
   Solver reference_;
-  std::optional<std::chrono::nanoseconds> timeLimit_;
+  std::optional<std::chrono::nanoseconds> timeLimit_, sliceLimit_;
   cards::Verdict verdict_ = cards::Verdict::Running;
   const std::vector<Move>* solution_;
 };

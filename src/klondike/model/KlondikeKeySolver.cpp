@@ -452,9 +452,11 @@ Verdict KeySolver::Step(std::uint64_t nodes) {
     return timeLimit_ && searchTime_ + (Clock::now() - sliceStart) >= *timeLimit_;
   };
   if (verdict_ == Verdict::Running && outOfTime()) verdict_ = Verdict::Unknown;
+  // Steps of the loop (a guided step counts each state it enters) until the clock is read.
   std::uint64_t ticks = 0;
   for (std::uint64_t spent = 0; verdict_ == Verdict::Running && spent < nodes;) {
-    if ((timeLimit_ || sliceLimit_) && ++ticks % kClockEvery == 0) {
+    if ((timeLimit_ || sliceLimit_) && ++ticks >= kClockEvery) {
+      ticks = 0;
       if (outOfTime()) {
         verdict_ = Verdict::Unknown;
         break;
@@ -462,7 +464,9 @@ Verdict KeySolver::Step(std::uint64_t nodes) {
       if (sliceLimit_ && Clock::now() - sliceStart >= *sliceLimit_) break;
     }
     if (stage_ == Stage::Guided) {
-      spent += GuidedExpand();
+      const std::uint64_t used = GuidedExpand();
+      spent += used;
+      ticks += used;
       continue;
     }
     if (frames_.empty()) {
