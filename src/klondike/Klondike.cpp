@@ -132,6 +132,15 @@ void Klondike::Start() {
   optional("DragShadow", dragShadow_);
 
   model_ = State(ModelMode());
+  session_.CutLoopsWith([this](const std::vector<Step>& steps) {
+    std::vector<std::uint64_t> at{dealt_.Hash()};
+    State s = dealt_;
+    for (const Step& step : steps) {
+      s.Apply(step.move);
+      at.push_back(s.Hash());
+    }
+    return at;
+  });
   ready_ = true;
   if (Resume()) return;
   PlayCards();
