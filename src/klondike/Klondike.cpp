@@ -14,7 +14,6 @@
 #include "platform/World.h"
 #include "shell/Audio.h"
 #include "shell/Global.h"
-#include "shell/Keeper.h"
 
 using cards::Log;
 using cards::Require;
@@ -32,7 +31,6 @@ klondike::model::Mode ModelMode() {
   return Global::Mode() == Global::eMode::HARD ? klondike::model::Mode::Hard : klondike::model::Mode::Easy;
 }
 
-constexpr const char* kGame = "Klondike";
 // How long a hint stays lit.
 constexpr double kHintSeconds = 1.0;
 // A lit frame overhangs a card by 4 units on each side; a line's cards lie 45 apart.

@@ -23,7 +23,6 @@
 #include "cards/Session.h"
 #include "klondike/model/KlondikeHint.h"
 #include "klondike/model/KlondikeModel.h"
-#include "shell/Keeper.h"
 
 #include "platform/Components.h"
 #include "platform/Flow.h"
@@ -32,9 +31,6 @@
 
 class Audio;
 class KlondikeCard;
-namespace shell {
-struct SavedGame;
-}
 
 class Klondike : public engine::ComponentOf<Klondike> {
  public:

@@ -18,7 +18,6 @@
 #include "pyramid/PyramidCard.h"
 #include "shell/Audio.h"
 #include "shell/Global.h"
-#include "shell/Keeper.h"
 
 using cards::Log;
 using cards::Require;
@@ -27,7 +26,6 @@ namespace rules = pyramid::model;
 
 namespace {
 
-constexpr const char* kGame = "Pyramid";
 constexpr double kHintSeconds = 1.0;
 constexpr float kUndoFlight = 0.1f;
 // A pyramid card that an undo brings back drops into its place from this far above it.
