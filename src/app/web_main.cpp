@@ -98,9 +98,7 @@ EMSCRIPTEN_KEEPALIVE void solweb_page_shown(int shown) {
   if (shown) return;
   try {
     g_app->world.Step(0);
-  } catch (const std::exception& e) {
-    solweb_notify("fault", e.what());
-  }
+  } catch (const std::exception& e) { solweb_notify("fault", e.what()); }
 }
 
 EMSCRIPTEN_KEEPALIVE void solweb_pointer(int kind, float x, float y) {
