@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,12 +46,12 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(i, v.size() - 1)];
 }
 
-void Sweep(Difficulty d, std::uint32_t first, std::uint32_t last, const SolverOptions& options, bool list) {
+void Sweep(Difficulty d, const std::vector<std::uint32_t>& deals, const SolverOptions& options, bool list) {
   const char* mode = d == Difficulty::Easy ? "easy" : "hard";
   int won = 0, lost = 0, unknown = 0;
   std::vector<double> times, nodes;
   std::string notWon;
-  for (std::uint32_t deal = first; deal <= last; ++deal) {
+  for (const std::uint32_t deal : deals) {
     const Outcome o = SolveTimed(State::Classic(deal, d), options);
     (o.verdict == Verdict::Winnable ? won : o.verdict == Verdict::NotWinnable ? lost : unknown)++;
     times.push_back(o.ms);
@@ -62,7 +63,7 @@ void Sweep(Difficulty d, std::uint32_t first, std::uint32_t last, const SolverOp
                   static_cast<unsigned long long>(o.nodes), o.ms);
   }
   const double n = static_cast<double>(times.size());
-  std::printf("%-5s %6u-%-6u %8.2f%% %8.2f%% %8.2f%% %7.2fms %7.2fms %8.2fms %10.0f %10.0f\n", mode, first, last,
+  std::printf("%-5s %6u-%-6u %8.2f%% %8.2f%% %8.2f%% %7.2fms %7.2fms %8.2fms %10.0f %10.0f\n", mode, deals.front(), deals.back(),
               100.0 * won / n, 100.0 * lost / n, 100.0 * unknown / n, Percentile(times, 0.5), Percentile(times, 0.99),
               *std::max_element(times.begin(), times.end()), Percentile(nodes, 0.5),
               *std::max_element(nodes.begin(), nodes.end()));
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
   std::uint32_t first = 1, last = 32000, hardLast = 1000;
   SolverOptions options;
   bool list = false, sweep = true;
+  std::vector<std::uint32_t> deals;
   std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -113,6 +115,10 @@ int main(int argc, char** argv) {
     else if (a == "--hard-last" && more) hardLast = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
     else if (a == "--budget" && more) options.nodeBudget = std::strtoull(argv[++i], nullptr, 10);
     else if (a == "--list") list = true;
+    else if (a == "--deals" && more) {
+      std::istringstream in(argv[++i]);
+      for (std::uint32_t d; in >> d;) deals.push_back(d);
+    }
     else if (a == "--no-sweep") sweep = false;
     else rest.push_back(argv[i]);
   }
@@ -120,8 +126,18 @@ int main(int argc, char** argv) {
     std::printf("FreeCell solver, budget %llu positions\n", static_cast<unsigned long long>(options.nodeBudget));
     std::printf("%-5s %-13s %9s %9s %9s %9s %9s %10s %10s %10s\n", "mode", "deals", "winnable", "not", "unknown",
                 "median", "p99", "worst", "med.nodes", "max.nodes");
-    if (last >= first) Sweep(Difficulty::Easy, first, last, options, list);
-    if (hardLast >= first) Sweep(Difficulty::Hard, first, hardLast, options, list);
+    if (!deals.empty()) {
+      Sweep(Difficulty::Easy, deals, options, list);
+    } else if (last >= first) {
+      std::vector<std::uint32_t> range;
+      for (std::uint32_t d = first; d <= last; ++d) range.push_back(d);
+      Sweep(Difficulty::Easy, range, options, list);
+    }
+    if (hardLast >= first && deals.empty()) {
+      std::vector<std::uint32_t> range;
+      for (std::uint32_t d = first; d <= hardLast; ++d) range.push_back(d);
+      Sweep(Difficulty::Hard, range, options, list);
+    }
   }
   int n = static_cast<int>(rest.size());
   benchmark::Initialize(&n, rest.data());

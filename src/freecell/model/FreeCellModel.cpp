@@ -180,9 +180,8 @@ std::optional<Move> State::AutoMove() const {
 std::vector<Move> State::LegalMoves() const {
   std::vector<Move> out;
   const auto add = [&](Spot from, int fromIndex, int count, Card c, Spot to, int toIndex) {
-    if (auto m = Check(Move{from, static_cast<std::uint8_t>(fromIndex), to, static_cast<std::uint8_t>(toIndex),
-                            static_cast<std::uint8_t>(count), c}))
-      out.push_back(*m);
+    out.push_back(Move{from, static_cast<std::uint8_t>(fromIndex), to, static_cast<std::uint8_t>(toIndex),
+                       static_cast<std::uint8_t>(count), c});
   };
   int firstFreeCell = -1;
   for (int i = 0; i < cellCount && firstFreeCell < 0; ++i)
@@ -190,29 +189,38 @@ std::vector<Move> State::LegalMoves() const {
   int firstEmptyLine = -1;
   for (int i = 0; i < kLines && firstEmptyLine < 0; ++i)
     if (lines[Index(i)].empty()) firstEmptyLine = i;
+  const int ontoCard = MaxRun(false), ontoEmpty = MaxRun(true);
 
-  // The cards a move can pick up: each cell's card, and each card of a line's ordered run.
+  // The cards a move can pick up: each cell's card, and the cards of each line's ordered run.
   for (int i = 0; i < cellCount; ++i) {
     const std::optional<Card> c = cells[Index(i)];
     if (!c) continue;
-    add(Spot::Cell, i, 1, *c, Spot::Foundation, c->Suit());
-    for (int to = 0; to < kLines; ++to)
-      if (!lines[Index(to)].empty() || to == firstEmptyLine) add(Spot::Cell, i, 1, *c, Spot::Line, to);
+    if (GoesHome(*c)) add(Spot::Cell, i, 1, *c, Spot::Foundation, c->Suit());
+    for (int to = 0; to < kLines; ++to) {
+      const auto& target = lines[Index(to)];
+      if (target.empty() ? to == firstEmptyLine : GoesOn(*c, target.back())) add(Spot::Cell, i, 1, *c, Spot::Line, to);
+    }
   }
   for (int i = 0; i < kLines; ++i) {
     const auto& l = lines[Index(i)];
+    if (l.empty()) continue;
+    const Card top = l.back();
     const int run = OrderedRun(i);
-    for (int n = 1; n <= run; ++n) {
+    if (GoesHome(top)) add(Spot::Line, i, 1, top, Spot::Foundation, top.Suit());
+    if (firstFreeCell >= 0) add(Spot::Line, i, 1, top, Spot::Cell, firstFreeCell);
+    // Onto a card: only the run's card one rank below it can go, and the cards above it.
+    for (int to = 0; to < kLines; ++to) {
+      const auto& target = lines[Index(to)];
+      if (to == i || target.empty()) continue;
+      const int n = target.back().Rank() - top.Rank();
+      if (n < 1 || n > run || n > ontoCard) continue;
       const Card c = l[l.size() - Index(n)];
-      if (n == 1) {
-        add(Spot::Line, i, 1, c, Spot::Foundation, c.Suit());
-        if (firstFreeCell >= 0) add(Spot::Line, i, 1, c, Spot::Cell, firstFreeCell);
-      }
-      for (int to = 0; to < kLines; ++to)
-        if (!lines[Index(to)].empty()) add(Spot::Line, i, n, c, Spot::Line, to);
-      // A whole line onto an empty one changes nothing.
-      if (firstEmptyLine >= 0 && n < static_cast<int>(l.size())) add(Spot::Line, i, n, c, Spot::Line, firstEmptyLine);
+      if (GoesOn(c, target.back())) add(Spot::Line, i, n, c, Spot::Line, to);
     }
+    // A whole line onto an empty one changes nothing.
+    if (firstEmptyLine >= 0)
+      for (int n = 1; n <= std::min(run, ontoEmpty) && n < static_cast<int>(l.size()); ++n)
+        add(Spot::Line, i, n, l[l.size() - Index(n)], Spot::Line, firstEmptyLine);
   }
   return out;
 }

@@ -108,113 +108,123 @@ void Unpack(const Packed& p, State& s) {
   }
 }
 
-// How far a position looks from won, lower is nearer: cards still out, cards lying out of
-// order in the lines, cards over the next card each foundation needs, cells in use.
+// How far a position looks from won, lower is nearer: cards not home, cards in a line not in
+// order on the card under them, cards over the next card a foundation needs, cells in use,
+// less empty lines, and cards over a card of lower rank, which must go home before them. The
+// moves made so far count too, so that the search does not follow one long hopeful line
+// forever while a shorter one waits.
+constexpr int kOut = 4, kBreak = 3, kOver = 1, kUsed = 4, kEmpty = 6, kBlocked = 1, kDepth = 4;
+
 int Distance(const State& s) {
-  int out = 0, breaks = 0, over = 0;
+  int out = 0, breaks = 0, over = 0, blocked = 0;
   for (const auto& line : s.lines) {
     out += static_cast<int>(line.size());
-    for (std::size_t i = 1; i < line.size(); ++i) breaks += !State::GoesOn(line[i], line[i - 1]);
-    for (std::size_t i = 0; i < line.size(); ++i)
+    int lowest = 14;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (i > 0) breaks += !State::GoesOn(line[i], line[i - 1]);
       if (s.GoesHome(line[i])) over += static_cast<int>(line.size() - 1 - i);
+      if (line[i].Rank() > lowest) ++blocked;
+      lowest = std::min(lowest, line[i].Rank());
+    }
   }
   int used = 0;
   for (int i = 0; i < s.cellCount; ++i) used += s.cells[static_cast<std::size_t>(i)].has_value();
   out += used;
-  return 4 * out + 3 * breaks + over + 2 * used - 3 * s.EmptyLines();
+  return kOut * out + kBreak * breaks + kOver * over + kUsed * used - kEmpty * s.EmptyLines() + kBlocked * blocked;
 }
 
 }  // namespace
 
 // Best first: the position nearest to won among those seen and not yet opened is opened next.
 // Every position reached is kept, so the search also ends, with a proof, when none is left.
-struct Solver::Search {
+class Solver::Search {
+ public:
+  Search(const State& from, SolverOptions options) : start_(from), state_(from), options_(options) {
+    PlayAutomatic(nullptr);
+    seen_.Insert(Key(state_));
+    nodes_.push_back({Pack(state_), 0, 0, {}});
+    if (state_.Won()) Won(0);
+    else open_.emplace(Distance(state_), 0);
+  }
+
+  // Opens positions until `budget` new ones are seen or the verdict is known.
+  bool Step(std::uint64_t budget) {
+    for (std::uint64_t n = 0; verdict_ == Verdict::Running && n < budget;) {
+      if (open_.empty()) {
+        verdict_ = Verdict::NotWinnable;
+        break;
+      }
+      const std::uint32_t at = open_.top().second;
+      open_.pop();
+      Unpack(nodes_[at].position, state_);
+      for (const Move& m : state_.LegalMoves()) {
+        state_.Apply(m);
+        autos_.clear();
+        PlayAutomatic(&autos_);
+        if (seen_.Insert(Key(state_))) {
+          ++n;
+          if (nodes_.size() >= options_.nodeBudget) {
+            verdict_ = Verdict::Unknown;
+            return true;
+          }
+          const auto index = static_cast<std::uint32_t>(nodes_.size());
+          const auto depth = static_cast<std::uint16_t>(nodes_[at].depth + 1);
+          nodes_.push_back({Pack(state_), at, depth, m});
+          if (state_.Won()) {
+            Won(index);
+            break;
+          }
+          open_.emplace(Distance(state_) + kDepth * depth, index);
+        }
+        for (auto a = autos_.rbegin(); a != autos_.rend(); ++a) state_.Revert(*a);
+        state_.Revert(m);
+      }
+    }
+    return verdict_ != Verdict::Running;
+  }
+  Verdict verdict() const { return verdict_; }
+  const std::vector<Move>& line() const { return line_; }
+  std::uint64_t nodes() const { return nodes_.size(); }
+
+ private:
   struct Node {
     Packed position;
     std::uint32_t parent = 0;
+    std::uint16_t depth = 0;
     Move move;  // the player's move from the parent; the automatic ones follow from it
   };
 
-  State start;
-  State state;
-  SolverOptions options;
-  std::vector<Node> nodes;
-  std::priority_queue<std::pair<int, std::uint32_t>, std::vector<std::pair<int, std::uint32_t>>, std::greater<>>
-      open;
-  Seen seen;
-  Verdict verdict = Verdict::Running;
-  std::vector<Move> line;
-  std::vector<Move> autos;
-
   void PlayAutomatic(std::vector<Move>* record) {
-    while (const std::optional<Move> m = state.AutoMove()) {
-      state.Apply(*m);
+    while (const std::optional<Move> m = state_.AutoMove()) {
+      state_.Apply(*m);
       if (record) record->push_back(*m);
     }
   }
 
   void Won(std::uint32_t at) {
-    verdict = Verdict::Winnable;
+    verdict_ = Verdict::Winnable;
     std::vector<std::uint32_t> path;
-    for (std::uint32_t i = at; i != 0; i = nodes[i].parent) path.push_back(i);
-    state = start;
-    PlayAutomatic(&line);
+    for (std::uint32_t i = at; i != 0; i = nodes_[i].parent) path.push_back(i);
+    state_ = start_;
+    PlayAutomatic(&line_);
     for (auto i = path.rbegin(); i != path.rend(); ++i) {
-      line.push_back(nodes[*i].move);
-      state.Apply(nodes[*i].move);
-      PlayAutomatic(&line);
+      line_.push_back(nodes_[*i].move);
+      state_.Apply(nodes_[*i].move);
+      PlayAutomatic(&line_);
     }
   }
 
-  void Start() {
-    state = start;
-    PlayAutomatic(nullptr);
-    seen.Insert(Key(state));
-    nodes.push_back({Pack(state), 0, {}});
-    if (state.Won()) return Won(0);
-    open.emplace(Distance(state), 0);
-  }
-
-  bool Step(std::uint64_t budget) {
-    for (std::uint64_t n = 0; verdict == Verdict::Running && n < budget;) {
-      if (open.empty()) {
-        verdict = Verdict::NotWinnable;
-        break;
-      }
-      const std::uint32_t at = open.top().second;
-      open.pop();
-      Unpack(nodes[at].position, state);
-      for (const Move& m : state.LegalMoves()) {
-        state.Apply(m);
-        autos.clear();
-        PlayAutomatic(&autos);
-        if (seen.Insert(Key(state))) {
-          ++n;
-          if (nodes.size() >= options.nodeBudget) {
-            verdict = Verdict::Unknown;
-            return true;
-          }
-          const auto index = static_cast<std::uint32_t>(nodes.size());
-          nodes.push_back({Pack(state), at, m});
-          if (state.Won()) {
-            Won(index);
-            return true;
-          }
-          open.emplace(Distance(state), index);
-        }
-        for (auto a = autos.rbegin(); a != autos.rend(); ++a) state.Revert(*a);
-        state.Revert(m);
-      }
-    }
-    return verdict != Verdict::Running;
-  }
+  State start_, state_;
+  SolverOptions options_;
+  std::vector<Node> nodes_;
+  std::priority_queue<std::pair<int, std::uint32_t>, std::vector<std::pair<int, std::uint32_t>>, std::greater<>>
+      open_;
+  Seen seen_;
+  Verdict verdict_ = Verdict::Running;
+  std::vector<Move> line_, autos_;
 };
 
-Solver::Solver(const State& from, SolverOptions options) : search_(std::make_unique<Search>()) {
-  search_->start = from;
-  search_->options = options;
-  search_->Start();
-}
+Solver::Solver(const State& from, SolverOptions options) : search_(std::make_unique<Search>(from, options)) {}
 
 Solver::~Solver() = default;
 
@@ -223,10 +233,10 @@ void Solver::Run() {
   while (!Step(1'000'000)) {
   }
 }
-bool Solver::Done() const { return search_->verdict != Verdict::Running; }
-Verdict Solver::verdict() const { return search_->verdict; }
-const std::vector<Move>& Solver::moves() const { return search_->line; }
-std::uint64_t Solver::nodes() const { return search_->nodes.size(); }
+bool Solver::Done() const { return search_->verdict() != Verdict::Running; }
+Verdict Solver::verdict() const { return search_->verdict(); }
+const std::vector<Move>& Solver::moves() const { return search_->line(); }
+std::uint64_t Solver::nodes() const { return search_->nodes(); }
 
 Solution Solve(const State& from, SolverOptions options) {
   Solver solver(from, options);

@@ -4,8 +4,9 @@
 // It plays by the table's rules with the auto-move rule on: after each move the cards that can
 // no longer be needed go home by themselves, and its line lists those moves marked automatic.
 //
-// The search is depth first over positions told apart regardless of which line or cell holds
+// The search is best first over positions told apart regardless of which line or cell holds
 // what, and can run in slices (Step) so that a caller without threads spreads it over frames.
+// It keeps every position it reaches, about 100 bytes each.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -20,7 +21,7 @@ using cards::VerdictName;
 
 struct SolverOptions {
   // Positions the search may look at before it answers "unknown".
-  std::uint64_t nodeBudget = 3'000'000;
+  std::uint64_t nodeBudget = 1'000'000;
 };
 
 class Solver {
@@ -43,7 +44,7 @@ class Solver {
   std::uint64_t nodes() const;
 
  private:
-  struct Search;
+  class Search;
   std::unique_ptr<Search> search_;
 };
 
