@@ -1,9 +1,8 @@
 // The Pyramid solver over the deals of seeds 1 to 1000 in both difficulties, each deal as the
-// game deals it for `--seed N`: the generated deck shuffled by the table's shuffle with the
-// engine's generator seeded by N. Prints the share proved winnable, proved not winnable and
-// left unknown, and the median, 99th percentile and worst solve time, one core, one deal after
-// another. Then Google Benchmark times a typical solve and one slice of the search, the
-// piece the page runs per frame.
+// game deals it for `--seed N`: the deal of number N (cards::Shuffle). Prints the share proved winnable,
+// proved not winnable and left unknown, and the median, 99th percentile and worst solve time, one core, one
+// deal after another. Then Google Benchmark times a typical solve and one slice of the search, the piece the
+// page runs per frame.
 //
 //   pyramid_solver_bench [--first N] [--last N] [--budget NODES] [--list] [benchmark flags]
 #include <benchmark/benchmark.h>
@@ -16,8 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "cards/Deck.h"
-#include "platform/Platform.h"
+#include "cards/model/Shuffle.h"
 #include "pyramid/model/PyramidModel.h"
 #include "pyramid/model/PyramidSolver.h"
 
@@ -30,14 +28,8 @@ using pyramid::model::Verdict;
 
 // The first deal of a run started with `--seed seed`.
 State DealFor(std::uint64_t seed, Difficulty difficulty) {
-  std::vector<std::string> deck;
-  for (auto suit : cards::kSuitNames)
-    for (auto rank : cards::kRankNames) deck.push_back(std::string(suit) + std::string(rank));
-  engine::Application::SetSeed(seed);
-  const std::unique_ptr<engine::RandomSource> random = engine::Application::NewRandom();
-  cards::ShuffleFromEnd(deck, random.get(),
-                        [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
-  return *State::Deal(deck, difficulty);
+  const cards::Deck deck = cards::Shuffle(seed);
+  return State::Deal(std::vector<cards::Card>(deck.begin(), deck.end()), difficulty);
 }
 
 struct Outcome {

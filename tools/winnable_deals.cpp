@@ -5,9 +5,8 @@
 //
 // Candidates are nine-digit deal numbers drawn from a fixed generator, so a run makes the
 // same lists again unless the solvers change; a deal goes in only when the solver returns a
-// won game for it. Each deal is dealt as the table deals it (SolveCommand's DeckForSeed),
-// one at a time, since the engine's numbered generators are shared; the searches then run on
-// T threads.
+// won game for it. Each deal is dealt as the table deals it (cards::Shuffle, through
+// SolveCommand's KlondikeDeal and PyramidDeal); the searches then run on T threads.
 #include <algorithm>
 #include <atomic>
 #include <charconv>

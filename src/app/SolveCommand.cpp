@@ -5,6 +5,7 @@
 
 #include "app/Files.h"
 #include "app/Options.h"
+#include "cards/model/Shuffle.h"
 #include "klondike/model/KlondikeSolver.h"
 #include "platform/Platform.h"
 #include "pyramid/model/PyramidSolver.h"
@@ -23,19 +24,6 @@ constexpr const char* kAfterPyramidTurn = "wait 0.25";
 constexpr const char* kAfterTap = "wait 0.05";
 constexpr const char* kKlondikeFinish = "wait 8";
 constexpr const char* kPyramidFinish = "wait 1";
-
-// The engine's deck for a seed, with the shuffle's complaints (a generator out of range) on
-// the standard error, where the table would log them.
-cards::CardList SeededDeck(std::uint64_t seed) {
-  std::array<std::string, 4> mark;
-  std::array<std::string, 13> number;
-  for (std::size_t i = 0; i < mark.size(); ++i) mark[i] = std::string(cards::kSuitNames[i]);
-  for (std::size_t i = 0; i < number.size(); ++i) number[i] = std::string(cards::kRankNames[i]);
-  // The table's deal is the first shuffle after `--seed`: the seed counts generators from it.
-  engine::Application::SetSeed(seed);
-  return cards::ShuffledDeck(
-      mark, number, [](const std::string& line) { std::fprintf(stderr, "solitaire: %s\n", line.c_str()); });
-}
 
 std::string Drag(const std::string& from, const std::string& to) {
   return "drag-to " + from + " " + to + " " + kDragSeconds;
@@ -123,18 +111,16 @@ SolveOutcome SolvePyramid(const SolveRequest& r) {
 
 }  // namespace
 
-cards::CardList DeckForSeed(std::uint64_t seed) { return SeededDeck(seed); }
-
 klondike::model::State KlondikeDeal(std::uint64_t seed, bool hard) {
-  const cards::CardList names = DeckForSeed(seed);
-  // The generated names are all cards.
-  const std::vector<cards::Card> deck = *klondike::model::CardsFromNames(names);
-  return klondike::model::State::Deal(deck, hard ? klondike::model::Mode::Hard : klondike::model::Mode::Easy);
+  return klondike::model::State::Deal(cards::Shuffle(seed),
+                                      hard ? klondike::model::Mode::Hard : klondike::model::Mode::Easy);
 }
 
 pyramid::model::State PyramidDeal(std::uint64_t seed, bool hard) {
-  return *pyramid::model::State::Deal(
-      DeckForSeed(seed), hard ? pyramid::model::Difficulty::Hard : pyramid::model::Difficulty::Easy);
+  const cards::Deck deck = cards::Shuffle(seed);
+  return pyramid::model::State::Deal(
+      std::vector<cards::Card>(deck.begin(), deck.end()),
+      hard ? pyramid::model::Difficulty::Hard : pyramid::model::Difficulty::Easy);
 }
 
 SolveOutcome Solve(const SolveRequest& request) {

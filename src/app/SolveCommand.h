@@ -7,15 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "cards/Deck.h"
 #include "klondike/model/KlondikeModel.h"
 #include "pyramid/model/PyramidModel.h"
 
 struct Options;
 
-// The deck the tables shuffle for `--seed N`: the generated deck shuffled from its end with
-// the first generator the engine makes after the seed is set, as the table's deal does it.
-cards::CardList DeckForSeed(std::uint64_t seed);
+// The first deal of a table started with `--seed N`: the deal of number N.
 klondike::model::State KlondikeDeal(std::uint64_t seed, bool hard);
 pyramid::model::State PyramidDeal(std::uint64_t seed, bool hard);
 

@@ -3,6 +3,8 @@
 #include <memory>
 #include <utility>
 
+#include "cards/model/Shuffle.h"
+
 namespace cards {
 
 std::string WithoutAll(std::string text, const std::string& part) {
@@ -29,17 +31,17 @@ void ShuffleFromEnd(CardList& deck, engine::RandomSource* random,
 }
 
 CardList ShuffledDeck(const std::array<std::string, 4>& mark, const std::array<std::string, 13>& number,
-                      const std::function<void(const std::string&)>& log) {
-  return ShuffledDeck(mark, number, engine::Application::TakeRandomNumber(), log);
-}
-
-CardList ShuffledDeck(const std::array<std::string, 4>& mark, const std::array<std::string, 13>& number,
                       std::uint64_t dealNumber, const std::function<void(const std::string&)>& log) {
+  const auto nameOf = [&](Card c) {
+    return mark[static_cast<std::size_t>(c.Suit())] + number[static_cast<std::size_t>(c.Rank() - 1)];
+  };
   CardList deck;
-  for (const std::string& m : mark)
-    for (const std::string& r : number) deck.push_back(m + r);
-  const std::unique_ptr<engine::RandomSource> random = engine::Application::NewRandom(dealNumber);
-  ShuffleFromEnd(deck, random.get(), log);
+  if (const std::unique_ptr<engine::RandomSource> stacked = engine::Application::TestRandom()) {
+    for (const Card c : GeneratedDeck()) deck.push_back(nameOf(c));
+    ShuffleFromEnd(deck, stacked.get(), log);
+    return deck;
+  }
+  for (const Card c : Shuffle(dealNumber)) deck.push_back(nameOf(c));
   return deck;
 }
 

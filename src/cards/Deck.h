@@ -28,11 +28,9 @@ inline bool Holds(const CardList& list, const std::string& name) {
 void ShuffleFromEnd(CardList& deck, engine::RandomSource* random,
                     const std::function<void(const std::string&)>& log);
 
-// A new deck, suit by suit and rank by rank (SA, S2, … HK), shuffled from the end with a
-// new generator.
-CardList ShuffledDeck(const std::array<std::string, 4>& mark, const std::array<std::string, 13>& number,
-                      const std::function<void(const std::string&)>& log);
-// The same, shuffled with the generator of a deal number: one number, one deal, everywhere.
+// The deal of a number (cards::Shuffle) as the table's names, suit by suit from `mark` and
+// rank by rank from `number`. A test that stacks the deck with its own generator has it
+// shuffled from the end by that one instead.
 CardList ShuffledDeck(const std::array<std::string, 4>& mark, const std::array<std::string, 13>& number,
                       std::uint64_t dealNumber, const std::function<void(const std::string&)>& log);
 

@@ -78,14 +78,18 @@ void KlondikeCard::OnBeginDrag(const engine::PointerEvent& e) {
   moveCardName = gameObject().name();
 }
 
-void KlondikeCard::OnDrag(const engine::PointerEvent&) {
-  if (!isDragging) return;
+void KlondikeCard::Follow(engine::Vec2 pointer) {
   const engine::Camera* camera = world().mainCamera();
   if (!camera) return;
-  const engine::Vec2 pointer = world().pointerPosition();
   engine::Vec3 p = camera->ScreenToWorldPoint({pointer.x, pointer.y, point.z}) + offset;
   p.z -= 1;
   gameObject().SetPosition(p);
+}
+
+void KlondikeCard::OnDrag(const engine::PointerEvent&) {
+  if (!isDragging) return;
+  const engine::Vec2 pointer = world().pointerPosition();
+  Follow(pointer);
   // The card looks lifted, and the pile it would land on now is lit.
   if (Klondike* k = table()) k->ShowDrag(gameObject(), DropAt(pointer).move);
 }
@@ -121,9 +125,12 @@ KlondikeCard::Drop KlondikeCard::DropAt(engine::Vec2 screen) const {
     }
   }
   const std::optional<klondike::model::Move> move = k->DropMove(gameObject(), hits);
-  if (move && move->kind == klondike::model::MoveKind::ToCard)
+  if (move && move->kind == klondike::model::MoveKind::ToCard) {
     for (engine::GameObject* o : hitCards)
       if (o->name() == move->target.Name()) drop.target = o;
+    // A card the dragged one covers but the finger is not over.
+    if (!drop.target) drop.target = k->FindCard(move->target.Name());
+  }
   if (move && (move->kind != klondike::model::MoveKind::ToCard || drop.target)) drop.move = move;
   return drop;
 }
@@ -137,6 +144,8 @@ void KlondikeCard::OnEndDrag(const engine::PointerEvent& e) {
     return;
   }
   k->HideDrag();
+  // The card is where the finger lets go of it, so the drop lands where the ring said.
+  Follow(e.position);
   const Drop drop = DropAt(e.position);
   const std::optional<klondike::model::Move>& move = drop.move;
   engine::GameObject* target = drop.target;

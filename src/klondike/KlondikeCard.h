@@ -62,6 +62,8 @@ class KlondikeCard : public engine::ComponentOf<KlondikeCard>,
 
  private:
   Klondike* table() const;
+  // Puts the card (and those on it) under the pointer, lifted in front of the table.
+  void Follow(engine::Vec2 pointer);
   // The move a drop at a screen point starts (none: the card goes back), and for a move onto
   // a card, that card's object.
   struct Drop {

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -36,6 +37,17 @@ struct Rect {
   float x = 0, y = 0, w = 0, h = 0;
   bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
   bool Overlaps(const Rect& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+  // The area both rects cover; 0 when they do not overlap.
+  float OverlapArea(const Rect& o) const {
+    const float across = std::min(x + w, o.x + o.w) - std::max(x, o.x);
+    const float up = std::min(y + h, o.y + o.h) - std::max(y, o.y);
+    return across > 0 && up > 0 ? across * up : 0;
+  }
+  // The smallest rect that holds both.
+  Rect Union(const Rect& o) const {
+    const float left = std::min(x, o.x), bottom = std::min(y, o.y);
+    return {left, bottom, std::max(x + w, o.x + o.w) - left, std::max(y + h, o.y + o.h) - bottom};
+  }
 };
 
 }  // namespace engine

@@ -89,7 +89,10 @@ Platform& Application::Current() {
   return *g_current;
 }
 
-std::unique_ptr<RandomSource> Application::NewRandom() { return NewRandom(TakeRandomNumber()); }
+std::unique_ptr<RandomSource> Application::NewRandom() {
+  if (g_factory) return g_factory();
+  return std::make_unique<MersenneSource>(TakeRandomNumber() * 1000003u);
+}
 
 std::uint64_t Application::TakeRandomNumber() {
   if (!g_seed) {
@@ -101,10 +104,7 @@ std::uint64_t Application::TakeRandomNumber() {
   return *g_seed + g_draws++;
 }
 
-std::unique_ptr<RandomSource> Application::NewRandom(std::uint64_t number) {
-  if (g_factory) return g_factory();
-  return std::make_unique<MersenneSource>(number * 1000003u);
-}
+std::unique_ptr<RandomSource> Application::TestRandom() { return g_factory ? g_factory() : nullptr; }
 
 void Application::SetRandomFactory(std::function<std::unique_ptr<RandomSource>()> factory) {
   g_factory = std::move(factory);

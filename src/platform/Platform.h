@@ -107,9 +107,10 @@ class Application {
   // n + 2, ...; without a seed they count on from a number taken from the clock. This takes
   // the next number, as NewRandom would.
   static std::uint64_t TakeRandomNumber();
-  // The generator of a number (a test's factory, when one is set, instead).
-  static std::unique_ptr<RandomSource> NewRandom(std::uint64_t number);
-  // Tests and `--seed` replace how generators are made.
+  // A test's own generator, when it has set a factory; none otherwise. The deal of a number
+  // is the game's (cards::Shuffle): the engine only hands out the numbers.
+  static std::unique_ptr<RandomSource> TestRandom();
+  // Tests replace how generators are made; `--seed` sets where the numbers start.
   static void SetRandomFactory(std::function<std::unique_ptr<RandomSource>()> factory);
   static void SetSeed(std::uint64_t seed);
   static void ClearSeed();

@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <random>
 #include <system_error>
 
 namespace engine {
@@ -39,15 +42,62 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
-// The run that wrote "name.tmp.PID" is gone (or is this one, from before a restart).
+// Temporaries are "name.tmp.PID.RANDOM": the process id tells whose it is, the random part
+// makes the name one that no one can plant a link at beforehand.
+std::string TemporaryName(const std::string& path) {
+  std::random_device random;  // the system's own source, not a sequence one could work out
+  const std::uint64_t bits = (std::uint64_t{random()} << 32) ^ random();
+  char suffix[17];
+  std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(bits));
+  return path + std::string(kTemporary) + std::to_string(::getpid()) + "." + suffix;
+}
+
+// The run that wrote "name.tmp.PID[.RANDOM]" is gone (or is this one, from before a restart).
 bool LeftBehind(const std::string& file) {
   const auto at = file.rfind(kTemporary);
   if (at == std::string::npos) return false;
-  const std::string digits = file.substr(at + kTemporary.size());
+  std::string digits = file.substr(at + kTemporary.size());
+  if (const auto dot = digits.find('.'); dot != std::string::npos) digits.resize(dot);
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
   const long pid = std::strtol(digits.c_str(), nullptr, 10);
   if (pid <= 0) return false;
   return pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+}
+
+// What lies under a name when it is not a plain file, in the words of a log line.
+const char* KindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return "a link";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "not a plain file";
+}
+
+// Makes the folder and its missing parents, each the player's alone whatever the umask; the
+// folders that were there are left as they are.
+bool MakeFolders(const fs::path& folder, std::string& why) {
+  fs::path made;
+  for (const auto& part : folder) {
+    made /= part;
+    if (::mkdir(made.c_str(), 0700) == 0) {
+      ::chmod(made.c_str(), 0700);
+      continue;
+    }
+    // Not made: fine when a folder is there already (some systems say so with another error
+    // than EEXIST, for "/" say).
+    const std::string error = SystemError();
+    struct stat seen {};
+    if (::stat(made.c_str(), &seen) != 0) {
+      why = error;
+      return false;
+    }
+    if (!S_ISDIR(seen.st_mode)) {
+      why = made.string() + " is not a folder";
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -62,7 +112,7 @@ bool IsDocumentName(std::string_view name) {
   return name.find("..") == std::string_view::npos;
 }
 
-std::optional<std::string> MemoryStorage::Read(std::string_view name) {
+std::optional<std::string> MemoryStorage::Read(std::string_view name, std::string&) {
   const auto found = documents.find(name);
   if (found == documents.end()) return std::nullopt;
   return found->second;
@@ -93,28 +143,54 @@ bool MemoryStorage::SetAside(std::string_view name, std::string&) {
 FolderStorage::FolderStorage(std::string folder) : folder_(std::move(folder)) {}
 
 bool FolderStorage::Open(std::string& why) {
-  std::error_code error;
-  fs::create_directories(folder_, error);
-  if (error || !fs::is_directory(folder_, error)) {
-    why = "cannot make the folder " + folder_ + ": " + (error ? error.message() : "it is not a folder");
+  if (!MakeFolders(folder_, why)) {
+    why = "cannot make the folder " + folder_ + ": " + why;
     return false;
   }
+  // Whatever lies under a left-behind temporary's name goes: a file, or a link (never what
+  // the link names). A folder of that name is no temporary of the game's.
+  std::error_code error;
   for (const auto& entry : fs::directory_iterator(folder_, error)) {
     const std::string file = entry.path().filename().string();
-    if (entry.is_regular_file(error) && LeftBehind(file)) fs::remove(entry.path(), error);
+    if (!entry.is_directory(error) && LeftBehind(file)) ::unlink(entry.path().c_str());
   }
   return true;
 }
 
 std::string FolderStorage::PathOf(std::string_view name) const { return folder_ + "/" + std::string(name); }
 
-std::optional<std::string> FolderStorage::Read(std::string_view name) {
+std::optional<std::string> FolderStorage::Read(std::string_view name, std::string& why) {
   if (!IsDocumentName(name)) return std::nullopt;
-  std::ifstream in(PathOf(name), std::ios::binary);
-  if (!in) return std::nullopt;
+  const std::string path = PathOf(name);
+  // Only a plain file is opened: opening a pipe waits for a writer, a device may be anything.
+  // The open neither follows a link nor waits, and what it opened is looked at again, so
+  // that a file swapped in between is caught too.
+  struct stat seen {};
+  if (::lstat(path.c_str(), &seen) != 0) return std::nullopt;
+  if (!S_ISREG(seen.st_mode)) {
+    why = std::string("it is ") + KindOf(seen.st_mode) + ", not a file";
+    return std::nullopt;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ELOOP) why = "it is a link, not a file";
+    return std::nullopt;
+  }
+  if (::fstat(fd, &seen) != 0 || !S_ISREG(seen.st_mode)) {
+    why = std::string("it is ") + KindOf(seen.st_mode) + ", not a file";
+    ::close(fd);
+    return std::nullopt;
+  }
   std::string text(kMaxBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  text.resize(got);
   return text;
 }
 
@@ -124,16 +200,31 @@ bool FolderStorage::Write(std::string_view name, std::string_view bytes, std::st
     return false;
   }
   const std::string path = PathOf(name);
-  const std::string temporary = path + std::string(kTemporary) + std::to_string(::getpid());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A new file where nothing lies: never through a link planted at the name, never into a
+  // pipe or a device; the rare name taken already gives way to another.
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    temporary = TemporaryName(path);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) {
     why = "cannot write " + temporary + ": " + SystemError();
     return false;
   }
+  ::fchmod(fd, 0600);  // a umask that takes the player's own bits away would leave it unreadable
   const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
   const std::string writeError = written ? "" : SystemError();
   const bool closed = ::close(fd) == 0;
-  if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
+  bool renamed = written && closed && ::rename(temporary.c_str(), path.c_str()) == 0;
+  // Only a folder stands in a rename's way: it is no document, and goes aside like a bad one.
+  if (written && closed && !renamed && errno == EISDIR &&
+      ::rename(path.c_str(), (path + ".bad").c_str()) == 0) {
+    why = "it is a folder, not a file";
+    renamed = ::rename(temporary.c_str(), path.c_str()) == 0;
+  }
+  if (!renamed) {
     why = "cannot write " + path + ": " + (written ? SystemError() : writeError);
     ::unlink(temporary.c_str());
     return false;

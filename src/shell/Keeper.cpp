@@ -58,11 +58,21 @@ void Log(const std::string& line) {
   if (engine::Application::HasCurrent()) engine::Application::Log("Keeper: " + line);
 }
 
+void SetAside(const std::string& name, const std::string& why) {
+  Memory& memory = Bound();
+  std::string failure;
+  const bool kept = !memory.storage || memory.storage->SetAside(name, failure);
+  Log(name + " is set aside as " + name + ".bad: " + why + (kept ? "" : " (" + failure + ")"));
+  memory.documents[name] = std::nullopt;
+}
+
 std::optional<std::string> Document(const std::string& name) {
   Memory& memory = Bound();
   const auto found = memory.documents.find(name);
   if (found != memory.documents.end()) return found->second;
-  std::optional<std::string> text = memory.storage ? memory.storage->Read(name) : std::nullopt;
+  std::string notADocument;
+  std::optional<std::string> text = memory.storage ? memory.storage->Read(name, notADocument) : std::nullopt;
+  if (!notADocument.empty()) SetAside(name, notADocument);
   memory.documents[name] = text;
   return text;
 }
@@ -73,6 +83,7 @@ void Put(const std::string& name, const json& document) {
   if (memory.storage) {
     std::string why;
     const bool written = memory.storage->Write(name, text, why);
+    if (written && !why.empty()) Log(name + " is set aside as " + name + ".bad: " + why);
     if (!written && !memory.writeFailed[name]) Log("cannot keep " + name + ": " + why);
     memory.writeFailed[name] = !written;
   }
@@ -82,14 +93,6 @@ void Put(const std::string& name, const json& document) {
 void Drop(const std::string& name) {
   Memory& memory = Bound();
   if (memory.storage) memory.storage->Remove(name);
-  memory.documents[name] = std::nullopt;
-}
-
-void SetAside(const std::string& name, const std::string& why) {
-  Memory& memory = Bound();
-  std::string failure;
-  const bool kept = !memory.storage || memory.storage->SetAside(name, failure);
-  Log(name + " is set aside as " + name + ".bad: " + why + (kept ? "" : " (" + failure + ")"));
   memory.documents[name] = std::nullopt;
 }
 

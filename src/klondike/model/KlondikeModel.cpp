@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "cards/model/Shuffle.h"
+
 namespace klondike::model {
 
 namespace {
@@ -50,11 +52,7 @@ std::optional<Move> Move::Parse(std::string_view name) {
   return std::nullopt;
 }
 
-std::array<Card, cards::kDeckSize> GeneratedDeck() {
-  std::array<Card, cards::kDeckSize> deck{};
-  for (int i = 0; i < cards::kDeckSize; ++i) deck[static_cast<std::size_t>(i)] = Card::FromCode(i);
-  return deck;
-}
+std::array<Card, cards::kDeckSize> GeneratedDeck() { return cards::GeneratedDeck(); }
 
 std::optional<std::vector<Card>> CardsFromNames(std::span<const std::string> names) {
   std::vector<Card> out;
@@ -183,6 +181,35 @@ std::optional<Move> State::Drop(Card select, std::span<const DropHit> hits) cons
   if (lineFound) return Move::ToLine(select, lineIndex);
   if (cardFound) return Move::ToCard(select, target);
   return std::nullopt;
+}
+
+std::optional<Move> State::DropByCover(Card select, std::span<const PileCover> covers) const {
+  const int own = PileOf(select);
+  std::optional<Move> best;
+  float bestArea = 0;
+  for (const PileCover& cover : covers) {
+    if (cover.pile == own || cover.area <= bestArea) continue;
+    std::optional<Move> move;
+    if (cover.pile < kLines) {
+      const Line& l = line(cover.pile);
+      if (l.empty()) {
+        if (select.Rank() == kKing) move = Move::ToLine(select, cover.pile);
+      } else if (last(l.back()) && CheckCardStackable(select, l.back())) {
+        move = Move::ToCard(select, l.back());
+      }
+    } else if (cover.pile < kWaste) {
+      const Foundation& f = foundation(cover.pile - kFirstSuit);
+      if (f.empty()) {
+        if (select.Rank() == kAce && select.Suit() == cover.pile - kFirstSuit) move = Move::ToSuit(select);
+      } else if (last(f.back()) && CheckCardStackable(select, f.back())) {
+        move = Move::ToCard(select, f.back());
+      }
+    }
+    if (!move) continue;
+    best = move;
+    bestArea = cover.area;
+  }
+  return best;
 }
 
 std::optional<Move> State::AutoMove(Card select) const {

@@ -130,6 +130,13 @@ struct DropHit {
   cards::Card card{};  // Card: the card hit
 };
 
+// How much of a dragged card covers one pile (a line with its cards, a foundation with its
+// slot), in any unit of area; the piles are numbered as State::PileId numbers them.
+struct PileCover {
+  int pile = 0;
+  float area = 0;
+};
+
 class State {
  public:
   // Pile ids, for the undo record and the solver.
@@ -190,6 +197,11 @@ class State {
   // wins over an empty line for a king, which wins over an accepting top card; among lines and
   // among cards the last one reported wins. None: the card goes back.
   std::optional<Move> Drop(Card select, std::span<const DropHit> hits) const;
+  // Where a drop the finger alone would send back lands instead: onto the pile the card covers
+  // most that takes it (a line's top card, or the empty line for a king; a foundation's top, or
+  // the ace's own slot); its own pile never. Of equal covers the first listed wins. None when
+  // it covers no pile that takes it.
+  std::optional<Move> DropByCover(Card select, std::span<const PileCover> covers) const;
   // The tap-to-move choice: an ace to its foundation; else, for the top of its pile, the
   // foundation whose top is one rank lower in its suit; else the first line (0 to 6) whose top
   // is one rank higher in the other colour (black card: diamonds first; red card: spades

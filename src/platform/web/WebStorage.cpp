@@ -6,7 +6,7 @@
 
 namespace engine::web {
 
-std::optional<std::string> WebStorage::Read(std::string_view name) {
+std::optional<std::string> WebStorage::Read(std::string_view name, std::string&) {
   if (!IsDocumentName(name)) return std::nullopt;
   char* text = solweb_storage_read(std::string(name).c_str());
   if (!text) return std::nullopt;

@@ -9,7 +9,8 @@ namespace engine::web {
 
 class WebStorage : public Storage {
  public:
-  std::optional<std::string> Read(std::string_view name) override;
+  using Storage::Read;
+  std::optional<std::string> Read(std::string_view name, std::string& why) override;
   bool Write(std::string_view name, std::string_view bytes, std::string& why) override;
   void Remove(std::string_view name) override;
   bool SetAside(std::string_view name, std::string& why) override;
