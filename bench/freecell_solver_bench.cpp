@@ -36,7 +36,8 @@ Outcome SolveTimed(const State& s, const SolverOptions& options) {
   const auto start = std::chrono::steady_clock::now();
   freecell::model::Solver solver(s, options);
   solver.Run();
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   return {solver.verdict(), ms, solver.nodes()};
 }
 
@@ -59,21 +60,22 @@ void Sweep(Difficulty d, const std::vector<std::uint32_t>& deals, const SolverOp
     if (o.verdict != Verdict::Winnable && notWon.size() < 2000)
       notWon.append(" ").append(std::to_string(deal)).append(o.verdict == Verdict::Unknown ? "?" : "");
     if (list)
-      std::printf("%s deal %u: %s, %llu positions, %.2f ms\n", mode, deal, freecell::model::VerdictName(o.verdict),
-                  static_cast<unsigned long long>(o.nodes), o.ms);
+      std::printf("%s deal %u: %s, %llu positions, %.2f ms\n", mode, deal,
+                  freecell::model::VerdictName(o.verdict), static_cast<unsigned long long>(o.nodes), o.ms);
   }
   const double n = static_cast<double>(times.size());
-  std::printf("%-5s %6u-%-6u %8.2f%% %8.2f%% %8.2f%% %7.2fms %7.2fms %8.2fms %10.0f %10.0f\n", mode, deals.front(), deals.back(),
-              100.0 * won / n, 100.0 * lost / n, 100.0 * unknown / n, Percentile(times, 0.5), Percentile(times, 0.99),
-              *std::max_element(times.begin(), times.end()), Percentile(nodes, 0.5),
-              *std::max_element(nodes.begin(), nodes.end()));
+  std::printf("%-5s %6u-%-6u %8.2f%% %8.2f%% %8.2f%% %7.2fms %7.2fms %8.2fms %10.0f %10.0f\n", mode,
+              deals.front(), deals.back(), 100.0 * won / n, 100.0 * lost / n, 100.0 * unknown / n,
+              Percentile(times, 0.5), Percentile(times, 0.99), *std::max_element(times.begin(), times.end()),
+              Percentile(nodes, 0.5), *std::max_element(nodes.begin(), nodes.end()));
   std::printf("      not won (? unknown):%s\n", notWon.empty() ? " none" : notWon.c_str());
   std::fflush(stdout);
 }
 
 // A whole solve of one deal.
 void BM_Solve(benchmark::State& st) {
-  const State s = State::Classic(static_cast<std::uint32_t>(st.range(0)), static_cast<Difficulty>(st.range(1)));
+  const State s =
+      State::Classic(static_cast<std::uint32_t>(st.range(0)), static_cast<Difficulty>(st.range(1)));
   for (auto _ : st) {
     freecell::model::Solver solver(s);
     solver.Run();
@@ -112,20 +114,21 @@ int main(int argc, char** argv) {
     const bool more = i + 1 < argc;
     if (a == "--first" && more) first = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
     else if (a == "--last" && more) last = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
-    else if (a == "--hard-last" && more) hardLast = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    else if (a == "--hard-last" && more)
+      hardLast = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
     else if (a == "--budget" && more) options.nodeBudget = std::strtoull(argv[++i], nullptr, 10);
     else if (a == "--list") list = true;
     else if (a == "--deals" && more) {
       std::istringstream in(argv[++i]);
       for (std::uint32_t d; in >> d;) deals.push_back(d);
-    }
-    else if (a == "--no-sweep") sweep = false;
+    } else if (a == "--no-sweep") sweep = false;
     else rest.push_back(argv[i]);
   }
   if (sweep) {
-    std::printf("FreeCell solver, budget %llu positions\n", static_cast<unsigned long long>(options.nodeBudget));
-    std::printf("%-5s %-13s %9s %9s %9s %9s %9s %10s %10s %10s\n", "mode", "deals", "winnable", "not", "unknown",
-                "median", "p99", "worst", "med.nodes", "max.nodes");
+    std::printf("FreeCell solver, budget %llu positions\n",
+                static_cast<unsigned long long>(options.nodeBudget));
+    std::printf("%-5s %-13s %9s %9s %9s %9s %9s %10s %10s %10s\n", "mode", "deals", "winnable", "not",
+                "unknown", "median", "p99", "worst", "med.nodes", "max.nodes");
     if (!deals.empty()) {
       Sweep(Difficulty::Easy, deals, options, list);
     } else if (last >= first) {

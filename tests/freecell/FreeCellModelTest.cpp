@@ -45,7 +45,8 @@ TEST(FreeCellDeal, DealsOneAnd617AreTheOnesPlayersKnow) {
   };
   for (const auto& [deal, rows] : deals) {
     const State s = State::Classic(deal, Difficulty::Easy);
-    for (std::size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(Row(s, r), rows[r]) << "deal " << deal << " row " << r;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      EXPECT_EQ(Row(s, r), rows[r]) << "deal " << deal << " row " << r;
     for (int i = 0; i < kLines; ++i) EXPECT_EQ(s.lines[static_cast<std::size_t>(i)].size(), i < 4 ? 7u : 6u);
   }
 }
@@ -74,7 +75,8 @@ State RunTable(int free, int empty, bool ontoEmpty, int runLength) {
   std::vector<Names> lines{{"SK", "HQ", "SJ", "H10", "S9", "H8", "S7", "H6", "S5", "H4", "S3", "H2"}};
   // The run's deepest card is red when its length is odd: it goes on a black card one above.
   const int rank = runLength + 2;
-  const std::string target = (runLength % 2 ? "C" : "D") + std::string(cards::kRankNames[static_cast<std::size_t>(rank - 1)]);
+  const std::string target =
+      (runLength % 2 ? "C" : "D") + std::string(cards::kRankNames[static_cast<std::size_t>(rank - 1)]);
   lines.push_back(ontoEmpty ? Names{} : Names{target});
   const int filled = kLines - 2 - (ontoEmpty ? empty - 1 : empty);
   for (int i = 0; i < filled; ++i) lines.push_back({"DA"});
@@ -91,14 +93,14 @@ TEST(FreeCellRules, ARunMovesAsFarAsFreeCellsAndEmptyLinesAllow) {
     int limit;
   };
   const std::vector<Case> cases{
-      {0, 0, false, 1}, {1, 0, false, 2}, {2, 0, false, 3}, {4, 0, false, 5},  {0, 1, false, 2},
-      {2, 1, false, 6}, {0, 2, false, 4}, {1, 2, false, 8}, {3, 2, false, 16}, {0, 3, false, 8},
-      {4, 3, false, 40}, {0, 1, true, 1}, {3, 1, true, 4},  {1, 2, true, 4},   {2, 2, true, 6},
-      {4, 2, true, 10}, {0, 3, true, 4},  {4, 3, true, 20},
+      {0, 0, false, 1},  {1, 0, false, 2}, {2, 0, false, 3}, {4, 0, false, 5},  {0, 1, false, 2},
+      {2, 1, false, 6},  {0, 2, false, 4}, {1, 2, false, 8}, {3, 2, false, 16}, {0, 3, false, 8},
+      {4, 3, false, 40}, {0, 1, true, 1},  {3, 1, true, 4},  {1, 2, true, 4},   {2, 2, true, 6},
+      {4, 2, true, 10},  {0, 3, true, 4},  {4, 3, true, 20},
   };
   for (const Case& c : cases) {
-    const std::string where = std::to_string(c.free) + " free cells, " + std::to_string(c.empty) + " empty lines" +
-                              (c.ontoEmpty ? ", onto an empty line" : "");
+    const std::string where = std::to_string(c.free) + " free cells, " + std::to_string(c.empty) +
+                              " empty lines" + (c.ontoEmpty ? ", onto an empty line" : "");
     const State s = RunTable(c.free, c.empty, c.ontoEmpty, 1);
     ASSERT_EQ(s.FreeCells(), c.free) << where;
     ASSERT_EQ(s.EmptyLines(), c.empty) << where;
@@ -108,7 +110,8 @@ TEST(FreeCellRules, ARunMovesAsFarAsFreeCellsAndEmptyLinesAllow) {
       if (length > 11) continue;
       const State t = RunTable(c.free, c.empty, c.ontoEmpty, length);
       const Card first = t.lines[0][t.lines[0].size() - static_cast<std::size_t>(length)];
-      EXPECT_EQ(t.MoveTo(first, Spot::Line, 1).has_value(), length == c.limit) << where << ", " << length << " cards";
+      EXPECT_EQ(t.MoveTo(first, Spot::Line, 1).has_value(), length == c.limit)
+          << where << ", " << length << " cards";
     }
   }
 }
@@ -157,10 +160,11 @@ TEST(FreeCellRules, CardsGoHomeByThemselvesOnlyWhenNoLineCanNeedThem) {
     bool goes;
   };
   const std::vector<Case> cases{
-      {{0, 0, 0, 0}, "DA", true},  {{0, 0, 0, 1}, "H2", true},  {{1, 0, 0, 0}, "S2", true},
-      {{0, 0, 0, 2}, "H3", false},  // the black twos could still go on it
-      {{1, 0, 1, 2}, "H3", false},  {{2, 0, 1, 2}, "H3", false}, {{2, 0, 2, 2}, "H3", true},
-      {{2, 1, 2, 2}, "H3", true},   {{6, 5, 8, 4}, "S7", false}, {{6, 6, 8, 6}, "S7", true},
+      {{0, 0, 0, 0}, "DA", true},      {{0, 0, 0, 1}, "H2", true},
+      {{1, 0, 0, 0}, "S2", true},      {{0, 0, 0, 2}, "H3", false},  // the black twos could still go on it
+      {{1, 0, 1, 2}, "H3", false},     {{2, 0, 1, 2}, "H3", false},
+      {{2, 0, 2, 2}, "H3", true},      {{2, 1, 2, 2}, "H3", true},
+      {{6, 5, 8, 4}, "S7", false},     {{6, 6, 8, 6}, "S7", true},
       {{12, 12, 12, 11}, "SK", false}, {{12, 12, 12, 12}, "SK", true},
       {{0, 0, 0, 0}, "H2", false},  // not its turn yet
   };
@@ -169,9 +173,7 @@ TEST(FreeCellRules, CardsGoHomeByThemselvesOnlyWhenNoLineCanNeedThem) {
     EXPECT_EQ(s.SafeHome(C(c.card)), c.goes) << c.card;
     const std::optional<Move> m = s.AutoMove();
     EXPECT_EQ(m.has_value(), c.goes) << c.card;
-    if (m) {
-      EXPECT_TRUE(m->automatic && m->to == Spot::Foundation && m->card == C(c.card)) << c.card;
-    }
+    if (m) { EXPECT_TRUE(m->automatic && m->to == Spot::Foundation && m->card == C(c.card)) << c.card; }
   }
 }
 
@@ -188,8 +190,8 @@ TEST(FreeCellRules, ATapSendsACardHomeElseOntoACardElseOntoAnEmptyLineElseIntoAC
       {"onto an empty line before a cell", Table({{"S9", "H8"}, {"D2"}}), "H8", "H8 on line 3"},
       {"a run onto an empty line", Table({{"S9", "H8", "C7"}, {"D2"}}), "H8", "H8 on line 3"},
       {"a lone card to a cell, not to another empty line", Table({{"H8"}, {"D2"}}), "H8", "H8 to cell 1"},
-      {"into the first free cell", Table({{"S9", "H8"}, {"D2"}, {"D3"}, {"D4"}, {"D5"}, {"D6"}, {"D7"}, {"D8"}},
-                                         {"CA", "", "", ""}),
+      {"into the first free cell",
+       Table({{"S9", "H8"}, {"D2"}, {"D3"}, {"D4"}, {"D5"}, {"D6"}, {"D7"}, {"D8"}}, {"CA", "", "", ""}),
        "H8", "H8 to cell 2"},
       {"a card under others with nowhere to go",
        Table({{"S9", "H8"}, {"D2"}, {"D3"}, {"D4"}, {"D5"}, {"D6"}, {"D7"}, {"D8"}}), "S9", ""},
@@ -236,8 +238,8 @@ TEST(FreeCellRules, MoveTextsThatNameNoLegalMoveAreRefused) {
   const State s = Table({{"S9"}, {"H8"}}, {"", ""});
   EXPECT_TRUE(ParseMove(s, "H8 on line 1"));
   EXPECT_TRUE(ParseMove(s, "H8 to cell 2"));
-  for (const char* text : {"", "H8", "H8 on line", "H8 on line 0", "H8 on line 9", "H8 on line 1x", "H8 to cell 3",
-                           "H8 home", "X8 on line 1", "H8 onto line 1", "S9 on line 2"})
+  for (const char* text : {"", "H8", "H8 on line", "H8 on line 0", "H8 on line 9", "H8 on line 1x",
+                           "H8 to cell 3", "H8 home", "X8 on line 1", "H8 onto line 1", "S9 on line 2"})
     EXPECT_FALSE(ParseMove(s, text)) << "'" << text << "'";
 }
 

@@ -45,9 +45,7 @@ TEST(FreeCellSolver, WinningLinesAreMovesOfTheTableThatWinTheDeal) {
       const State start = State::Classic(deal, d);
       const Solution s = Solve(start);
       // Every easy deal here is won; a few hard ones are too hard for the budget.
-      if (d == Difficulty::Easy) {
-        EXPECT_EQ(s.verdict, Verdict::Winnable) << where;
-      }
+      if (d == Difficulty::Easy) { EXPECT_EQ(s.verdict, Verdict::Winnable) << where; }
       if (s.verdict == Verdict::Unknown) continue;
       if (s.verdict == Verdict::NotWinnable) {
         EXPECT_TRUE(s.moves.empty()) << where;
@@ -79,8 +77,8 @@ TEST(FreeCellSolver, AWonTableNeedsNoMovesAndAStuckOneIsLost) {
   ASSERT_EQ(won.moves.size(), 1u);
   EXPECT_TRUE(won.moves[0].automatic);
   // No cell and no line free, and no card can go anywhere: the two kings bury what they need.
-  const Solution stuck = Solve(
-      Table({{"SA", "HK"}, {"HA", "SK"}, {"DA", "CK"}, {"CA", "DK"}, {"S2"}, {"H2"}, {"D2"}, {"C2"}}, {}, {}));
+  const Solution stuck = Solve(Table(
+      {{"SA", "HK"}, {"HA", "SK"}, {"DA", "CK"}, {"CA", "DK"}, {"S2"}, {"H2"}, {"D2"}, {"C2"}}, {}, {}));
   EXPECT_EQ(stuck.verdict, Verdict::NotWinnable);
 }
 
@@ -153,7 +151,7 @@ State SmallTable(std::mt19937& random) {
   s.cellCount = static_cast<int>(random() % 4 == 0);
   std::vector<Card> left;
   for (int suit = 0; suit < kSuits; ++suit) {
-    const int home = 5 + static_cast<int>(random() % 3);
+    const int home = 6 + static_cast<int>(random() % 3);
     s.foundations[static_cast<std::size_t>(suit)] = static_cast<std::uint8_t>(home);
     for (int rank = home + 1; rank <= 13; ++rank) left.emplace_back(suit, rank);
   }
@@ -170,7 +168,7 @@ State SmallTable(std::mt19937& random) {
 TEST(FreeCellSolver, VerdictsMatchASearchOfEveryMoveOnSmallTables) {
   std::mt19937 random(11);
   int won = 0, lost = 0;
-  for (int k = 0; k < 60; ++k) {
+  for (int k = 0; k < 300; ++k) {
     const State s = SmallTable(random);
     const bool winnable = PlainSearch(s);
     const Solution solved = Solve(s);
@@ -183,8 +181,8 @@ TEST(FreeCellSolver, VerdictsMatchASearchOfEveryMoveOnSmallTables) {
     }
   }
   // The tables hold both kinds.
-  EXPECT_GT(won, 5);
-  EXPECT_GT(lost, 0);
+  EXPECT_GT(won, 10);
+  EXPECT_GT(lost, 2);
 }
 
 }  // namespace

@@ -50,7 +50,9 @@ State State::Deal(const std::vector<Card>& deck, Difficulty difficulty) {
   return s;
 }
 
-State State::Classic(std::uint32_t deal, Difficulty difficulty) { return Deal(ClassicDeck(deal), difficulty); }
+State State::Classic(std::uint32_t deal, Difficulty difficulty) {
+  return Deal(ClassicDeck(deal), difficulty);
+}
 
 std::optional<State> State::Deal(const std::vector<std::string>& deck, Difficulty difficulty) {
   std::vector<Card> cards;
@@ -124,8 +126,8 @@ std::optional<Move> State::MoveTo(Card c, Spot to, int toIndex) const {
   if (!from) return std::nullopt;
   // Only an ordered run moves as a unit.
   if (from->spot == Spot::Line && from->count > OrderedRun(from->index)) return std::nullopt;
-  return Check(Move{from->spot, static_cast<std::uint8_t>(from->index), to, static_cast<std::uint8_t>(toIndex),
-                    static_cast<std::uint8_t>(from->count), c});
+  return Check(Move{from->spot, static_cast<std::uint8_t>(from->index), to,
+                    static_cast<std::uint8_t>(toIndex), static_cast<std::uint8_t>(from->count), c});
 }
 
 std::optional<Move> State::Check(const Move& m) const {
@@ -156,7 +158,8 @@ std::optional<Move> State::TapMove(Card c) const {
       if (auto m = MoveTo(c, Spot::Line, i)) return m;
   const std::optional<Pick> from = Find(c);
   // A card alone in its line gains nothing on another empty line.
-  if (from && !(from->spot == Spot::Line && from->count == static_cast<int>(lines[Index(from->index)].size())))
+  if (from &&
+      !(from->spot == Spot::Line && from->count == static_cast<int>(lines[Index(from->index)].size())))
     for (int i = 0; i < kLines; ++i)
       if (lines[Index(i)].empty())
         if (auto m = MoveTo(c, Spot::Line, i)) return m;
@@ -167,11 +170,13 @@ std::optional<Move> State::TapMove(Card c) const {
 
 std::optional<Move> State::AutoMove() const {
   const auto home = [](Spot from, int index, Card c) {
-    return Move{from, static_cast<std::uint8_t>(index), Spot::Foundation, static_cast<std::uint8_t>(c.Suit()), 1, c,
-                true};
+    return Move{
+        from, static_cast<std::uint8_t>(index), Spot::Foundation, static_cast<std::uint8_t>(c.Suit()), 1, c,
+        true};
   };
   for (int i = 0; i < kLines; ++i)
-    if (!lines[Index(i)].empty() && SafeHome(lines[Index(i)].back())) return home(Spot::Line, i, lines[Index(i)].back());
+    if (!lines[Index(i)].empty() && SafeHome(lines[Index(i)].back()))
+      return home(Spot::Line, i, lines[Index(i)].back());
   for (int i = 0; i < cellCount; ++i)
     if (const auto c = cells[Index(i)]; c && SafeHome(*c)) return home(Spot::Cell, i, *c);
   return std::nullopt;
@@ -198,7 +203,8 @@ std::vector<Move> State::LegalMoves() const {
     if (GoesHome(*c)) add(Spot::Cell, i, 1, *c, Spot::Foundation, c->Suit());
     for (int to = 0; to < kLines; ++to) {
       const auto& target = lines[Index(to)];
-      if (target.empty() ? to == firstEmptyLine : GoesOn(*c, target.back())) add(Spot::Cell, i, 1, *c, Spot::Line, to);
+      if (target.empty() ? to == firstEmptyLine : GoesOn(*c, target.back()))
+        add(Spot::Cell, i, 1, *c, Spot::Line, to);
     }
   }
   for (int i = 0; i < kLines; ++i) {
@@ -280,7 +286,8 @@ std::string State::Text() const {
     text.append("\n");
   }
   text += "cells:";
-  for (int i = 0; i < cellCount; ++i) text.append(" ").append(cells[Index(i)] ? cells[Index(i)]->Name() : "-");
+  for (int i = 0; i < cellCount; ++i)
+    text.append(" ").append(cells[Index(i)] ? cells[Index(i)]->Name() : "-");
   text.append("\nhome:");
   for (int suit = 0; suit < kSuits; ++suit)
     text.append(" ").append(cards::kSuitNames[Index(suit)]).append(std::to_string(foundations[Index(suit)]));

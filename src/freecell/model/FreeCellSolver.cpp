@@ -130,7 +130,8 @@ int Distance(const State& s) {
   int used = 0;
   for (int i = 0; i < s.cellCount; ++i) used += s.cells[static_cast<std::size_t>(i)].has_value();
   out += used;
-  return kOut * out + kBreak * breaks + kOver * over + kUsed * used - kEmpty * s.EmptyLines() + kBlocked * blocked;
+  return kOut * out + kBreak * breaks + kOver * over + kUsed * used - kEmpty * s.EmptyLines() +
+         kBlocked * blocked;
 }
 
 }  // namespace
@@ -217,7 +218,8 @@ class Solver::Search {
   State start_, state_;
   SolverOptions options_;
   std::vector<Node> nodes_;
-  std::priority_queue<std::pair<int, std::uint32_t>, std::vector<std::pair<int, std::uint32_t>>, std::greater<>>
+  std::priority_queue<std::pair<int, std::uint32_t>, std::vector<std::pair<int, std::uint32_t>>,
+                      std::greater<>>
       open_;
   Seen seen_;
   Verdict verdict_ = Verdict::Running;
@@ -230,8 +232,7 @@ Solver::~Solver() = default;
 
 bool Solver::Step(std::uint64_t nodes) { return search_->Step(nodes); }
 void Solver::Run() {
-  while (!Step(1'000'000)) {
-  }
+  while (!Step(1'000'000)) {}
 }
 bool Solver::Done() const { return search_->verdict() != Verdict::Running; }
 Verdict Solver::verdict() const { return search_->verdict(); }
