@@ -1047,7 +1047,6 @@ void Klondike::Update() {
   if (hintLit_ && world().time() >= hintUntil_) HideHint();
   RefreshControls();
   // A window that sleeps while nothing moves wakes for these.
-  const double now = world().time();
   world().WakeAt(now + session_.clock().untilNextSecond() + cards::PlayClock::kShownLate);
   if (hint_.busy()) world().WakeAt(now);
   if (hintLit_) world().WakeAt(hintUntil_);
