@@ -1039,7 +1039,7 @@ void Klondike::Update() {
   fit_.Refit(world());
   if (!ready_) return;
   const double now = world().time();
-  SettleLines(now - settledAt_);
+  const bool gliding = SettleLines(now - settledAt_);
   settledAt_ = now;
   session_.Update(now, engine::Application::onScreen());
   if (hint_.busy() && !(hint_.state() == model_)) hint_.Cancel();
@@ -1047,6 +1047,7 @@ void Klondike::Update() {
   if (hintLit_ && world().time() >= hintUntil_) HideHint();
   RefreshControls();
   // A window that sleeps while nothing moves wakes for these.
+  if (gliding) world().WakeAt(now);
   world().WakeAt(now + session_.clock().untilNextSecond() + cards::PlayClock::kShownLate);
   if (hint_.busy()) world().WakeAt(now);
   if (hintLit_) world().WakeAt(hintUntil_);
@@ -1076,13 +1077,14 @@ float Klondike::RunSpan(const engine::GameObject& first, int cards) const {
   return 0;
 }
 
-void Klondike::SettleLines(double dt) {
+bool Klondike::SettleLines(double dt) {
   // A card covers this much of the rest of its way each frame of 1/60 s: a quick glide.
   constexpr float kGlidePerFrame = 0.25f;
   constexpr float kAtRest = 0.01f;
   const float floorY = LineFloor();
   const bool still = !isMoving && !world().dragging();
   const float share = std::min(1.0f, kGlidePerFrame * static_cast<float>(dt * 60));
+  bool moved = false;
   for (std::size_t k = 0; k < line.size(); ++k) {
     const engine::GameObject* slot = line[k].get();
     const CardList* names = lineCard[k];
@@ -1111,10 +1113,12 @@ void Klondike::SettleLines(double dt) {
       if (std::abs(dx) > kAtRest || std::abs(dy) > kAtRest) {
         const bool near = std::abs(dx) < 0.5f && std::abs(dy) < 0.5f;
         o->SetPosition(near ? to : engine::Vec3{at.x + dx * share, at.y + dy * share, at.z});
+        moved = true;
       }
       offsetY = offsetY + (c->front ? lineSteps_[k].faceUp : lineSteps_[k].faceDown);
     }
   }
+  return moved;
 }
 
 void Klondike::RefreshControls() {

@@ -196,8 +196,8 @@ class Klondike : public engine::ComponentOf<Klondike> {
   void EndMove();
   // Brings the lines' cards, over the next frames, to where their steps put them now: a
   // line that would reach the bar closes up, one that has room again opens out. Nothing
-  // moves while a move, the deal or a drag places cards itself.
-  void SettleLines(double dt);
+  // moves while a move, the deal or a drag places cards itself. True while a card glides.
+  bool SettleLines(double dt);
   // The world y the lines must end above: the top of the row under the table.
   float LineFloor() const;
   // From the centre of `first` to the centre of the last of the `cards` lying from it down
