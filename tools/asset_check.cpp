@@ -259,6 +259,7 @@ void check_ui(const std::string& dir) {
       {"button", {240, 96}},          {"button_primary", {240, 96}},
       {"panel", {320, 320}},          {"slot", {200, 280}},
       {"restack", {200, 280}},        {"frame", {216, 296}},
+      {"hint", {216, 296}},
       {"pager_dot", {32, 32}},        {"hand", {160, 200}},
       {"icon_home", {96, 96}},        {"icon_restart", {96, 96}},
       {"icon_play", {96, 96}},        {"icon_left", {96, 96}},
@@ -283,6 +284,13 @@ void check_ui(const std::string& dir) {
     if (a.at(f, 108, 148).a != 0) fail("frame: centre not transparent");
     const Px edge = a.at(f, 108, 8);
     if (edge.a < 200 || edge.r < 200 || edge.b > 120) fail("frame: outline not bright yellow/orange");
+  }
+  // hint: a white outline, hole in the middle, never the frame's yellow
+  if (a.sprites.count("hint")) {
+    const Rect& f = a.sprites["hint"];
+    if (a.at(f, 108, 148).a != 0) fail("hint: centre not transparent");
+    const Px edge = a.at(f, 108, 8);
+    if (edge.a < 200 || edge.r < 200 || edge.g < 200 || edge.b < 200) fail("hint: outline not white");
   }
   if (a.sprites.count("pager_dot")) {
     const Rect& d = a.sprites["pager_dot"];
