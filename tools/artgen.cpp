@@ -985,22 +985,22 @@ void paint_frame(cairo_t* cr, int w, int h) {
   cairo_stroke(cr);
 }
 
-// What a hint lights: a white glow with a mint line inside, never the gold of a selection nor
-// the cyan of a drop target.
+// What a hint lights: a mint band in a white glow, never the gold of a selection nor the cyan
+// of a drop target, and plain on a white card face as on the felt.
 void paint_hint(cairo_t* cr, int w, int h) {
   for (int i = 5; i >= 1; --i) {
     rounded_rect(cr, 6, 6, w - 12, h - 12, kCardRadius + 6);
-    color(cr, hex(0xffffff), 0.13);
+    color(cr, hex(0xffffff), 0.15);
     cairo_set_line_width(cr, 6 + i * 2.5);
     cairo_stroke(cr);
   }
   rounded_rect(cr, 6, 6, w - 12, h - 12, kCardRadius + 6);
-  color(cr, hex(0xffffff));
-  cairo_set_line_width(cr, 7);
+  color(cr, hex(0x2fd08a));
+  cairo_set_line_width(cr, 8);
   cairo_stroke(cr);
   rounded_rect(cr, 6, 6, w - 12, h - 12, kCardRadius + 6);
-  color(cr, hex(0x5fd39a));
-  cairo_set_line_width(cr, 2.5);
+  color(cr, hex(0xe8fff4));
+  cairo_set_line_width(cr, 2);
   cairo_stroke(cr);
 }
 
