@@ -7,7 +7,6 @@
 
 #include "async/TweenAwaiter.h"
 #include "cards/Banner.h"
-#include "cards/CameraFit.h"
 #include "cards/Continuation.h"
 #include "cards/Deck.h"
 #include "cards/Table.h"
@@ -71,7 +70,7 @@ Pyramid::Pyramid()
 void Pyramid::Start() {
   engine::Camera* camera = Require(*this, world().mainCamera(), "camera");
   if (!camera) return;
-  cards::FitCamera(*camera, Global::Ratio());
+  fit_.Refit(world());
 
   const bool hard = Global::Mode() == Global::eMode::HARD;
   difficulty_ = hard ? rules::Difficulty::Hard : rules::Difficulty::Easy;
@@ -743,6 +742,7 @@ void Pyramid::ShowCounters() {
 }
 
 void Pyramid::Update() {
+  fit_.Refit(world());
   const double now = world().time();
   if (!ready_) return;
   session_.Update(now, engine::Application::onScreen());
@@ -754,6 +754,10 @@ void Pyramid::Update() {
     CheckGameOver();
   }
   ShowCounters();
+  // A window that sleeps while nothing moves wakes for these.
+  world().WakeAt(now + session_.clock().untilNextSecond() + cards::PlayClock::kShownLate);
+  if (hint_.busy()) world().WakeAt(now);
+  if (hintUntil_ > 0) world().WakeAt(hintUntil_);
 }
 
 // --- state dump ---

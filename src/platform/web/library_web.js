@@ -28,7 +28,6 @@ mergeInto(LibraryManager.library, {
     started: false,
     canvas: null,
     ctx: null,
-    aspect: 0,             // width / height of the game's box, fixed at start (portrait)
     textures: null,   // id -> {image} (decoded pixels) or {entry} (a packed picture)
     byPath: null,     // packed picture path -> {image, started, done}
     nextTexture: 1,
@@ -84,20 +83,31 @@ mergeInto(LibraryManager.library, {
       SolWeb.layout();
       window.addEventListener('resize', SolWeb.layout);
       if (window.visualViewport) window.visualViewport.addEventListener('resize', SolWeb.layout);
+      SolWeb.watchPixelRatio();
       SolWeb.attachInput(canvas);
       SolWeb.preload();
     },
 
-    // The game keeps the shape it started with (its layout is worked out once): the box is
-    // the largest of that shape that fits the window, centred, drawn at device resolution.
+    // A window dragged to a screen of another density changes the pixel ratio with no resize.
+    watchPixelRatio: function() {
+      if (!window.matchMedia) return;
+      var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+      var changed = function() {
+        query.removeEventListener('change', changed);
+        SolWeb.layout();
+        SolWeb.watchPixelRatio();
+      };
+      query.addEventListener('change', changed);
+    },
+
+    // The game fills the window, drawn at device resolution; it fits itself to every new
+    // size and shape (a turned phone, a resized window, a zoom that changes the pixel ratio).
     layout: function() {
       var canvas = SolWeb.canvas;
       var vw = document.documentElement.clientWidth || window.innerWidth;
       var vh = window.innerHeight || document.documentElement.clientHeight;
       if (vw <= 0 || vh <= 0) return;
-      if (!SolWeb.aspect) SolWeb.aspect = Math.min(vw / vh, 0.75);
-      var w = vw, h = vw / SolWeb.aspect;
-      if (h > vh) { h = vh; w = vh * SolWeb.aspect; }
+      var w = vw, h = vh;
       var dpr = window.devicePixelRatio || 1;
       canvas.style.width = w + 'px';
       canvas.style.height = h + 'px';
@@ -355,13 +365,25 @@ mergeInto(LibraryManager.library, {
   },
 
   solweb_draw_text__deps: ['$SolWeb'],
-  solweb_draw_text: function(textPtr, pixels, bold, align, x, y, w, h, r, g, b, a) {
+  solweb_draw_text: function(textPtr, pixels, bold, fit, align, x, y, w, h, r, g, b, a) {
     if (pixels < 1) return;
     var ctx = SolWeb.ctx;
-    var font = (bold ? 'bold ' : '') + pixels + 'px "DejaVu Sans Game", "DejaVu Sans", sans-serif';
-    if (SolWeb.font !== font) {
-      ctx.font = font;
-      SolWeb.font = font;
+    var text = UTF8ToString(textPtr);
+    var setFont = function(size) {
+      var font = (bold ? 'bold ' : '') + size + 'px "DejaVu Sans Game", "DejaVu Sans", sans-serif';
+      if (SolWeb.font !== font) {
+        ctx.font = font;
+        SolWeb.font = font;
+      }
+    };
+    setFont(pixels);
+    if (fit && w > 0) {
+      // Too wide for its box: drawn at the size that fits.
+      var wide = ctx.measureText(text).width;
+      if (wide > w) {
+        pixels = Math.max(1, Math.floor(pixels * w / wide));
+        setFont(pixels);
+      }
     }
     ctx.globalAlpha = Math.max(0, Math.min(1, a));
     ctx.fillStyle = 'rgb(' + SolWeb.byte(r) + ',' + SolWeb.byte(g) + ',' + SolWeb.byte(b) + ')';
@@ -369,7 +391,7 @@ mergeInto(LibraryManager.library, {
     ctx.textBaseline = 'alphabetic';
     var tx = align === 0 ? x : align === 2 ? x + w : x + w / 2;
     // The line's box (ascent 0.928 em, descent 0.236 em in DejaVu Sans) centred in the rect.
-    ctx.fillText(UTF8ToString(textPtr), tx, y + h / 2 + pixels * 0.346);
+    ctx.fillText(text, tx, y + h / 2 + pixels * 0.346);
   },
 
   solweb_texture_from_file__deps: ['$SolWeb'],
