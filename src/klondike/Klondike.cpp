@@ -6,6 +6,7 @@
 #include "cards/Banner.h"
 #include "cards/Continuation.h"
 #include "cards/Deck.h"
+#include "cards/HintLight.h"
 #include "cards/Table.h"
 #include "cards/TableStatus.h"
 #include "klondike/KlondikeCard.h"
@@ -961,6 +962,7 @@ void Klondike::Light(engine::ObjectRef& frameRef, const engine::GameObject& over
   frame->SetPosition(
       {p.x, p.y - extra / 2, p.z - cardZ * static_cast<float>(std::max(cards, 1)) - cardZ / 2});
   if (r) r->size = {kFrameW, kFrameH + extra};
+  cards::LookLikeAHint(*this, *frame);
 }
 
 void Klondike::ShowHint(const Move& move) {

@@ -9,6 +9,7 @@
 #include "cards/Banner.h"
 #include "cards/Continuation.h"
 #include "cards/Deck.h"
+#include "cards/HintLight.h"
 #include "cards/Table.h"
 #include "cards/TableStatus.h"
 #include "platform/Components.h"
@@ -651,13 +652,13 @@ void Pyramid::OnPressHintButton() {
 void Pyramid::ShowAnswer() {
   if (!hint_.answer()) return;
   const rules::HintSearch::Answer answer = *hint_.answer();
+  // A lost table still lights a move the rules take, as Klondike's does, beside the banner.
+  if (answer.move) LightHint(HintNames(*answer.move));
   if (answer.lost) {
     if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr)
       banner->ShowNoWinLeft(
           session_.moves() > 0, [this] { OnPressUndoButton(); }, [this] { OnPressRestartButton(); });
-    return;
   }
-  if (answer.move) LightHint(HintNames(*answer.move));
 }
 
 std::vector<std::string> Pyramid::HintNames(const rules::Move& m) {
@@ -687,6 +688,7 @@ void Pyramid::LightHint(const std::vector<std::string>& names) {
     const engine::Vec3 p = target->position();
     light->SetActive(true);
     light->SetPosition({p.x, p.y, p.z - 0.005f});
+    cards::LookLikeAHint(*this, *light);
     hinted_.push_back(names[i]);
   }
   if (!hinted_.empty()) hintUntil_ = world().time() + kHintSeconds;
