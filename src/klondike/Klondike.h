@@ -20,10 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "cards/LineFan.h"
+#include "cards/ScreenFit.h"
 #include "cards/Session.h"
+#include "klondike/KlondikeLandscape.h"
+#include "klondike/KlondikeRests.h"
 #include "klondike/model/KlondikeHint.h"
 #include "klondike/model/KlondikeModel.h"
-#include "shell/Keeper.h"
 
 #include "platform/Components.h"
 #include "platform/Flow.h"
@@ -32,9 +35,6 @@
 
 class Audio;
 class KlondikeCard;
-namespace shell {
-struct SavedGame;
-}
 
 class Klondike : public engine::ComponentOf<Klondike> {
  public:
@@ -124,14 +124,6 @@ class Klondike : public engine::ComponentOf<Klondike> {
     klondike::model::Move move;
     klondike::model::Undo undo;
   };
-  // Where a card rests: on a pile's slot (a line 0..6, a foundation 7..10, the waste) or on
-  // the card it was put on, at a world position.
-  static constexpr int kDeckPile = klondike::model::State::kWaste;
-  struct Rest {
-    int pile = -1;
-    int onCard = -1;  // a card's code, or -1
-    engine::Vec3 at;
-  };
   // A card flying back where an undo put it.
   struct Flight {
     engine::ObjectRef card;
@@ -148,7 +140,7 @@ class Klondike : public engine::ComponentOf<Klondike> {
   engine::Flow TakeBack();
   // Where every card on the table rests after the deal and the actions kept: the places the
   // moves give them, worked out from the model alone.
-  std::array<std::optional<Rest>, cards::kDeckSize> Rests() const;
+  klondike::CardRests Rests() const;
   // Writes the lists from the model and sends every card object to its rest, flying or at
   // once; the tween the last flight ends with.
   engine::Tween LayOut(bool fly);
@@ -191,6 +183,15 @@ class Klondike : public engine::ComponentOf<Klondike> {
   KlondikeCard* CardOf(engine::GameObject* object) const;
   // Ends a move: the clear check releases the table or runs the finish.
   void EndMove();
+  // Brings the lines' cards, over the next frames, to where their steps put them now: a
+  // line that would reach the bar closes up, one that has room again opens out. Nothing
+  // moves while a move, the deal or a drag places cards itself. True while a card glides.
+  bool SettleLines(double dt);
+  // The world y the lines must end above: the top of the row under the table.
+  float LineFloor() const;
+  // From the centre of `first` to the centre of the last of the `cards` lying from it down
+  // its line; 0 for a card alone or one on no line.
+  float RunSpan(const engine::GameObject& first, int cards) const;
 
   std::array<std::string, 4> mark{"S", "D", "C", "H"};
   std::array<std::string, 13> number{"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"};
@@ -237,4 +238,11 @@ class Klondike : public engine::ComponentOf<Klondike> {
   bool hintLit_ = false;
   engine::ObjectRef undoButton_, hintButton_, stockCount_, status_, banner_;
   engine::ObjectRef hintCard_, hintTarget_, dropTarget_, dragShadow_;
+  cards::ScreenFit fit_{
+      klondike::TableLandscape(),
+      cards::FingerTargets({"MainCanvas/Wrapper/Deck/PileButton", "MainCanvas/Wrapper/Deck/RestackButton"}),
+      cards::BottomBar("RestartBottomButton", "StatusRow", "Banner")};
+  cards::LineFan fan_;
+  std::array<cards::LineSteps, 7> lineSteps_{};
+  double settledAt_ = 0;
 };

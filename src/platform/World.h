@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,6 +122,9 @@ class World {
   Vec2 pointerPosition() const { return pointer_.position; }
   bool pointerPressed() const { return pointer_.pressed; }
   bool dragging() const { return pointer_.dragging; }
+  // The finger is down on this object's click handler and still over it, with no drag:
+  // a button shows itself pressed meanwhile.
+  bool held(const GameObject& object) const;
   float dragThreshold() const;
 
   // Every hit under a screen point, front-most first.
@@ -132,6 +136,9 @@ class World {
   Vec2 WorldToScreen(Vec3 world) const;
 
   DrawList BuildDrawList() const;
+  // The area an active object draws over, in world units, as the draw list places it: its
+  // image's or text's rectangle, or its sprite; none for an object that draws nothing.
+  std::optional<Rect> DrawnArea(const GameObject& object) const;
 
  private:
   friend class GameObject;
@@ -150,6 +157,7 @@ class World {
     Vec2 pressPosition;
     bool pressed = false;
     bool dragging = false;
+    bool overClickTarget = false;  // the pointer still lies over what it pressed
     ObjectRef clickTarget, downTarget, dragTarget;
   };
   struct PointerQueued {

@@ -15,19 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "cards/ScreenFit.h"
 #include "cards/Session.h"
 #include "platform/Flow.h"
 #include "platform/Object.h"
 #include "platform/Resources.h"
 #include "platform/Tween.h"
+#include "pyramid/PyramidLandscape.h"
 #include "pyramid/model/PyramidHint.h"
 #include "pyramid/model/PyramidModel.h"
-#include "shell/Keeper.h"
 
 class PyramidCard;
-namespace shell {
-struct SavedGame;
-}
 
 class Pyramid : public engine::ComponentOf<Pyramid> {
  public:
@@ -212,4 +210,7 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
   engine::ObjectRef undoButton, hintButton, stockCount, passesLeft;
   std::array<engine::ObjectRef, 2> hintFrames;
   engine::ObjectRef status_, banner_;
+  cards::ScreenFit fit_{pyramid::TableLandscape(),
+                        cards::FingerTargets({"MainCanvas/Deck/TurnButton", "MainCanvas/Deck/RestackButton"}),
+                        cards::BottomBar("RestartButton", "StatusRow", "")};
 };

@@ -1,6 +1,5 @@
 #include "shell/Select.h"
 
-#include "cards/CameraFit.h"
 #include "platform/Registry.h"
 #include "platform/World.h"
 #include "shell/Audio.h"
@@ -11,7 +10,6 @@ void Select::Start() {
   engine::Platform& platform = world().platform();
   auto complain = [&](const std::string& what) { platform.Log("Select: " + what); };
 
-  if (engine::Camera* camera = world().mainCamera()) cards::FitCamera(*camera, Global::Ratio());
   isPress = false;
 
   // Room at the top for the ad banner.
@@ -26,6 +24,8 @@ void Select::Start() {
   } else {
     complain("no \"ScrollView\" UI element");
   }
+  // After the room for the banner: the fit keeps the home button where that put it.
+  fit_.Refit(world());
 
   GameObject* pointer = world().Find("Hand");
   hand = pointer;

@@ -295,6 +295,10 @@ Vec2 SdlPlatform::ToPixels(float x, float y) const {
           y * static_cast<float>(screen_.height) / static_cast<float>(wh)};
 }
 
+void SdlPlatform::ResizeWindow(int width, int height) {
+  if (window_) SDL_SetWindowSize(window_, width, height);
+}
+
 bool SdlPlatform::PollEvents(World& world) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {

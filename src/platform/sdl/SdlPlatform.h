@@ -61,6 +61,9 @@ class SdlPlatform : public Platform {
 
   // Feeds input to the world; false once the window is closed.
   bool PollEvents(World& world);
+  // Asks for a new window size, as a player dragging the window's edge does; the screen
+  // follows once the window reports it (the next `PollEvents`).
+  void ResizeWindow(int width, int height);
   // Waits up to `seconds` (infinity: for ever) for an event; true when one came. An idle
   // game sleeps here, and input between frames ends the wait at once.
   bool WaitForInput(double seconds);
