@@ -78,6 +78,8 @@ void Wake() {
 // No animation frames until `due` (on the page's clock, seconds; infinity: until woken).
 void SleepUntil(double due, double now) {
   App& app = *g_app;
+  if (app.wakeTimer) emscripten_clear_timeout(app.wakeTimer);
+  app.wakeTimer = 0;
   app.asleep = true;
   emscripten_pause_main_loop();
   if (std::isfinite(due))
@@ -167,6 +169,9 @@ EMSCRIPTEN_KEEPALIVE void solweb_wake() {
 // unrecorded, as the desktop's window does.
 EMSCRIPTEN_KEEPALIVE const char* solweb_dump() {
   if (!g_app) return "null";
+  // The state now, as the running page would show it: a sleeping game is brought up to the
+  // present first (the frame decides again when to wake).
+  if (g_app->asleep) Frame();
   g_app->dump = DumpText(DumpState(g_app->world, g_app->platform.sounds, g_app->platform.log));
   return g_app->dump.c_str();
 }
