@@ -131,7 +131,7 @@ class FreeCell : public engine::ComponentOf<FreeCell> {
 
   freecell::model::State model_, dealt_;
   freecell::model::Difficulty difficulty_ = freecell::model::Difficulty::Easy;
-  cards::Session<Step> session_{"FreeCell"};
+  cards::Session<Step> session_{"FreeCell", freecell::model::kLastDeal};
   bool ready_ = false;
   bool won_ = false;
   bool dealing_ = false;
