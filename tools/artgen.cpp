@@ -967,22 +967,43 @@ void circular_arrow(cairo_t* cr, double cx, double cy, double r, double lw, doub
   cairo_paint_with_alpha(cr, alpha);
 }
 
-void paint_frame(cairo_t* cr, int w, int h) {
-  // soft outer glow, then a solid band
-  for (int i = 4; i >= 1; --i) {
+// A lit outline around a card's place: soft rings of glow, a solid band, a thin line on it.
+struct Outline {
+  Rgb glow;
+  double glowAlpha;
+  int rings;
+  Rgb band;
+  double bandWidth;
+  Rgb line;
+  double lineWidth;
+};
+
+void paint_outline(cairo_t* cr, int w, int h, const Outline& o) {
+  for (int i = o.rings; i >= 1; --i) {
     rounded_rect(cr, 6, 6, w - 12, h - 12, kCardRadius + 6);
-    color(cr, hex(0xffb020), 0.12);
+    color(cr, o.glow, o.glowAlpha);
     cairo_set_line_width(cr, 6 + i * 2.5);
     cairo_stroke(cr);
   }
   rounded_rect(cr, 6, 6, w - 12, h - 12, kCardRadius + 6);
-  color(cr, hex(0xffc21a));
-  cairo_set_line_width(cr, 7);
+  color(cr, o.band);
+  cairo_set_line_width(cr, o.bandWidth);
   cairo_stroke(cr);
   rounded_rect(cr, 6, 6, w - 12, h - 12, kCardRadius + 6);
-  color(cr, hex(0xfff2a0));
-  cairo_set_line_width(cr, 2);
+  color(cr, o.line);
+  cairo_set_line_width(cr, o.lineWidth);
   cairo_stroke(cr);
+}
+
+// A selected card: gold.
+void paint_frame(cairo_t* cr, int w, int h) {
+  paint_outline(cr, w, h, {hex(0xffb020), 0.12, 4, hex(0xffc21a), 7, hex(0xfff2a0), 2});
+}
+
+// What a hint lights: a mint band in a white glow, never the gold of a selection nor the cyan
+// of a drop target, and plain on a white card face as on the felt.
+void paint_hint(cairo_t* cr, int w, int h) {
+  paint_outline(cr, w, h, {hex(0xffffff), 0.15, 5, hex(0x2fd08a), 8, hex(0xe8fff4), 2});
 }
 
 void paint_hand(cairo_t* cr, int, int) {
@@ -1345,6 +1366,8 @@ SpriteSet ui_set() {
   }));
   v.push_back(make_sprite("frame", kCardW + 16, kCardH + 16,
                           [](cairo_t* cr, int w, int h) { paint_frame(cr, w, h); }, {40, 40, 40, 40}));
+  v.push_back(make_sprite("hint", kCardW + 16, kCardH + 16,
+                          [](cairo_t* cr, int w, int h) { paint_hint(cr, w, h); }, {40, 40, 40, 40}));
   v.push_back(make_sprite("pager_dot", 32, 32, [](cairo_t* cr, int w, int h) {
     cairo_arc(cr, w / 2.0, h / 2.0, 14, 0, 2 * kPi);
     color(cr, kWhite);

@@ -51,6 +51,14 @@ void GameRecord::Keep(bool wonNow) {
     return;
   }
   if (won()) return;
+  constexpr std::size_t kRest = 512;  // the document's other fields, with room to spare
+  std::size_t bytes = kRest;
+  for (const std::string& a : actions_) bytes += Bytes(a);
+  if (bytes > shell::Keeper::kMaxGameBytes && loopFree_) {
+    shell::Keeper::SaveGame(
+        {game_, Global::Mode(), deal_, loopFree_(shell::Keeper::kMaxGameBytes - kRest), clock_.seconds()});
+    return;
+  }
   shell::Keeper::SaveGame({game_, Global::Mode(), deal_, actions_, clock_.seconds()});
 }
 

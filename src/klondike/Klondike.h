@@ -24,9 +24,9 @@
 #include "cards/ScreenFit.h"
 #include "cards/Session.h"
 #include "klondike/KlondikeLandscape.h"
+#include "klondike/KlondikeRests.h"
 #include "klondike/model/KlondikeHint.h"
 #include "klondike/model/KlondikeModel.h"
-#include "shell/Keeper.h"
 
 #include "platform/Components.h"
 #include "platform/Flow.h"
@@ -35,9 +35,6 @@
 
 class Audio;
 class KlondikeCard;
-namespace shell {
-struct SavedGame;
-}
 
 class Klondike : public engine::ComponentOf<Klondike> {
  public:
@@ -127,14 +124,6 @@ class Klondike : public engine::ComponentOf<Klondike> {
     klondike::model::Move move;
     klondike::model::Undo undo;
   };
-  // Where a card rests: on a pile's slot (a line 0..6, a foundation 7..10, the waste) or on
-  // the card it was put on, at a world position.
-  static constexpr int kDeckPile = klondike::model::State::kWaste;
-  struct Rest {
-    int pile = -1;
-    int onCard = -1;  // a card's code, or -1
-    engine::Vec3 at;
-  };
   // A card flying back where an undo put it.
   struct Flight {
     engine::ObjectRef card;
@@ -151,7 +140,7 @@ class Klondike : public engine::ComponentOf<Klondike> {
   engine::Flow TakeBack();
   // Where every card on the table rests after the deal and the actions kept: the places the
   // moves give them, worked out from the model alone.
-  std::array<std::optional<Rest>, cards::kDeckSize> Rests() const;
+  klondike::CardRests Rests() const;
   // Writes the lists from the model and sends every card object to its rest, flying or at
   // once; the tween the last flight ends with.
   engine::Tween LayOut(bool fly);

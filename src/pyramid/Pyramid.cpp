@@ -9,6 +9,7 @@
 #include "cards/Banner.h"
 #include "cards/Continuation.h"
 #include "cards/Deck.h"
+#include "cards/HintLight.h"
 #include "cards/Table.h"
 #include "cards/TableStatus.h"
 #include "platform/Components.h"
@@ -17,7 +18,6 @@
 #include "pyramid/PyramidCard.h"
 #include "shell/Audio.h"
 #include "shell/Global.h"
-#include "shell/Keeper.h"
 
 using cards::Log;
 using cards::Require;
@@ -123,6 +123,16 @@ void Pyramid::Start() {
   if (auto* banner = world().FindObjectOfType<cards::Banner>()) banner_ = &banner->gameObject();
   else Log(*this, "the scene has no Banner; the table does not say when the game is lost");
 
+  session_.CutLoopsWith([this](const std::vector<rules::Move>& steps) {
+    std::vector<std::uint64_t> at{dealt_.Hash()};
+    rules::State s = dealt_;
+    for (const rules::Move& m : steps) {
+      s.Apply(m);
+      s.selected.reset();
+      at.push_back(s.Hash());
+    }
+    return at;
+  });
   ready_ = true;
   if (Resume()) return;
   ClearTable();
@@ -651,13 +661,13 @@ void Pyramid::OnPressHintButton() {
 void Pyramid::ShowAnswer() {
   if (!hint_.answer()) return;
   const rules::HintSearch::Answer answer = *hint_.answer();
+  // A lost table still lights a move the rules take, as Klondike's does, beside the banner.
+  if (answer.move) LightHint(HintNames(*answer.move));
   if (answer.lost) {
     if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr)
       banner->ShowNoWinLeft(
           session_.moves() > 0, [this] { OnPressUndoButton(); }, [this] { OnPressRestartButton(); });
-    return;
   }
-  if (answer.move) LightHint(HintNames(*answer.move));
 }
 
 std::vector<std::string> Pyramid::HintNames(const rules::Move& m) {
@@ -687,6 +697,7 @@ void Pyramid::LightHint(const std::vector<std::string>& names) {
     const engine::Vec3 p = target->position();
     light->SetActive(true);
     light->SetPosition({p.x, p.y, p.z - 0.005f});
+    cards::LookLikeAHint(*this, *light);
     hinted_.push_back(names[i]);
   }
   if (!hinted_.empty()) hintUntil_ = world().time() + kHintSeconds;

@@ -24,12 +24,8 @@
 #include "pyramid/PyramidLandscape.h"
 #include "pyramid/model/PyramidHint.h"
 #include "pyramid/model/PyramidModel.h"
-#include "shell/Keeper.h"
 
 class PyramidCard;
-namespace shell {
-struct SavedGame;
-}
 
 class Pyramid : public engine::ComponentOf<Pyramid> {
  public:
