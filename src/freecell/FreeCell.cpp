@@ -614,6 +614,7 @@ void FreeCell::Dump(engine::StateDump& d) {
   f.Value("won", won_);
   auto& play = d.Member("freecellPlay");
   session_.Dump(play);
+  play.Value("busy", busy());
   play.Value("undoAvailable", CanUndo());
   play.Value("redoAvailable", CanRedo());
   CardList hint = hinted_;
