@@ -107,7 +107,8 @@ void FreeCell::Start() {
     if (root->name() == "HintCard") hintCard = root;
     if (root->name() == "HintTarget") hintTarget = root;
   }
-  if (!hintCard || !hintTarget) Log(*this, "the scene has no 'HintCard' or 'HintTarget'; the hint lights nothing");
+  if (!hintCard || !hintTarget)
+    Log(*this, "the scene has no 'HintCard' or 'HintTarget'; the hint lights nothing");
   if (auto* row = world().FindObjectOfType<cards::TableStatus>()) status_ = &row->gameObject();
   else Log(*this, "the scene has no TableStatus; moves and time are not shown");
   if (auto* b = world().FindObjectOfType<cards::Banner>()) banner_ = &b->gameObject();
