@@ -142,5 +142,7 @@ class FreeCell : public engine::ComponentOf<FreeCell> {
   double hintUntil_ = 0;
   CardList hinted_;
 
-  cards::ScreenFit fit_;
+  // On a screen wider than tall the table keeps its arrangement, as tall as the portrait one.
+  cards::ScreenFit fit_{cards::Landscape{1024, 800, {}}, cards::FingerTargets(),
+                        cards::BottomBar("RestartBottomButton", "StatusRow", "Banner")};
 };
