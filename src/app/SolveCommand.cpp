@@ -7,7 +7,7 @@
 #include "app/Options.h"
 #include "cards/model/Shuffle.h"
 #include "freecell/model/FreeCellSolver.h"
-#include "klondike/model/KlondikeSolver.h"
+#include "klondike/model/KlondikeBothSolvers.h"
 #include "platform/Platform.h"
 #include "pyramid/model/PyramidSolver.h"
 
@@ -112,11 +112,11 @@ SolveOutcome SolveKlondike(const SolveRequest& r) {
   using namespace klondike::model;
   const State deal = KlondikeDeal(r.seed, r.hard);
   const auto start = std::chrono::steady_clock::now();
-  Solver solver(deal, r.budget.value_or(Solver::kDefaultBudget));
+  BothSolvers solver(deal, r.budget);
   // With no budget named, the answer comes within a second, as the game wants it.
-  if (!r.budget) solver.SetTimeLimit(Solver::kDefaultTimeLimit);
-  const Verdict verdict = solver.Run();
-  SolveOutcome out{VerdictName(verdict), {}, solver.nodes(), Since(start)};
+  if (!r.budget) solver.SetTimeLimit(KeySolver::kDefaultTimeLimit);
+  const cards::Verdict verdict = solver.Run();
+  SolveOutcome out{cards::VerdictName(verdict), {}, solver.nodes(), Since(start)};
   State s = deal;
   for (const Move& m : solver.solution()) {
     out.moves.push_back({m.Name(), KlondikeCommands(s, m)});
