@@ -108,8 +108,20 @@ TEST(SolveCommand, ItsScriptsWinTheGameOnTheTable) {
         EXPECT_TRUE(dump["objects"]["AlertCanvas/Modal"]["active"].get<bool>());
         if (std::string(game) == "Klondike") {
           EXPECT_TRUE(dump["klondike"]["isCleared"].get<bool>());
-          for (const char* suit : {"S", "D", "C", "H"})
+          for (const char* suit : {"S", "D", "C", "H"}) {
             EXPECT_EQ(dump["klondike"]["suitCard"][suit].size(), 13u) << suit;
+            // Every card stays where the finish flew it, on its foundation, under the dialog.
+            const auto& slot = dump["objects"][std::string("MainCanvas/Wrapper/Suit/Suit") + suit]["screen"];
+            for (const auto& card : dump["klondike"]["suitCard"][suit]) {
+              std::string tail = "/";
+              tail.append(card.get<std::string>());
+              for (const auto& [path, o] : dump["objects"].items())
+                if (path.ends_with(tail) && o.contains("screen")) {
+                  EXPECT_NEAR(o["screen"][0].get<float>(), slot[0].get<float>(), 1) << card;
+                  EXPECT_NEAR(o["screen"][1].get<float>(), slot[1].get<float>(), 1) << card;
+                }
+            }
+          }
         } else {
           for (const auto& row : dump["pyramid"]["pyramidCard"]) EXPECT_TRUE(row.empty());
         }
