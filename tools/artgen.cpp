@@ -1108,6 +1108,13 @@ void paint_icon(cairo_t* cr, const std::string& which) {
     cairo_set_line_width(cr, 5);
     cairo_stroke_preserve(cr);
     cairo_fill(cr);
+  } else if (which == "icon_redo") {
+    // the undo arrow mirrored: it bends forward to the right
+    cairo_save(cr);
+    cairo_translate(cr, 96, 0);
+    cairo_scale(cr, -1, 1);
+    paint_icon(cr, "icon_undo");
+    cairo_restore(cr);
   } else if (which == "icon_hint") {
     // a light bulb
     cairo_arc(cr, 48, 38, 25, 0.75 * kPi, 2.25 * kPi);
@@ -1284,6 +1291,27 @@ void paint_title_pyramid(cairo_t* cr, int w, int h) {
   mini_face(cr, w - 18 - cw, top, cw, ch, 12, Suit::Hearts);
 }
 
+// Four free cells (one holding a card) and four foundations along the top, eight lines of
+// face-up cards fanned beneath.
+void paint_title_freecell(cairo_t* cr, int w, int h) {
+  paint_table(cr, w, h);
+  constexpr double cw = 50, ch = 70, gap = 6;
+  const double x0 = (w - (8 * cw + 7 * gap)) / 2;
+  auto col_x = [&](int i) { return x0 + i * (cw + gap); };
+  const double top = 16;
+  for (int i = 0; i < 8; ++i) mini_slot(cr, col_x(i), top, cw, ch);
+  mini_face(cr, col_x(1), top, cw, ch, 9, Suit::Diamonds);
+  mini_face(cr, col_x(4), top, cw, ch, 1, Suit::Spades);
+  mini_face(cr, col_x(6), top, cw, ch, 0, Suit::Hearts);
+  const Suit suits[4] = {Suit::Spades, Suit::Hearts, Suit::Clubs, Suit::Diamonds};
+  const double ty = top + ch + 14;
+  for (int i = 0; i < 8; ++i) {
+    const int depth = i < 4 ? 6 : 5;
+    for (int k = 0; k < depth; ++k)
+      mini_face(cr, col_x(i), ty + k * 26, cw, ch, (i * 5 + k * 7 + 3) % 13, suits[(i + k * 3) % 4]);
+  }
+}
+
 void paint_housead(cairo_t* cr, int w, int h) {
   rounded_rect(cr, 2, 2, w - 4, h - 4, 18);
   cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, w, 0);
@@ -1399,7 +1427,7 @@ SpriteSet ui_set() {
                           },
                           {40, 40, 40, 40}));
   for (const char* icon : {"icon_home", "icon_restart", "icon_play", "icon_left", "icon_right", "icon_undo",
-                           "icon_hint", "icon_stats", "icon_sound_on", "icon_sound_off"}) {
+                           "icon_redo", "icon_hint", "icon_stats", "icon_sound_on", "icon_sound_off"}) {
     const std::string name = icon;
     v.push_back(make_sprite(name, 96, 96, [name](cairo_t* cr, int, int) { paint_icon(cr, name); }));
   }
@@ -1407,6 +1435,7 @@ SpriteSet ui_set() {
   v.push_back(make_sprite("hard", 400, 160, [](cairo_t* cr, int w, int h) { paint_badge(cr, w, h, true); }));
   v.push_back(make_sprite("title_klondike", 480, 360, paint_title_klondike));
   v.push_back(make_sprite("title_pyramid", 480, 360, paint_title_pyramid));
+  v.push_back(make_sprite("title_freecell", 480, 360, paint_title_freecell));
   v.push_back(make_sprite("housead", 640, 100, paint_housead));
   v.push_back(make_sprite("felt", 64, 64, [](cairo_t* cr, int, int) {
     cairo_surface_t* s = cairo_get_target(cr);
