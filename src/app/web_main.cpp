@@ -132,6 +132,7 @@ void Frame() {
   }
   const double due = app.pacer.NextFrameAt(!unchanged);
   if (due > now + 2 * engine::FramePacer::kFrame) SleepUntil(due, now);
+  else Wake();  // a frame run outside the animation frames (the dump's) may find the game moving
 }
 
 }  // namespace
