@@ -130,6 +130,8 @@ void Klondike::Start() {
   optional("HintTarget", hintTarget_);
   optional("DropTarget", dropTarget_);
   optional("DragShadow", dragShadow_);
+  optional("KeyCursor", cursorRing_);
+  optional("KeyPicked", pickedRing_);
 
   model_ = State(ModelMode());
   ready_ = true;
@@ -1045,6 +1047,7 @@ void Klondike::HideDrag() {
 
 void Klondike::Update() {
   if (!ready_) return;
+  ShowKeys();
   const double now = world().time();
   clock_.HoldIf(cards::PlayClock::Pause::Hidden, !engine::Application::onScreen());
   clock_.Advance(now - lastTime_);
@@ -1098,6 +1101,9 @@ void Klondike::Dump(engine::StateDump& d) {
   bool undo = CanUndo(), hint = hintShown();
   play.Field("undoAvailable", undo);
   play.Field("hintShown", hint);
+  std::string cursor = cursor_.where(), picked = picked_ ? picked_->Name() : std::string();
+  play.Field("cursor", cursor);
+  play.Field("picked", picked);
 }
 
 namespace {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/KeyCursor.h"
 #include "cards/PlayClock.h"
 #include "klondike/model/KlondikeHint.h"
 #include "klondike/model/KlondikeModel.h"
@@ -27,6 +28,7 @@
 
 #include "platform/Components.h"
 #include "platform/Flow.h"
+#include "platform/Keys.h"
 #include "platform/Object.h"
 
 class Audio;
@@ -35,7 +37,7 @@ namespace shell {
 struct SavedGame;
 }
 
-class Klondike : public engine::ComponentOf<Klondike> {
+class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandler {
  public:
   static constexpr const char* kTypeName = "Klondike";
   using CardList = std::vector<std::string>;
@@ -48,6 +50,12 @@ class Klondike : public engine::ComponentOf<Klondike> {
   void Start() override;
   void Update() override;
   void Dump(engine::StateDump& d) override;
+
+  // Keys: Ctrl+Z undo, H hint, N or F2 a new deal; the arrows move the cursor, Enter or
+  // Space picks the cursor's card up (with those on it) and puts it on the cursor's pile,
+  // Escape lets go of it. The table hears keys before the home button does.
+  bool OnKey(const engine::KeyEvent& e) override;
+  int keyPriority() const override { return 1; }
 
   // Starts the shuffle and the deal and returns at once.
   engine::Flow PlayCards();
@@ -91,6 +99,11 @@ class Klondike : public engine::ComponentOf<Klondike> {
   void HideDrag();
 
   bool CanUndo() const;
+  // The object the key cursor is on; empty before the first key.
+  std::string cursorSpot() const { return cursor_.where(); }
+  // The spots the key cursor visits: the stock, the waste's top, each foundation, each
+  // line's face-up cards or its empty slot.
+  std::vector<cards::KeyCursor::Spot> KeySpots() const;
   // Moves counted: one per player action (a move, a stock turn, a restack); an undo takes one
   // back. They are the actions the save holds.
   int moves() const { return static_cast<int>(history_.size()); }
@@ -180,6 +193,9 @@ class Klondike : public engine::ComponentOf<Klondike> {
   KlondikeCard* CardOf(engine::GameObject* object) const;
   // Ends a move: the clear check releases the table or runs the finish.
   void EndMove();
+  // Enter on the cursor's spot, and the rings of the cursor and of the card picked up.
+  void KeyEnter();
+  void ShowKeys();
 
   std::array<std::string, 4> mark{"S", "D", "C", "H"};
   std::array<std::string, 13> number{"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"};
@@ -236,4 +252,7 @@ class Klondike : public engine::ComponentOf<Klondike> {
   bool hintLit_ = false;
   engine::ObjectRef undoButton_, hintButton_, stockCount_, status_, banner_;
   engine::ObjectRef hintCard_, hintTarget_, dropTarget_, dragShadow_;
+  cards::KeyCursor cursor_;
+  std::optional<cards::Card> picked_;  // the card Enter picked up
+  engine::ObjectRef cursorRing_, pickedRing_;
 };

@@ -118,6 +118,7 @@ void Pyramid::Start() {
   undoButton = ChildOf(canvas, "UndoButton", *this);
   hintButton = ChildOf(canvas, "HintButton", *this);
   hintFrames = {ChildOf(canvas, "HintFirst", *this), ChildOf(canvas, "HintSecond", *this)};
+  cursorRing_ = ChildOf(canvas, "KeyCursor", *this);
   stockCount = ChildOf(stockArea, "StockCount", *this);
   passesLeft = ChildOf(canvas, "PassesLeft", *this);
   if (auto* row = world().FindObjectOfType<cards::TableStatus>()) status_ = &row->gameObject();
@@ -808,6 +809,7 @@ void Pyramid::Update() {
     CheckGameOver();
   }
   ShowCounters();
+  if (cursor_.shown) cursor_.Draw(cursorRing_.get(), KeySpots());
 }
 
 // --- state dump ---
@@ -834,6 +836,7 @@ void Pyramid::Dump(engine::StateDump& d) {
   play.Value("undoAvailable", CanUndo());
   CardList hint = hinted_;
   play.Field("hintShown", hint);
+  play.Value("cursor", cursor_.where());
 }
 
 namespace {

@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "cards/KeyCursor.h"
 #include "cards/PlayClock.h"
 #include "platform/Flow.h"
+#include "platform/Keys.h"
 #include "platform/Object.h"
 #include "platform/Resources.h"
 #include "platform/Tween.h"
@@ -29,7 +31,7 @@ namespace shell {
 struct SavedGame;
 }
 
-class Pyramid : public engine::ComponentOf<Pyramid> {
+class Pyramid : public engine::ComponentOf<Pyramid>, public engine::IKeyHandler {
  public:
   static constexpr const char* kTypeName = "Pyramid";
   static constexpr int kRows = 7;
@@ -50,6 +52,12 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
   // A game left in progress keeps its time played.
   void OnDestroy() override;
   void Dump(engine::StateDump& d) override;
+
+  // Keys: Ctrl+Z undo, H hint, N or F2 a new deal; the arrows move the cursor, Enter or
+  // Space taps the cursor's card or presses the stock's button, Escape lets go of the
+  // selected card. The table hears keys before the home button does.
+  bool OnKey(const engine::KeyEvent& e) override;
+  int keyPriority() const override { return 1; }
 
   // Shuffles and deals; returns at once, the deal goes on by itself.
   engine::Flow PlayCards();
@@ -77,6 +85,11 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
   void OnPressHintButton();
   // Nothing moves, deals or waits in the dialog, and there is an action to take back.
   bool CanUndo() const;
+  // The object the key cursor is on; empty before the first key.
+  std::string cursorSpot() const { return cursor_.where(); }
+  // The spots the key cursor visits: the face-up pyramid cards, the card beside the stock,
+  // the waste's top and the stock's button.
+  std::vector<cards::KeyCursor::Spot> KeySpots() const;
   bool CanHint() const;
 
   // Read access for the cards, the state dump and tests.
@@ -215,4 +228,6 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
   engine::ObjectRef undoButton, hintButton, stockCount, passesLeft;
   std::array<engine::ObjectRef, 2> hintFrames;
   engine::ObjectRef status_, banner_;
+  cards::KeyCursor cursor_;
+  engine::ObjectRef cursorRing_;
 };
