@@ -34,11 +34,25 @@ void Banner::Build() {
   }
 }
 
-void Banner::ShowNoWinLeft(bool canTakeBack, std::function<void()> undo, std::function<void()> restart) {
-  std::vector<Choice> choices;
+namespace {
+
+std::vector<Banner::Choice> UndoAndRestart(bool canTakeBack, std::function<void()> undo,
+                                           std::function<void()> restart) {
+  std::vector<Banner::Choice> choices;
   if (canTakeBack) choices.push_back({"Undo", "ui/icon_undo", std::move(undo)});
   choices.push_back({"Restart", "ui/icon_restart", std::move(restart)});
-  Show("No winning moves left", std::move(choices));
+  return choices;
+}
+
+}  // namespace
+
+void Banner::ShowNoWinLeft(bool canTakeBack, std::function<void()> undo, std::function<void()> restart) {
+  Show("No winning moves left", UndoAndRestart(canTakeBack, std::move(undo), std::move(restart)));
+}
+
+void Banner::ShowOnlyWaysBack(bool canTakeBack, std::function<void()> undo, std::function<void()> restart) {
+  Show("Every move leads back where you have been",
+       UndoAndRestart(canTakeBack, std::move(undo), std::move(restart)));
 }
 
 void Banner::Show(const std::string& message, std::vector<Choice> choices) {

@@ -31,6 +31,8 @@ class Banner : public engine::ComponentOf<Banner> {
   // What a table says once the solver proves no win is left: Undo (when there is something to
   // take back) and Restart.
   void ShowNoWinLeft(bool canTakeBack, std::function<void()> undo, std::function<void()> restart);
+  // What a table's hint says when every move left leads back to a position already played.
+  void ShowOnlyWaysBack(bool canTakeBack, std::function<void()> undo, std::function<void()> restart);
   void Hide();
   bool shown() const;
   std::string message() const;

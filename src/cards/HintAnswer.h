@@ -11,6 +11,7 @@ struct HintAnswer {
   std::optional<Move> move;  // none: nothing at all can be played
   bool fromLine = false;     // the solver's winning line gave it
   bool lost = false;         // the solver proved that no win is left
+  bool circles = false;      // every way on leads back to a position the game has been in
 };
 
 }  // namespace cards

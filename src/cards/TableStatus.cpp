@@ -41,7 +41,7 @@ void TableStatus::Show(int moves, double seconds) {
 
 void TableStatus::ShowDeal(std::uint64_t deal) {
   Build();
-  if (engine::Text* text = deal_.get()) text->text = deal ? "Deal " + std::to_string(deal) : std::string();
+  if (engine::Text* text = deal_.get()) text->text = "Deal " + std::to_string(deal);
 }
 
 std::string TableStatus::movesText() const { return Read(moves_); }

@@ -19,7 +19,7 @@ class TableStatus : public engine::ComponentOf<TableStatus> {
   void Dump(engine::StateDump& d) override;
 
   void Show(int moves, double seconds);
-  // No number (0) shows no deal.
+  // Every deal shows its number, deal 0 too.
   void ShowDeal(std::uint64_t deal);
 
   // What the row shows now, for tests and the dump.

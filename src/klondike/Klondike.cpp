@@ -135,9 +135,7 @@ void Klondike::Start() {
 
   model_ = State(ModelMode());
   ready_ = true;
-  lastTime_ = world().time();
-  if (const std::optional<shell::SavedGame> saved = shell::Keeper::LoadGame(kGame, Global::Mode()))
-    if (Resume(*saved)) return;
+  if (Resume()) return;
   PlayCards();
 }
 
@@ -198,22 +196,17 @@ Klondike::CardList& Klondike::ListOf(int pile) {
 
 engine::Flow Klondike::PlayCards() {
   won_ = false;
-  settledWin_.reset();
-  history_.clear();
-  clock_.Reset();
-  hint_.Cancel();
+  hint_.NewGame();
   HideHint();
   if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr) banner->Hide();
-  GenerateDeck();
+  GenerateDeck(session_.NewDeal());
   RefreshControls();
   co_await DealCard();
 }
 
-void Klondike::GenerateDeck() {
-  deal_ = replayDeal_ ? *replayDeal_ : shell::Keeper::NextDealNumber(kGame, Global::Mode());
-  replayDeal_.reset();
+void Klondike::GenerateDeck(std::uint64_t dealNumber) {
   deckCard = std::make_shared<CardList>(
-      cards::ShuffledDeck(mark, number, deal_, [this](const std::string& line) { Log(*this, line); }));
+      cards::ShuffledDeck(mark, number, dealNumber, [this](const std::string& line) { Log(*this, line); }));
 }
 
 engine::Task<> Klondike::DealCard() {
@@ -221,6 +214,7 @@ engine::Task<> Klondike::DealCard() {
   const int count = static_cast<int>(lineCard.size());
   const std::optional<std::vector<Card>> shuffled = klondike::model::CardsFromNames(*deckCard);
   model_ = shuffled ? State::Deal(*shuffled, ModelMode()) : State(ModelMode());
+  dealt_ = model_;
   for (int i = 0; i < count; ++i)
     for (int j = i; j < count; ++j) {
       if (deckCard->empty()) break;
@@ -234,7 +228,7 @@ engine::Task<> Klondike::DealCard() {
     float offsetY = 0;
     float offsetZ = cardZ;
     for (std::size_t d = 0; d < lineCard[static_cast<std::size_t>(k)]->size(); ++d) {
-      if (!instant_) co_await world().Delay(10);
+      co_await world().Delay(10);
       // A restart has replaced this deal: the new one owns the table now.
       if (deal != generation_) co_return;
       const CardList& names = *lineCard[static_cast<std::size_t>(k)];
@@ -259,7 +253,7 @@ engine::Task<> Klondike::DealCard() {
   }
   isMoving = false;
   isCleared = false;
-  clock_.Release(cards::PlayClock::Pause::Dealing);
+  session_.Dealt();
 }
 
 // --- stock and waste ---
@@ -268,8 +262,7 @@ void Klondike::DealFromPile() {
   CardList& stockList = *deckCardBack;
   const int turns = model_.TurnCount();
   if (turns == 0) return;
-  // The finish turns what is left of a won game's stock: no player's action.
-  if (!won_) Record(Move::Turn());
+  LandUndoFlights();
   engine::GameObject* deckObject = deck.get();
   if (!deckObject || !card) return;
   const bool hard = Global::Mode() == Global::eMode::HARD;
@@ -288,8 +281,10 @@ void Klondike::DealFromPile() {
     }
   }
 
-  // The model turns the cards: the waste's old top is no longer the one to take.
-  Play(Move::Turn());
+  // The model turns the cards: the waste's old top is no longer the one to take. The finish
+  // turns what is left of a won game's stock: no player's action.
+  if (won_) Play(Move::Turn());
+  else Act(Move::Turn());
   for (int n = turns - 1; n >= 0; --n) {
     const std::string name = stockList.back();
     deckCardFront.insert(deckCardFront.begin(), name);
@@ -315,8 +310,8 @@ void Klondike::OnPressPileButton() {
 void Klondike::OnPressRestackButton() {
   // Turning the waste over while the stock still holds cards would lose them.
   if (!ready_ || won_ || !model_.stock().empty()) return;
-  Record(Move::Restack());
-  Play(Move::Restack());
+  LandUndoFlights();
+  Act(Move::Restack());
   deckCardBack = std::make_shared<CardList>(deckCardFront);
   deckCardFront.clear();
   cards::DestroyCards<KlondikeCard>(world(), [](const KlondikeCard& c) { return c.place == "deck"; });
@@ -372,7 +367,7 @@ std::optional<Move> Klondike::DropMove(const engine::GameObject& select,
 
 void Klondike::RefreshCard(engine::GameObject& select, CardList& list, const Move& move) {
   if (!CardOf(&select)) return;
-  const klondike::model::Undo u = Play(move);
+  const klondike::model::Undo u = Act(move);
   // The card was not where its flags said: nothing moved.
   if (u.count == 0) return;
   CardList& from = ListOf(u.from);
@@ -408,14 +403,11 @@ engine::Flow Klondike::FlyToSuit(engine::GameObject& selectObject, Move move) {
     EndMove();
     co_return;
   }
-  Record(move);
   RefreshCard(selectObject, *suitCard[m], move);
   const engine::Vec3 p = slot->position();
   const float z = selectObject.position().z;
-  flight_ = {select, slot->ref(), {p.x, p.y, p.z - cardZ * static_cast<float>(suitCard[m]->size())}};
-  if (!instant_) co_await world().tweens().Move(selectObject, {p.x, p.y, z - moveCardZ}, 0.1f);
+  co_await world().tweens().Move(selectObject, {p.x, p.y, z - moveCardZ}, 0.1f);
   if (deal != generation_) co_return;
-  flight_ = {};
   engine::GameObject* landed = select.get();
   engine::GameObject* home = suit[m].get();
   if (landed && home) {
@@ -439,15 +431,12 @@ engine::Flow Klondike::MoveToLine(engine::GameObject& selectObject, int n) {
   isMoving = true;
   FinishShakes();
   if (Audio* audio = Sounds()) audio->playCardMoveSound();
-  Record(Move::ToLine(*moving, n));
   RefreshCard(selectObject, *lineCard[k], Move::ToLine(*moving, n));
   engine::GameObject* slot = line[k].get();
   const engine::Vec3 p = slot->position();
   const float z = selectObject.position().z;
-  flight_ = {select, slot->ref(), {p.x, p.y, p.z - cardZ}};
-  if (!instant_) co_await world().tweens().Move(selectObject, {p.x, p.y, z - moveCardZ}, 0.1f);
+  co_await world().tweens().Move(selectObject, {p.x, p.y, z - moveCardZ}, 0.1f);
   if (deal != generation_) co_return;
-  flight_ = {};
   engine::GameObject* landed = select.get();
   if (landed && line[k]) {
     landed->SetPosition({p.x, p.y, p.z - cardZ});
@@ -483,29 +472,17 @@ engine::Flow Klondike::MoveToCard(engine::GameObject& selectObject, engine::Game
       if (Audio* audio = Sounds()) audio->playCardMoveSound();
       const engine::Vec3 p = targetObject.position();
       const float z = selectObject.position().z;
-      // The model plays this move at the landing: until then the card rests where it was.
-      const KlondikeCard* held = selectObject.GetComponent<KlondikeCard>();
-      flight_ = {select, selectObject.parent() ? selectObject.parent()->ref() : engine::ObjectRef(),
-                 held && held->isDragging ? held->prevPosition : selectObject.position()};
-      if (!instant_)
-        co_await world().tweens().Move(selectObject, {p.x, p.y - lineCardOffsetY, z - moveCardZ}, 0.1f);
+      const std::size_t k = lc->size();
+      // The game takes the move as the player makes it: whatever the player does while the
+      // card flies comes after it.
+      RefreshCard(selectObject, *lc, move);
+      co_await world().tweens().Move(selectObject, {p.x, p.y - lineCardOffsetY, z - moveCardZ}, 0.1f);
       if (deal != generation_) co_return;
       engine::GameObject* landed = select.get();
       engine::GameObject* onto = target.get();
-      // The card can leave the table in flight only by a restack of the waste it came from;
-      // its name is back in the stock then, and the table is whole without it.
-      if (!landed || !onto) {
-        flight_ = {};
-        break;
-      }
-      Record(move);
-      flight_ = {};
-      const std::size_t k = lc->size();
+      if (!landed || !onto) break;
       landed->SetPosition({p.x, p.y - lineCardOffsetY, p.z - cardZ * static_cast<float>(k + 1)});
       landed->SetParent(onto);
-      // The model also gives the line's new top its flag (a stock turn during the flight of
-      // the waste's top card took it away) and takes the target's.
-      RefreshCard(*landed, *lc, move);
       break;
     }
   }
@@ -574,14 +551,13 @@ engine::Flow Klondike::CheckClear() {
   }
   isCleared = true;
   won_ = true;
-  clock_.Hold(cards::PlayClock::Pause::Won);
   HideHint();
   hint_.Cancel();
   cards::ClearReport report;
+  const shell::RecordNews news = session_.Won();
   report.moves = moves();
-  report.seconds = clock_.seconds();
+  report.seconds = session_.seconds();
   {
-    const shell::RecordNews news = SettleWin();
     report.bestTime = news.bestTime;
     report.fewestMoves = news.fewestMoves;
     report.bestStreak = news.bestStreak;
@@ -628,12 +604,12 @@ engine::Flow Klondike::CheckClear() {
 void Klondike::OnPressRestartBottomButton() {
   if (Audio* audio = Sounds()) audio->playButtonSound();
   // The interstitial that comes first is no time played.
-  clock_.Hold(cards::PlayClock::Pause::Interstitial);
+  session_.clock().Hold(cards::PlayClock::Pause::Interstitial);
   cards::RestartAfterInterstitial(*this, [this] { Restart(); });
 }
 
 void Klondike::OnPressReplayDealButton() {
-  replayDeal_ = deal_;
+  session_.ReplayDeal();
   OnPressRestartModalButton();
 }
 
@@ -644,7 +620,7 @@ void Klondike::OnPressRestartModalButton() {
 
 void Klondike::Restart() {
   if (!ready_) return;
-  EndGame(false);
+  session_.GiveUp();
   Clear();
   PlayCards();
 }
@@ -660,111 +636,33 @@ void Klondike::Clear() {
   model_ = State(ModelMode());
   cards::DestroyCards<KlondikeCard>(world());
   if (engine::GameObject* pile = pileButton.get()) pile->SetActive(true);
-  history_.clear();
-  flight_ = {};
   undoFlights_.clear();
-  hint_.Cancel();
+  hint_.NewGame();
   HideHint();
   HideDrag();
 }
 
-void Klondike::EndGame(bool won) {
-  // A won game was counted when it was won.
-  if (won_ && !won) return;
-  if (!won && !history_.empty())
-    shell::Keeper::RecordGame(kGame, Global::Mode(), {false, clock_.seconds(), moves()});
-  shell::Keeper::EndGame(kGame, Global::Mode());
-}
-
 // --- undo ---
 
-std::vector<Klondike::Rest> Klondike::Rests() const {
-  std::vector<Rest> rests;
-  // The flight a card is on, if any: a move's, or one of an undo's.
-  const auto flightOf = [this](const engine::GameObject* o) -> const Flight* {
-    if (o == flight_.card.get()) return &flight_;
-    for (const Flight& f : undoFlights_)
-      if (o == f.card.get()) return &f;
-    return nullptr;
-  };
-  const auto rest = [&](const std::string& name) {
-    engine::GameObject* o = FindCard(name);
-    const KlondikeCard* c = o ? o->GetComponent<KlondikeCard>() : nullptr;
-    if (!c) return;
-    Rest r{name, o->parent() ? o->parent()->ref() : engine::ObjectRef(), o->position()};
-    if (c->shaking()) r.at.x = c->shakeHomeX;
-    // A card in flight or under the finger, and the cards lying on it, rest where the flight
-    // leaves it (or started it) or where the drag took it from.
-    for (const engine::GameObject* up = o; up; up = up->parent()) {
-      if (const Flight* f = flightOf(up)) {
-        r.at = r.at - up->position() + f->at;
-        if (o == up) r.parent = f->parent;
-        break;
-      }
-      const KlondikeCard* held = up->GetComponent<KlondikeCard>();
-      if (held && held->isDragging) {
-        r.at = r.at - up->position() + held->prevPosition;
-        break;
-      }
-    }
-    rests.push_back(std::move(r));
-  };
-  for (const CardList* l : lineCard)
-    for (const std::string& name : *l) rest(name);
-  for (const std::string& m : mark)
-    for (const std::string& name : *suitCard.at(m)) rest(name);
-  for (auto it = deckCardFront.rbegin(); it != deckCardFront.rend(); ++it) rest(*it);
-  return rests;
-}
+// --- the game record: undo and resume lay the table out from the model ---
 
-bool Klondike::Record(const Move& move) {
-  State after = model_;
-  after.Apply(move);
-  if (after == model_) return false;
-  Action a{move, model_, *deckCardBack, deckCardFront, {}, {}, Rests()};
-  for (std::size_t m = 0; m < mark.size(); ++m) a.suits[m] = *suitCard[mark[m]];
-  for (std::size_t k = 0; k < lineCard.size(); ++k) a.lines[k] = *lineCard[k];
-  history_.push_back(std::move(a));
+klondike::model::Undo Klondike::Act(const Move& move) {
+  const State before = model_;
+  const klondike::model::Undo u = Play(move);
+  // An action that changes nothing is not one.
+  if (model_ == before) return u;
+  // The hint remembers every position this game has reached.
+  hint_.Reached(before);
+  hint_.Reached(model_);
+  session_.Recorded({move, u}, move.Name(), model_.CheckClear());
   // The hint and the banner were about the table before this action.
   HideHint();
   hint_.Cancel();
-  SaveGame();
-  return true;
-}
-
-std::vector<std::string> Klondike::actions() const {
-  std::vector<std::string> names;
-  for (const Action& a : history_) names.push_back(a.move.Name());
-  return names;
-}
-
-void Klondike::SaveGame() {
-  if (instant_) return;  // the save being replayed is already kept
-  // The action that clears the table wins the game at once: no save of a finished game is
-  // left for a run that ends during the finish.
-  if (model_.CheckClear()) {
-    SettleWin();
-    return;
-  }
-  shell::SavedGame saved;
-  saved.game = kGame;
-  saved.mode = Global::Mode();
-  saved.deal = deal_;
-  saved.actions = actions();
-  saved.seconds = clock_.seconds();
-  shell::Keeper::SaveGame(saved);
-}
-
-shell::RecordNews Klondike::SettleWin() {
-  if (!settledWin_) {
-    settledWin_ = shell::Keeper::RecordGame(kGame, Global::Mode(), {true, clock_.seconds(), moves()});
-    shell::Keeper::EndGame(kGame, Global::Mode());
-  }
-  return *settledWin_;
+  return u;
 }
 
 bool Klondike::CanUndo() const {
-  if (!ready_ || isMoving || isCleared || won_ || history_.empty()) return false;
+  if (!ready_ || isMoving || isCleared || won_ || session_.moves() == 0) return false;
   if (const engine::GameObject* dialog = modal.get(); dialog && dialog->activeSelf()) return false;
   for (const KlondikeCard* c : world().FindObjectsOfType<KlondikeCard>())
     if (c->isDragging) return false;
@@ -778,158 +676,248 @@ void Klondike::OnPressUndoButton() {
 
 engine::Flow Klondike::TakeBack() {
   const unsigned deal = generation_;
-  Action a = std::move(history_.back());
-  history_.pop_back();
+  const std::optional<Step> step = session_.Undo();
+  if (!step) co_return;
   isMoving = true;
   FinishShakes();
   HideHint();
   hint_.Cancel();
   if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr) banner->Hide();
   if (Audio* audio = Sounds()) audio->playCardMoveSound();
-
-  model_ = a.model;
-  *deckCardBack = a.stock;
-  deckCardFront = a.waste;
-  for (std::size_t m = 0; m < mark.size(); ++m) *suitCard[mark[m]] = a.suits[m];
-  for (std::size_t k = 0; k < lineCard.size(); ++k) *lineCard[k] = a.lines[k];
-  if (engine::GameObject* pile = pileButton.get()) pile->SetActive(!model_.stock().empty());
-  SaveGame();
-
-  engine::GameObject* deckObject = deck.get();
-  engine::GameObject* pile = pileButton.get();
-  const engine::Vec3 stockAt = pile ? pile->position() : deckObject ? deckObject->position() : engine::Vec3{};
-  engine::Tweens& tweens = world().tweens();
-  engine::Tween last;
-
-  // Cards turned from the stock go back into it: the stock keeps no card objects, so what
-  // flies there is the card's picture alone.
-  std::vector<engine::ObjectRef> ghosts;
-  std::vector<engine::ObjectRef> leaving;
-  for (KlondikeCard* c : world().FindObjectsOfType<KlondikeCard>()) {
-    // Only what lies in the stock again: a card the deal made after the action was kept
-    // stays where the deal put it.
-    const std::optional<Card> named = Card::FromName(c->gameObject().name());
-    if (!named || model_.PileOf(*named) != State::kStock) continue;
-    leaving.push_back(c->ref());
-    engine::GameObject& ghost = world().CreateObject("UndoneTurn");
-    ghost.SetPosition(c->gameObject().position());
-    auto& picture = ghost.AddComponent<engine::SpriteRenderer>();
-    picture.sprite = c->front ? c->cardfront : c->cardback;
-    picture.drawMode = engine::SpriteRenderer::DrawMode::Sliced;
-    picture.size = c->size;
-    last = tweens.Move(ghost, {stockAt.x, stockAt.y, ghost.position().z}, 0.1f);
-    ghosts.push_back(ghost.ref());
-  }
-  for (const engine::ObjectRef& o : leaving) world().Destroy(o.get());
-
-  // Every card hangs on its old parent again; a card whose parent flies too goes with it.
-  std::vector<const engine::GameObject*> flying;
-  for (const Rest& r : a.cards) {
-    engine::GameObject* o = FindCard(r.name);
-    if (!o) {
-      // A restacked waste card comes back out of the stock.
-      engine::GameObject* parent = r.parent ? r.parent.get() : deckObject;
-      if (!parent) continue;
-      auto* made = cards::MakeCard<KlondikeCard>(*this, card, r.name, stockAt, *parent, cardback);
-      if (!made) continue;
-      made->Identify();
-      o = &made->gameObject();
-    }
-    if (engine::GameObject* parent = r.parent.get(); parent && o->parent() != parent) o->SetParent(parent);
-    if (KlondikeCard* c = o->GetComponent<KlondikeCard>()) ShowFlags(*c);
-    const bool carried =
-        std::find(flying.begin(), flying.end(), o->parent()) != flying.end() && o->parent() != nullptr;
-    const engine::Vec3 p = o->position();
-    const bool away = std::abs(p.x - r.at.x) > 0.001f || std::abs(p.y - r.at.y) > 0.001f;
-    if (carried || away) flying.push_back(o);
-    if (!carried && away) {
-      last = tweens.Move(*o, {r.at.x, r.at.y, p.z - moveCardZ}, 0.1f);
-      // An action while the cards fly back (a stock turn) finds them at home.
-      undoFlights_.push_back({o->ref(), r.parent, r.at});
-    }
-  }
+  model_.Revert(step->undo);
+  const engine::Tween last = LayOut(true);
   if (last.IsActive()) {
     co_await last;
     if (deal != generation_) co_return;
   }
-  undoFlights_.clear();
-  for (const engine::ObjectRef& g : ghosts) world().Destroy(g.get());
-  for (const Rest& r : a.cards)
-    if (engine::GameObject* o = FindCard(r.name)) o->SetPosition(r.at);
+  LandUndoFlights();
   isMoving = false;
+}
+
+void Klondike::LandUndoFlights() {
+  for (const engine::ObjectRef& g : undoGhosts_) world().Destroy(g.get());
+  undoGhosts_.clear();
+  std::vector<Flight> flights;
+  flights.swap(undoFlights_);
+  for (Flight& f : flights) {
+    if (f.tween.IsActive()) f.tween.Kill(true);
+    if (engine::GameObject* o = f.card.get()) o->SetPosition(f.at);
+  }
+}
+
+std::array<std::optional<Klondike::Rest>, cards::kDeckSize> Klondike::Rests() const {
+  std::array<std::optional<Rest>, cards::kDeckSize> rests;
+  const auto at = [](const engine::ObjectRef& o) { return o ? o->position() : engine::Vec3{}; };
+  const auto rest = [&rests](Card c) -> std::optional<Rest>& {
+    return rests[static_cast<std::size_t>(c.Code())];
+  };
+  // A card moved takes the cards lying on it along.
+  const auto move = [&](Card c, Rest to) {
+    const engine::Vec3 by = to.at - rest(c)->at;
+    for (int code = 0; code < cards::kDeckSize; ++code) {
+      for (int up = rests[static_cast<std::size_t>(code)] ? rests[static_cast<std::size_t>(code)]->onCard
+                                                          : -1;
+           up >= 0; up = rests[static_cast<std::size_t>(up)]->onCard)
+        if (up == c.Code()) {
+          rests[static_cast<std::size_t>(code)]->at = rests[static_cast<std::size_t>(code)]->at + by;
+          break;
+        }
+    }
+    rest(c) = to;
+  };
+  State s = dealt_;
+  for (int k = 0; k < klondike::model::kLines; ++k) {
+    const engine::Vec3 p = at(line[static_cast<std::size_t>(k)]);
+    const auto cardsOf = s.line(k).cards();
+    for (std::size_t d = 0; d < cardsOf.size(); ++d)
+      rest(cardsOf[d]) =
+          Rest{k,
+               -1,
+               {p.x, p.y - lineCardOffsetY * static_cast<float>(d), p.z - cardZ * static_cast<float>(d + 1)}};
+  }
+  const engine::Vec3 p = at(deck);
+  for (const Step& step : session_.steps()) {
+    const Move& m = step.move;
+    if (m.kind == MoveKind::Turn) {
+      const int turns = s.TurnCount();
+      const auto old = s.waste().cards();
+      if (ModelMode() == klondike::model::Mode::Hard)
+        for (std::size_t e = 0; e < std::min<std::size_t>(2, old.size()); ++e)
+          rest(old[e])->at.x = p.x - deckCardX - 2 * deckCardOffsetX;
+      const int before = s.waste().size();
+      s.Apply(m);
+      const auto now = s.waste().cards();
+      for (int i = 0; i < turns; ++i)
+        rest(now[static_cast<std::size_t>(i)]) =
+            Rest{kDeckPile,
+                 -1,
+                 {p.x - deckCardX - deckCardOffsetX * static_cast<float>(i), p.y,
+                  p.z - cardZ * static_cast<float>(before + turns - i)}};
+      continue;
+    }
+    if (m.kind == MoveKind::Restack) {
+      for (const Card c : s.waste().cards()) rest(c).reset();
+      s.Apply(m);
+      continue;
+    }
+    const bool home =
+        m.kind == MoveKind::ToSuit || (m.kind == MoveKind::ToCard && s.place(m.target) == Place::Suit);
+    if (home) {
+      s.Apply(m);
+      const int suitOf = m.card.Suit();
+      const engine::Vec3 slot = at(suit.at(mark[static_cast<std::size_t>(suitOf)]));
+      move(m.card, Rest{klondike::model::kLines + suitOf,
+                        -1,
+                        {slot.x, slot.y, slot.z - cardZ * static_cast<float>(s.foundation(suitOf).size())}});
+    } else if (m.kind == MoveKind::ToLine) {
+      s.Apply(m);
+      const engine::Vec3 slot = at(line[static_cast<std::size_t>(m.line)]);
+      move(m.card, Rest{m.line, -1, {slot.x, slot.y, slot.z - cardZ}});
+    } else if (m.kind == MoveKind::ToCard) {
+      const engine::Vec3 t = rest(m.target)->at;
+      const int k = s.line(s.PileOf(m.target)).size();
+      s.Apply(m);
+      move(m.card,
+           Rest{-1, m.target.Code(), {t.x, t.y - lineCardOffsetY, t.z - cardZ * static_cast<float>(k + 1)}});
+    } else {
+      s.Apply(m);
+    }
+  }
+  return rests;
+}
+
+engine::Tween Klondike::LayOut(bool fly) {
+  LandUndoFlights();
+  // The lists, as the model holds them.
+  const auto names = [](std::span<const Card> pile, CardList& into) {
+    into.clear();
+    for (const Card c : pile) into.push_back(c.Name());
+  };
+  for (int k = 0; k < klondike::model::kLines; ++k)
+    names(model_.line(k).cards(), *lineCard[static_cast<std::size_t>(k)]);
+  for (int m = 0; m < klondike::model::kSuits; ++m)
+    names(model_.foundation(m).cards(), *suitCard[mark[static_cast<std::size_t>(m)]]);
+  names(model_.waste().cards(), deckCardFront);
+  names(model_.stock().cards(), *deckCardBack);
+  if (engine::GameObject* pile = pileButton.get()) pile->SetActive(!model_.stock().empty());
+
+  const std::array<std::optional<Rest>, cards::kDeckSize> rests = Rests();
+  engine::GameObject* pile = pileButton.get();
+  engine::GameObject* deckObject = deck.get();
+  const engine::Vec3 stockAt = pile ? pile->position() : deckObject ? deckObject->position() : engine::Vec3{};
+  engine::Tweens& tweens = world().tweens();
+  engine::Tween last;
+  // Cards that lie in the stock again keep no objects: what flies there is the card's picture.
+  for (KlondikeCard* c : world().FindObjectsOfType<KlondikeCard>()) {
+    const std::optional<Card> named = Card::FromName(c->gameObject().name());
+    if (named && rests[static_cast<std::size_t>(named->Code())]) continue;
+    if (fly) {
+      engine::GameObject& ghost = world().CreateObject("UndoneTurn");
+      ghost.SetPosition(c->gameObject().position());
+      auto& picture = ghost.AddComponent<engine::SpriteRenderer>();
+      picture.sprite = c->front ? c->cardfront : c->cardback;
+      picture.drawMode = engine::SpriteRenderer::DrawMode::Sliced;
+      picture.size = c->size;
+      last = tweens.Move(ghost, {stockAt.x, stockAt.y, ghost.position().z}, 0.1f);
+      undoGhosts_.push_back(ghost.ref());
+    }
+    world().Destroy(&c->gameObject());
+  }
+  // Parents before the cards on them: lines from the deepest card, the foundations, the waste
+  // from its bottom.
+  std::vector<Card> order;
+  for (int k = 0; k < klondike::model::kLines; ++k)
+    for (const Card c : model_.line(k).cards()) order.push_back(c);
+  for (int m = 0; m < klondike::model::kSuits; ++m)
+    for (const Card c : model_.foundation(m).cards()) order.push_back(c);
+  const auto waste = model_.waste().cards();
+  for (auto it = waste.rbegin(); it != waste.rend(); ++it) order.push_back(*it);
+  std::vector<const engine::GameObject*> flying;
+  for (const Card c : order) {
+    const Rest& r = *rests[static_cast<std::size_t>(c.Code())];
+    engine::GameObject* parent =
+        r.onCard >= 0                      ? FindCard(Card::FromCode(r.onCard).Name())
+        : r.pile < klondike::model::kLines ? line[static_cast<std::size_t>(r.pile)].get()
+        : r.pile == kDeckPile
+            ? deckObject
+            : suit.at(mark[static_cast<std::size_t>(r.pile - klondike::model::kLines)]).get();
+    if (!parent) continue;
+    engine::GameObject* o = FindCard(c.Name());
+    if (!o) {
+      auto* made =
+          cards::MakeCard<KlondikeCard>(*this, card, c.Name(), fly ? stockAt : r.at, *parent, cardback);
+      if (!made) continue;
+      made->Identify();
+      o = &made->gameObject();
+    }
+    if (o->parent() != parent) o->SetParent(parent);
+    if (KlondikeCard* kc = o->GetComponent<KlondikeCard>()) ShowFlags(*kc);
+    const engine::Vec3 from = o->position();
+    const bool carried = std::find(flying.begin(), flying.end(), o->parent()) != flying.end();
+    const bool away = std::abs(from.x - r.at.x) > 0.001f || std::abs(from.y - r.at.y) > 0.001f ||
+                      std::abs(from.z - r.at.z) > 0.0001f;
+    if (!fly || !away) {
+      if (!carried) o->SetPosition(r.at);
+      if (carried) flying.push_back(o);
+      continue;
+    }
+    flying.push_back(o);
+    if (carried) continue;
+    last = tweens.Move(*o, {r.at.x, r.at.y, std::min(from.z, r.at.z) - moveCardZ}, 0.1f);
+    undoFlights_.push_back({o->ref(), r.at, last});
+  }
+  // A card carried by one that flies lands with it, where the model puts it.
+  for (const engine::GameObject* o : flying) {
+    const std::optional<Card> c = Card::FromName(o->name());
+    if (c && std::none_of(undoFlights_.begin(), undoFlights_.end(),
+                          [o](const Flight& f) { return f.card.get() == o; }))
+      undoFlights_.push_back({o->ref(), rests[static_cast<std::size_t>(c->Code())]->at, {}});
+  }
+  RefreshControls();
+  return last;
 }
 
 // --- saved games ---
 
-bool Klondike::Resume(const shell::SavedGame& saved) {
-  std::string why;
-  if (saved.deal == 0) why = "it has no deal number";
-  if (why.empty()) {
-    instant_ = true;
-    replayDeal_ = saved.deal;
-    PlayCards();
-    if (isMoving) why = "its deal did not lay out";
-    for (std::size_t i = 0; why.empty() && i < saved.actions.size(); ++i) {
-      const std::optional<Move> move = Move::Parse(saved.actions[i]);
-      if (!move) why = "action " + std::to_string(i + 1) + " '" + saved.actions[i] + "' is no move";
-      else if (!Replay(*move))
-        why = "action " + std::to_string(i + 1) + " '" + saved.actions[i] + "' is not allowed there";
+bool Klondike::Resume() {
+  const auto deal = [this](std::uint64_t number) {
+    GenerateDeck(number);
+    const std::optional<std::vector<Card>> shuffled = klondike::model::CardsFromNames(*deckCard);
+    if (!shuffled) return false;
+    model_ = dealt_ = State::Deal(*shuffled, ModelMode());
+    deckCardBack = deckCard;
+    return true;
+  };
+  const auto play = [this](const std::string& action) -> std::optional<Step> {
+    std::optional<Move> move = Move::Parse(action);
+    if (!move || move->kind == MoveKind::FlyHome) return std::nullopt;
+    std::vector<Move> legal;
+    model_.LegalMoves(legal);
+    // A tap sends a card home as "suit"; the rules list the same move onto the foundation's top.
+    if (std::find(legal.begin(), legal.end(), *move) == legal.end()) {
+      const klondike::model::Foundation& f = model_.foundation(move->card.Suit());
+      if (move->kind != MoveKind::ToSuit || move->card.Rank() == 1 || f.empty() ||
+          std::find(legal.begin(), legal.end(), Move::ToCard(move->card, f.back())) == legal.end())
+        return std::nullopt;
     }
-    instant_ = false;
-  }
-  if (!why.empty()) {
-    shell::Keeper::SetAsideGame(kGame, Global::Mode(), why);
+    hint_.Reached(model_);
+    const klondike::model::Undo undo = model_.Apply(*move);
+    hint_.Reached(model_);
+    return Step{*move, undo};
+  };
+  if (!session_.Resume(deal, play, [this] { return model_.CheckClear(); })) {
     Clear();
     return false;
   }
-  clock_.Set(saved.seconds);
-  // A game won by its last action finishes as any win does.
+  LayOut(false);
   return true;
 }
 
-bool Klondike::Replay(const Move& move) {
-  std::vector<Move> legal;
-  model_.LegalMoves(legal);
-  bool allowed = std::find(legal.begin(), legal.end(), move) != legal.end();
-  // A tap sends a card home as "suit"; the rules list the same move onto the foundation's top.
-  if (!allowed && move.kind == MoveKind::ToSuit && move.card.Rank() > 1) {
-    const klondike::model::Foundation& f = model_.foundation(move.card.Suit());
-    allowed =
-        !f.empty() && std::find(legal.begin(), legal.end(), Move::ToCard(move.card, f.back())) != legal.end();
-  }
-  if (!allowed || move.kind == MoveKind::FlyHome) return false;
-  State expected = model_;
-  expected.Apply(move);
-  engine::GameObject* moving =
-      move.kind == MoveKind::Turn || move.kind == MoveKind::Restack ? nullptr : FindCard(move.card.Name());
-  switch (move.kind) {
-    case MoveKind::Turn:
-      DealFromPile();
-      break;
-    case MoveKind::Restack:
-      OnPressRestackButton();
-      break;
-    case MoveKind::ToSuit:
-      if (!moving) return false;
-      MoveToSuit(*moving);
-      break;
-    case MoveKind::ToLine:
-      if (!moving) return false;
-      MoveToLine(*moving, move.line);
-      break;
-    case MoveKind::ToCard: {
-      engine::GameObject* onto = FindCard(move.target.Name());
-      if (!moving || !onto) return false;
-      MoveToCard(*moving, *onto);
-      break;
-    }
-    case MoveKind::FlyHome:
-      return false;
-  }
-  return model_ == expected;
-}
+Audio* Klondike::Sounds() const { return Sound(); }
 
-Audio* Klondike::Sounds() const { return instant_ ? nullptr : Sound(); }
+void Klondike::OnDestroy() {
+  if (ready_) session_.Leave();
+}
 
 // --- hint ---
 
@@ -949,10 +937,13 @@ void Klondike::ShowAnswer() {
   if (!hint_.answer()) return;
   const klondike::model::HintSearch::Answer answer = *hint_.answer();
   if (answer.move) ShowHint(*answer.move);
-  if (!answer.lost) return;
-  if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr)
-    banner->ShowNoWinLeft(
-        !history_.empty(), [this] { OnPressUndoButton(); }, [this] { OnPressRestartBottomButton(); });
+  if (!answer.lost && !answer.circles) return;
+  auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr;
+  if (!banner) return;
+  const auto undo = [this] { OnPressUndoButton(); };
+  const auto restart = [this] { OnPressRestartBottomButton(); };
+  if (answer.lost) banner->ShowNoWinLeft(session_.moves() > 0, undo, restart);
+  else banner->ShowOnlyWaysBack(session_.moves() > 0, undo, restart);
 }
 
 void Klondike::HideHint() {
@@ -1048,10 +1039,7 @@ void Klondike::HideDrag() {
 void Klondike::Update() {
   if (!ready_) return;
   ShowKeys();
-  const double now = world().time();
-  clock_.HoldIf(cards::PlayClock::Pause::Hidden, !engine::Application::onScreen());
-  clock_.Advance(now - lastTime_);
-  lastTime_ = now;
+  session_.Update(world().time(), engine::Application::onScreen());
   if (hint_.busy() && !(hint_.state() == model_)) hint_.Cancel();
   if (hint_.busy() && hint_.Step()) ShowAnswer();
   if (hintLit_ && world().time() >= hintUntil_) HideHint();
@@ -1068,8 +1056,8 @@ void Klondike::RefreshControls() {
         text->text = std::to_string(model_.stock().size());
   if (engine::GameObject* row = status_.get())
     if (auto* status = row->GetComponent<cards::TableStatus>()) {
-      status->Show(moves(), clock_.seconds());
-      status->ShowDeal(deal_);
+      status->Show(moves(), session_.seconds());
+      status->ShowDeal(session_.dealNumber());
     }
 }
 
@@ -1092,12 +1080,7 @@ void Klondike::Dump(engine::StateDump& d) {
   // What the player sees beside the piles, apart from them: scripts that compare piles see
   // the same piles as before.
   auto& play = d.Member("klondikePlay");
-  std::string dealText = std::to_string(deal_);
-  play.Field("dealNumber", dealText);
-  int moveCount = moves();
-  play.Field("moves", moveCount);
-  auto seconds = static_cast<float>(clock_.seconds());
-  play.Field("seconds", seconds);
+  session_.Dump(play);
   bool undo = CanUndo(), hint = hintShown();
   play.Field("undoAvailable", undo);
   play.Field("hintShown", hint);

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "cards/KeyCursor.h"
-#include "cards/PlayClock.h"
+#include "cards/Session.h"
 #include "klondike/model/KlondikeHint.h"
 #include "klondike/model/KlondikeModel.h"
 #include "shell/Keeper.h"
@@ -30,6 +30,7 @@
 #include "platform/Flow.h"
 #include "platform/Keys.h"
 #include "platform/Object.h"
+#include "platform/Tween.h"
 
 class Audio;
 class KlondikeCard;
@@ -49,6 +50,8 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
 
   void Start() override;
   void Update() override;
+  // A game left in progress keeps its time played.
+  void OnDestroy() override;
   void Dump(engine::StateDump& d) override;
 
   // Keys: Ctrl+Z undo, H hint, N or F2 a new deal; the arrows move the cursor, Enter or
@@ -106,12 +109,13 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
   std::vector<cards::KeyCursor::Spot> KeySpots() const;
   // Moves counted: one per player action (a move, a stock turn, a restack); an undo takes one
   // back. They are the actions the save holds.
-  int moves() const { return static_cast<int>(history_.size()); }
-  std::vector<std::string> actions() const;
-  std::uint64_t dealNumber() const { return deal_; }
-  double secondsPlayed() const { return clock_.seconds(); }
+  int moves() const { return session_.moves(); }
+  const std::vector<std::string>& actions() const { return session_.actions(); }
+  std::uint64_t dealNumber() const { return session_.dealNumber(); }
+  double secondsPlayed() const { return session_.seconds(); }
   bool hintShown() const;
   bool hintSearching() const { return hint_.busy(); }
+  const klondike::model::HintSearch& hint() const { return hint_; }
 
   // Read access for the card component, the state dump and tests.
   const CardList& stock() const { return *deckCardBack; }
@@ -126,43 +130,48 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
   engine::GameObject* FindCard(const std::string& name) const;
 
  private:
-  // A card's place at rest: the parent it hangs on and its world position.
+  // One player action as undo takes it back.
+  struct Step {
+    klondike::model::Move move;
+    klondike::model::Undo undo;
+  };
+  // Where a card rests: on a pile's slot (a line 0..6, a foundation 7..10, the waste) or on
+  // the card it was put on, at a world position.
+  static constexpr int kDeckPile = klondike::model::State::kWaste;
   struct Rest {
-    std::string name;
-    engine::ObjectRef parent;
+    int pile = -1;
+    int onCard = -1;  // a card's code, or -1
     engine::Vec3 at;
   };
-  // One player action as undo takes it back: the game before it, lists and cards.
-  struct Action {
-    klondike::model::Move move;
-    klondike::model::State model;
-    CardList stock, waste;
-    std::array<CardList, 4> suits;
-    std::array<CardList, 7> lines;
-    std::vector<Rest> cards;
+  // A card flying back where an undo put it.
+  struct Flight {
+    engine::ObjectRef card;
+    engine::Vec3 at;
+    engine::Tween tween;
   };
 
-  void GenerateDeck();
-  // Keeps what undo needs before a player's action changes the game, and saves the game
-  // with it; an action that changes nothing is not one. False for such a one.
-  bool Record(const klondike::model::Move& move);
-  // Every card object's place at rest, parents before the cards on them: a dragged card's
-  // start, a shaking card's home, a flying card's landing (or start, while its move has not
-  // reached the model).
-  std::vector<Rest> Rests() const;
+  void GenerateDeck(std::uint64_t dealNumber);
+  // A player's action: the model plays it and the game keeps it, in the order the player
+  // acts, whatever still flies. An action that changes nothing is not one.
+  klondike::model::Undo Act(const klondike::model::Move& move);
+  // Takes the last action back: the model reverts it and the table is laid out anew, the
+  // cards flying home.
   engine::Flow TakeBack();
-  void SaveGame();
-  // Counts the won game and ends its save, once per deal; what it beat.
-  shell::RecordNews SettleWin();
-  // Deals the saved number and replays the saved actions at once; false (the save set aside,
-  // the table empty again) when an action is one the rules refuse.
-  bool Resume(const shell::SavedGame& saved);
-  bool Replay(const klondike::model::Move& move);
+  // Where every card on the table rests after the deal and the actions kept: the places the
+  // moves give them, worked out from the model alone.
+  std::array<std::optional<Rest>, cards::kDeckSize> Rests() const;
+  // Writes the lists from the model and sends every card object to its rest, flying or at
+  // once; the tween the last flight ends with.
+  engine::Tween LayOut(bool fly);
+  // A player's action does not wait for the cards an undo sends back: they land at once.
+  void LandUndoFlights();
+  // Deals the kept game's number and plays its actions on the model, then lays the table out
+  // at once; false (the table empty again) when there is none or it was set aside.
+  bool Resume();
   // Empties the table: lists, model, cards, history; every flow of the old game ends.
   void Clear();
   // The game ends and its statistics count it: a win, or a game given up after an action.
   void EndGame(bool won);
-  // The sound player, silent while a save is replayed.
   Audio* Sounds() const;
   // Lights the hint's answer, and says so when the game is lost.
   void ShowAnswer();
@@ -221,8 +230,9 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
   std::array<CardList*, 7> lineCard{};
   CardList lineCard0, lineCard1, lineCard2, lineCard3, lineCard4, lineCard5, lineCard6;
 
-  // The game as plain values, played move for move with the lists.
+  // The game as plain values, played move for move with the lists, and as it was dealt.
   klondike::model::State model_;
+  klondike::model::State dealt_;
 
   // Set once the scene start found everything the table needs.
   bool ready_ = false;
@@ -231,22 +241,11 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
   // This deal's game is won: the stock and the waste take no more presses. Unlike
   // `isCleared`, which lasts until the next deal ends, it ends when the next deal begins.
   bool won_ = false;
-  std::optional<shell::RecordNews> settledWin_;  // the won game, counted
 
-  // The deal's number; the next restart deals this one again when set.
-  std::uint64_t deal_ = 0;
-  std::optional<std::uint64_t> replayDeal_;
-  std::vector<Action> history_;
-  // A saved game is being replayed: no deal animation, no flights, no sound.
-  bool instant_ = false;
-  // The card of the move in flight and where it will rest.
-  struct Flight {
-    engine::ObjectRef card, parent;
-    engine::Vec3 at;
-  } flight_;
+  // The game as the player made it: the deal, the actions, the clock, the win.
+  cards::Session<Step> session_{"Klondike"};
   std::vector<Flight> undoFlights_;
-  cards::PlayClock clock_;
-  double lastTime_ = 0;
+  std::vector<engine::ObjectRef> undoGhosts_;
   klondike::model::HintSearch hint_;
   double hintUntil_ = -1;
   bool hintLit_ = false;

@@ -82,15 +82,20 @@ bool MakeFolders(const fs::path& folder, std::string& why) {
     made /= part;
     if (::mkdir(made.c_str(), 0700) == 0) {
       ::chmod(made.c_str(), 0700);
-    } else if (errno != EEXIST) {
-      why = SystemError();
+      continue;
+    }
+    // Not made: fine when a folder is there already (some systems say so with another error
+    // than EEXIST, for "/" say).
+    const std::string error = SystemError();
+    struct stat seen {};
+    if (::stat(made.c_str(), &seen) != 0) {
+      why = error;
       return false;
     }
-  }
-  struct stat seen {};
-  if (::stat(folder.c_str(), &seen) != 0 || !S_ISDIR(seen.st_mode)) {
-    why = "it is not a folder";
-    return false;
+    if (!S_ISDIR(seen.st_mode)) {
+      why = made.string() + " is not a folder";
+      return false;
+    }
   }
   return true;
 }

@@ -127,12 +127,8 @@ void Pyramid::Start() {
   else Log(*this, "the scene has no Banner; the table does not say when the game is lost");
 
   ready_ = true;
-  if (const std::optional<shell::SavedGame> saved = shell::Keeper::LoadGame(kGame, Global::Mode())) {
-    std::string why;
-    if (Resume(*saved, why)) return;
-    ClearTable();
-    shell::Keeper::SetAsideGame(kGame, Global::Mode(), why);
-  }
+  if (Resume()) return;
+  ClearTable();
   PlayCards();
 }
 
@@ -145,25 +141,20 @@ engine::GameObject* Pyramid::FindCard(const std::string& name) const {
 engine::Flow Pyramid::PlayCards() {
   if (!ready_) co_return;
   const unsigned deal = generation_;
-  history_.clear();
-  clock_.Reset();
   won_ = false;
-  settledWin_.reset();
   HideHint();
   HideBanner();
-  deal_ = replayDeal_ ? *replayDeal_ : shell::Keeper::NextDealNumber(kGame, Global::Mode());
-  replayDeal_.reset();
-  GenerateDeck();
+  GenerateDeck(session_.NewDeal());
   co_await DealCard();
   if (deal != generation_) co_return;
-  clock_.Release(cards::PlayClock::Pause::Dealing);
+  session_.Dealt();
   if (!model_.RestackShown())
     if (engine::GameObject* restack = restackButton.get()) restack->SetActive(false);
 }
 
-void Pyramid::GenerateDeck() {
+void Pyramid::GenerateDeck(std::uint64_t dealNumber) {
   deckCard = std::make_shared<CardList>(
-      cards::ShuffledDeck(mark, number, deal_, [this](const std::string& line) { Log(*this, line); }));
+      cards::ShuffledDeck(mark, number, dealNumber, [this](const std::string& line) { Log(*this, line); }));
 }
 
 bool Pyramid::DealLists() {
@@ -411,12 +402,11 @@ void Pyramid::UncoverCards() {
 engine::Flow Pyramid::CheckClear() {
   if (!ready_ || !model_.Cleared() || won_) co_return;
   won_ = true;
-  clock_.Hold(cards::PlayClock::Pause::Won);
   HideHint();
   HideBanner();
-  const shell::RecordNews news = SettleWin();
+  const shell::RecordNews news = session_.Won();
   if (Audio* audio = Sound()) audio->playGameClearSound();
-  const cards::ClearReport report{moves(), clock_.seconds(), news.bestTime, news.fewestMoves,
+  const cards::ClearReport report{moves(), session_.seconds(), news.bestTime, news.fewestMoves,
                                   news.bestStreak};
   if (const auto popUp = cards::PopUpClearDialog(*this, modal, report)) co_await *popUp;
 }
@@ -428,15 +418,15 @@ void Pyramid::OnPressRestartButton() {
 
 void Pyramid::AskRestart() {
   // The ad covers the table: its time is not played.
-  clock_.Hold(cards::PlayClock::Pause::Interstitial);
+  session_.clock().Hold(cards::PlayClock::Pause::Interstitial);
   cards::RestartAfterInterstitial(*this, [this] { Restart(); });
 }
 
 void Pyramid::OnPressReplayDealButton() {
-  if (!ready_ || !deal_) return;
+  if (!ready_) return;
   if (engine::GameObject* dialog = modal.get()) dialog->SetActive(false);
   if (Audio* audio = Sound()) audio->playButtonSound();
-  replayDeal_ = deal_;
+  session_.ReplayDeal();
   AskRestart();
 }
 
@@ -448,9 +438,7 @@ void Pyramid::OnPressRestartModalButton() {
 void Pyramid::Restart() {
   if (!ready_) return;
   // A game left after at least one action counts as given up; a won one is counted already.
-  if (!won_ && !history_.empty())
-    shell::Keeper::RecordGame(kGame, Global::Mode(), {false, clock_.seconds(), moves()});
-  shell::Keeper::EndGame(kGame, Global::Mode());
+  session_.GiveUp();
   // Every flow of the old game ends at its next step without touching the new one.
   ++generation_;
   dealing_ = false;
@@ -471,7 +459,6 @@ void Pyramid::ClearTable() {
   // An empty table until a deal fills it.
   model_ = rules::State{};
   model_.roundTimes = roundTimes;
-  history_.clear();
   undoFlights_.clear();
   hint_.Cancel();
   checkOver_ = false;
@@ -480,69 +467,31 @@ void Pyramid::ClearTable() {
 // --- what the player keeps: the actions, the save, the resume ---
 
 void Pyramid::Recorded(const rules::Move& m) {
-  history_.push_back(m);
+  session_.Recorded(m, m.Text(), model_.Cleared());
   HideHint();
   HideBanner();
   hint_.Cancel();
   checkOver_ = true;
-  Save();
-}
-
-void Pyramid::Save() {
-  // The action that clears the pyramid wins the game at once: no save of a finished game is
-  // left for a run that ends before the dialog.
-  if (model_.Cleared()) {
-    SettleWin();
-    return;
-  }
-  shell::SavedGame saved;
-  saved.game = kGame;
-  saved.mode = Global::Mode();
-  saved.deal = deal_;
-  for (const rules::Move& m : history_) saved.actions.push_back(m.Text());
-  saved.seconds = clock_.seconds();
-  shell::Keeper::SaveGame(saved);
-}
-
-shell::RecordNews Pyramid::SettleWin() {
-  if (!settledWin_) {
-    shell::Keeper::EndGame(kGame, Global::Mode());
-    settledWin_ = shell::Keeper::RecordGame(kGame, Global::Mode(), {true, clock_.seconds(), moves()});
-  }
-  return *settledWin_;
 }
 
 void Pyramid::OnDestroy() {
-  // Leaving the table keeps the time played up to this moment.
-  if (ready_ && !won_ && !history_.empty()) Save();
+  if (ready_) session_.Leave();
 }
 
-bool Pyramid::Resume(const shell::SavedGame& saved, std::string& why) {
-  deal_ = saved.deal;
-  GenerateDeck();
-  if (!DealLists()) {
-    why = "deal " + std::to_string(saved.deal) + " gives no game";
-    return false;
-  }
-  std::vector<rules::Move> played;
-  for (const std::string& action : saved.actions) {
+bool Pyramid::Resume() {
+  const auto deal = [this](std::uint64_t number) {
+    GenerateDeck(number);
+    return DealLists();
+  };
+  const auto play = [this](const std::string& action) -> std::optional<rules::Move> {
     const std::optional<rules::Move> m = rules::ParseMove(model_, action);
-    if (!m) {
-      why = "action " + std::to_string(played.size() + 1) + " '" + action + "' is refused by the rules";
-      return false;
-    }
+    if (!m) return std::nullopt;
     model_.Apply(*m);
     model_.selected.reset();
-    played.push_back(*m);
-  }
-  if (model_.Cleared()) {
-    why = "its actions clear the pyramid: the game was over";
-    return false;
-  }
-  history_ = std::move(played);
+    return m;
+  };
+  if (!session_.Resume(deal, play, [this] { return model_.Cleared(); })) return false;
   ShowRules(false);
-  clock_.Set(saved.seconds);
-  clock_.Release(cards::PlayClock::Pause::Dealing);
   checkOver_ = true;
   return true;
 }
@@ -661,14 +610,14 @@ bool Pyramid::flying() const {
 
 bool Pyramid::CanUndo() const {
   const engine::GameObject* dialog = modal.get();
-  return ready_ && !dealing_ && !won_ && !flying() && !history_.empty() && !(dialog && dialog->activeSelf());
+  return ready_ && !dealing_ && !won_ && !flying() && session_.moves() > 0 &&
+         !(dialog && dialog->activeSelf());
 }
 
 void Pyramid::OnPressUndoButton() {
   if (!CanUndo()) return;
   // An undo takes one move back: the counter is the length of what is left.
-  const rules::Move m = history_.back();
-  history_.pop_back();
+  const rules::Move m = *session_.Undo();
   HideHint();
   HideBanner();
   hint_.Cancel();
@@ -683,7 +632,6 @@ void Pyramid::OnPressUndoButton() {
   if (Audio* audio = Sound()) audio->playCardMoveSound();
   undoFlights_.clear();
   ShowRules(true);
-  Save();
 }
 
 // --- hint ---
@@ -708,7 +656,7 @@ void Pyramid::ShowAnswer() {
   if (answer.lost) {
     if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr)
       banner->ShowNoWinLeft(
-          !history_.empty(), [this] { OnPressUndoButton(); }, [this] { OnPressRestartButton(); });
+          session_.moves() > 0, [this] { OnPressUndoButton(); }, [this] { OnPressRestartButton(); });
     return;
   }
   if (answer.move) LightHint(HintNames(*answer.move));
@@ -780,8 +728,8 @@ void Pyramid::HideBanner() {
 
 void Pyramid::ShowCounters() {
   if (auto* row = status_ ? status_->GetComponent<cards::TableStatus>() : nullptr) {
-    row->Show(moves(), clock_.seconds());
-    row->ShowDeal(deal_);
+    row->Show(moves(), session_.seconds());
+    row->ShowDeal(session_.dealNumber());
   }
   SetText(stockCount.get(), model_.stock.empty() ? std::string() : std::to_string(model_.stock.size()));
   if (engine::GameObject* passes = passesLeft.get()) {
@@ -797,10 +745,8 @@ void Pyramid::ShowCounters() {
 
 void Pyramid::Update() {
   const double now = world().time();
-  clock_.HoldIf(cards::PlayClock::Pause::Hidden, !engine::Application::onScreen());
-  if (lastTime_ >= 0) clock_.Advance(now - lastTime_);
-  lastTime_ = now;
   if (!ready_) return;
+  session_.Update(now, engine::Application::onScreen());
   if (!flying()) undoFlights_.clear();
   if (hint_.busy() && hint_.Step()) ShowAnswer();
   if (hintUntil_ > 0 && now >= hintUntil_) HideHint();
@@ -830,9 +776,7 @@ void Pyramid::Dump(engine::StateDump& d) {
   f.Field("secondSelectCard", secondSelectCard);
   // The game in play beside the piles: what the player keeps and what the table answers.
   auto& play = d.Member("pyramidPlay");
-  play.Value("dealNumber", std::to_string(deal_));
-  play.Value("moves", moves());
-  play.Value("seconds", static_cast<float>(clock_.seconds()));
+  session_.Dump(play);
   play.Value("undoAvailable", CanUndo());
   CardList hint = hinted_;
   play.Field("hintShown", hint);

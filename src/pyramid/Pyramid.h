@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "cards/KeyCursor.h"
-#include "cards/PlayClock.h"
+#include "cards/Session.h"
 #include "platform/Flow.h"
 #include "platform/Keys.h"
 #include "platform/Object.h"
@@ -109,9 +109,9 @@ class Pyramid : public engine::ComponentOf<Pyramid>, public engine::IKeyHandler 
   // round counters and the cards' flags show.
   const pyramid::model::State& model() const { return model_; }
   // One per player action: a removal, a turn, a restack; an undo takes one back.
-  int moves() const { return static_cast<int>(history_.size()); }
-  double seconds() const { return clock_.seconds(); }
-  std::uint64_t dealNumber() const { return deal_; }
+  int moves() const { return session_.moves(); }
+  double seconds() const { return session_.seconds(); }
+  std::uint64_t dealNumber() const { return session_.dealNumber(); }
   // What the hint lights now ("SA", "TurnButton"), empty when it lights nothing.
   const std::vector<std::string>& hinted() const { return hinted_; }
   // Cards are flying: to the waste, or back where an undo puts them.
@@ -120,7 +120,7 @@ class Pyramid : public engine::ComponentOf<Pyramid>, public engine::IKeyHandler 
  private:
   friend class PyramidCard;  // carries out a tap's move on the selection
 
-  void GenerateDeck();
+  void GenerateDeck(std::uint64_t dealNumber);
   engine::Task<> DealCard();
   engine::Flow TurnDeckCard();
   // What the rules make of a tap on the named card; none when it does nothing.
@@ -141,15 +141,12 @@ class Pyramid : public engine::ComponentOf<Pyramid>, public engine::IKeyHandler 
   void ClearTable();
   // Deals the shuffled deck into the rows and the stock, lists and rules alike.
   bool DealLists();
-  // Deals a saved game's number and replays its actions at once, silently; false, with why,
-  // when the rules refuse one.
-  bool Resume(const shell::SavedGame& saved, std::string& why);
+  // Deals the kept game's number and plays its actions on the rules at once, then lays the
+  // table out; false when there is none or it was set aside.
+  bool Resume();
 
   // A player action was made: it is kept for undo and in the save.
   void Recorded(const pyramid::model::Move& m);
-  void Save();
-  // Counts the won game and ends its save, once per deal; what it beat.
-  shell::RecordNews SettleWin();
   // Lays the lists and the card objects out as the rules' state holds them. With `fly`, cards
   // that come back fly to their places over 0.1 s.
   void ShowRules(bool fly);
@@ -210,14 +207,9 @@ class Pyramid : public engine::ComponentOf<Pyramid>, public engine::IKeyHandler 
   // Cards flying back where an undo put them.
   std::vector<engine::Tween> undoFlights_;
 
-  // The player's actions since the deal, oldest first.
-  std::vector<pyramid::model::Move> history_;
-  std::uint64_t deal_ = 0;
-  std::optional<std::uint64_t> replayDeal_;  // the next deal is this number again
-  cards::PlayClock clock_;
-  double lastTime_ = -1;
+  // The game as the player made it: the deal, the actions, the clock, the win.
+  cards::Session<pyramid::model::Move> session_{"Pyramid"};
   bool won_ = false;
-  std::optional<shell::RecordNews> settledWin_;  // the won game, counted
   bool checkOver_ = false;
 
   // The hint's search, stepped once a frame until it answers.

@@ -46,7 +46,7 @@ TEST_F(TableUi, TheStatusRowShowsMovesTimeAndDeal) {
   EXPECT_EQ(status().timeText(), "3:07");
   EXPECT_EQ(status().dealText(), "Deal 1234567");
   status().ShowDeal(0);
-  EXPECT_EQ(status().dealText(), "");
+  EXPECT_EQ(status().dealText(), "Deal 0") << "a deal like any other";
 }
 
 TEST_F(TableUi, ABannerButtonRunsItsChoiceOnceAndHidesIt) {

@@ -1,6 +1,8 @@
 // The hint through the pointer: it lights a move the rules allow, from the solver's line when
 // the game can be won, answers at once along that line, and says so in a banner when no win
 // is left; and the simple rules it falls back on.
+#include <set>
+
 #include "KlondikeTable.h"
 #include "cards/Banner.h"
 #include "klondike/KlondikeModelCards.h"
@@ -28,6 +30,36 @@ int FramesToHint(Table& t, int frames = 200) {
   return -1;
 }
 
+// Plays a hinted move as a player would, through the pointer; false for a move it cannot make.
+bool Play(Table& t, const Move& m) {
+  using klondike::model::MoveKind;
+  const std::string suit(cards::kSuitNames[static_cast<std::size_t>(m.card.Suit())]);
+  const Names& home = t.table()->foundation(suit);
+  switch (m.kind) {
+    case MoveKind::Turn:
+      return t.Press("Deck/PileButton");
+    case MoveKind::Restack:
+      return t.Press("Deck/RestackButton");
+    case MoveKind::ToSuit:
+      return t.Drag(m.card.Name(), home.empty() ? "Suit/Suit" + suit : home.back());
+    case MoveKind::ToLine:
+      return t.Drag(m.card.Name(), "Line/Line" + std::to_string(m.line));
+    case MoveKind::ToCard:
+      return t.Drag(m.card.Name(), m.target.Name());
+    case MoveKind::FlyHome:
+      return false;
+  }
+  return false;
+}
+
+// Presses the hint and waits for its answer.
+const HintSearch::Answer* AskHint(Table& t) {
+  if (!t.Press("HintButton")) return nullptr;
+  for (int i = 0; i < 600 && t.table()->hint().busy(); ++i) t.Frame();
+  const auto& answer = t.table()->hint().answer();
+  return answer ? &*answer : nullptr;
+}
+
 }  // namespace
 
 TEST(KlondikeHint, LightsTheSolversMoveAndAnswersAtOnceAlongItsLine) {
@@ -52,15 +84,7 @@ TEST(KlondikeHint, LightsTheSolversMoveAndAnswersAtOnceAlongItsLine) {
     const int frames = FramesToHint(t);
     ASSERT_GE(frames, 0);
     if (i > 0) { EXPECT_LE(frames, 1) << "along the known line"; }
-    // Play the hinted move as a player would.
-    using klondike::model::MoveKind;
-    const std::string m1(cards::kSuitNames[static_cast<std::size_t>(m.card.Suit())]);
-    const Names& home = k.foundation(m1);
-    if (m.kind == MoveKind::Turn) ASSERT_TRUE(t.Press("Deck/PileButton"));
-    else if (m.kind == MoveKind::ToSuit)
-      ASSERT_TRUE(t.Drag(m.card.Name(), home.empty() ? "Suit/Suit" + m1 : home.back()));
-    else if (m.kind == MoveKind::ToCard) ASSERT_TRUE(t.Drag(m.card.Name(), m.target.Name()));
-    else break;
+    ASSERT_TRUE(Play(t, m));
     EXPECT_FALSE(k.hintShown()) << "an action puts the hint out";
     t.Settle();
   }
@@ -145,4 +169,70 @@ TEST(KlondikeHint, FallsBackOnMovesThatFreeCards) {
        Move::Turn()},
   };
   for (const Case& c : cases) EXPECT_EQ(HintSearch::Fallback(c.state), c.expected) << c.what;
+}
+
+// Deals where hints searched afresh at every position (here: the game closed and opened again
+// after each hinted move) used to send the player round in a circle: a run moved back and
+// forth between two lines, or the stock turned round for ever. Each hinted move must reach a
+// position the game has not been in; the hint may instead say that only ways back are left.
+TEST(KlondikeHint, NeverLeadsBackToAPositionTheGameHasBeenIn) {
+  struct Case {
+    Global::eMode mode;
+    std::uint64_t seed;
+  };
+  const Case cases[] = {{Global::eMode::EASY, 5},
+                        {Global::eMode::HARD, 13},
+                        {Global::eMode::HARD, 5},
+                        {Global::eMode::HARD, 11}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.mode == Global::eMode::EASY ? "easy " : "hard ") + std::to_string(c.seed));
+    Table t(c.mode);
+    engine::Application::SetSeed(c.seed);
+    t.Open();
+    engine::Application::ClearSeed();
+    std::set<std::uint64_t> seen{t.table()->model().Hash()};
+    for (int step = 0; step < 120; ++step) {
+      const HintSearch::Answer* answer = AskHint(t);
+      ASSERT_NE(answer, nullptr);
+      if (!answer->move) {
+        EXPECT_TRUE(answer->lost || answer->circles);
+        EXPECT_TRUE(t.game.world.FindObjectOfType<cards::Banner>()->shown()) << "the hint says so";
+        break;
+      }
+      const Move m = *answer->move;
+      ASSERT_TRUE(Play(t, m)) << m.Name();
+      t.Settle();
+      EXPECT_TRUE(seen.insert(t.table()->model().Hash()).second)
+          << "step " << step << ": " << m.Name() << " went back";
+      if (t.table()->model().CheckClear()) break;  // won
+      // Opened again: the next hint searches afresh.
+      t.Open(0.1);
+    }
+  }
+}
+
+// The only way on reaches a position the game has been in: the hint lights nothing and says
+// that every move leads back, without claiming the game lost.
+TEST(KlondikeHint, SaysSoWhenEveryWayOnLeadsBack) {
+  using klondike::model::Mode;
+  using klondike::model::State;
+  using klondike_model_test::C;
+  using klondike_model_test::Cs;
+  const State here = State::Build(Mode::Easy, {{Cs({"D2", "SA"}), {}, {}, {}, {}, {}, {}}},
+                                  {1, 0, 0, 0, 0, 0, 0}, {}, {}, {});
+  State there = here;
+  there.Apply(Move::ToSuit(C("SA")));
+  const auto answerFor = [&](bool beenThere) {
+    HintSearch h;
+    if (beenThere) h.Reached(there);
+    h.Begin(here);
+    while (!h.Step()) {}
+    return *h.answer();
+  };
+  const HintSearch::Answer fresh = answerFor(false);
+  EXPECT_EQ(fresh.move, Move::ToSuit(C("SA")));
+  const HintSearch::Answer back = answerFor(true);
+  EXPECT_FALSE(back.move);
+  EXPECT_TRUE(back.circles);
+  EXPECT_FALSE(back.lost);
 }

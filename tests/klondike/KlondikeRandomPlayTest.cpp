@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "KlondikeTable.h"
+#include "cards/Banner.h"
 #include "platform/Components.h"
 
 using namespace klondike_test;
@@ -67,7 +68,7 @@ class RandomPlay {
   }
 
   int finishes = 0, moves = 0, restartsWhileBusy = 0, restartsInFinish = 0, gesturesDuringShakes = 0;
-  int undos = 0, undosWhileBusy = 0, hints = 0, hintsShown = 0;
+  int undos = 0, undosWhileBusy = 0, hints = 0, hintsAnswered = 0;
   long frames = 0;
 
  private:
@@ -76,8 +77,11 @@ class RandomPlay {
   void Frame() {
     t.game.Frame();
     ++frames;
-    if (k().hintShown() && !hintWasShown) ++hintsShown;
-    hintWasShown = k().hintShown();
+    // A hint answers by lighting a move, or by a banner where no move is worth lighting.
+    const cards::Banner* banner = t.game.world.FindObjectOfType<cards::Banner>();
+    const bool answered = k().hintShown() || (banner && banner->shown());
+    if (answered && !hintWasShown) ++hintsAnswered;
+    hintWasShown = answered;
     Check();
   }
 
@@ -464,7 +468,7 @@ TEST(KlondikeRandomPlay, UndoAndHintsKeepTheTableTogetherInEasy) {
   EXPECT_GE(play.finishes, 1);
   EXPECT_GE(play.undos, 100);
   EXPECT_GE(play.undosWhileBusy, 10) << "undo pressed while cards fly or a game finishes";
-  EXPECT_GE(play.hintsShown, 10);
+  EXPECT_GE(play.hintsAnswered, 10);
 }
 
 TEST(KlondikeRandomPlay, UndoAndHintsKeepTheTableTogetherInHard) {
@@ -473,5 +477,5 @@ TEST(KlondikeRandomPlay, UndoAndHintsKeepTheTableTogetherInHard) {
   ::testing::Test::RecordProperty("frames", std::to_string(play.frames));
   EXPECT_GE(play.undos, 80);
   EXPECT_GE(play.undosWhileBusy, 10) << "undo pressed while cards fly or a game finishes";
-  EXPECT_GE(play.hintsShown, 10);
+  EXPECT_GE(play.hintsAnswered, 10);
 }

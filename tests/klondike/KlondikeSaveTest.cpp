@@ -2,9 +2,11 @@
 // saved and resumed to the same piles and flags at once, without a deal animation or a sound;
 // a save the rules cannot replay is set aside and a fresh game dealt.
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "KlondikeTable.h"
+#include "cards/TableStatus.h"
 #include "shell/Keeper.h"
 
 using namespace klondike_test;
@@ -140,7 +142,6 @@ TEST(KlondikeSave, ASaveTheRulesRefuseIsSetAsideAndAFreshGameDealt) {
       {"a move onto the wrong card", 77, {"H7 on D9"}},
       {"a restack while the stock holds cards", 77, {"restack"}},
       {"a card the finish would move", 77, {"SA home"}},
-      {"no deal number", 0, {"turn"}},
   };
   for (const Bad& bad : bads) {
     SCOPED_TRACE(bad.what);
@@ -162,4 +163,59 @@ TEST(KlondikeSave, ASaveTheRulesRefuseIsSetAsideAndAFreshGameDealt) {
     t.Settle();
     EXPECT_EQ(k.foundation("S"), Names{"SA"}) << "and it plays";
   }
+}
+
+// Leaving the table, however it is left, keeps the game with the time played up to then.
+TEST(KlondikeSave, LeavingTheTableKeepsTheTimePlayed) {
+  enum class Leave { HomeButton, WindowCloses, PageHidden };
+  const struct {
+    const char* what;
+    Leave how;
+  } cases[] = {{"the home button", Leave::HomeButton},
+               {"the window closing", Leave::WindowCloses},
+               {"the page hidden", Leave::PageHidden}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<shell::SavedGame> kept;
+    {
+      auto t = std::make_unique<Table>(Global::eMode::EASY);
+      UseDeck(PlayDeck());
+      t->Open();
+      Play(*t, {"drag SA Suit/SuitS"});
+      t->Run(20);
+      if (c.how == Leave::HomeButton) {
+        ASSERT_TRUE(t->Press("HomeLeftButton"));
+        t->Run(1);
+        EXPECT_EQ(t->table(), nullptr) << "the table is left";
+      } else if (c.how == Leave::WindowCloses) {
+        t.reset();
+      } else {
+        t->game.platform.SetOnScreen(false);
+        t->Frame();
+      }
+      kept = shell::Keeper::LoadGame("Klondike", Global::eMode::EASY);
+    }
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->actions, std::vector<std::string>{"SA suit"});
+    EXPECT_GE(kept->seconds, 20.0);
+  }
+}
+
+// Every deal shows its number, deal 0 too; its kept game resumes.
+TEST(KlondikeSave, DealZeroShowsItsNumberAndResumes) {
+  Table t(Global::eMode::EASY);
+  engine::Application::SetSeed(0);
+  t.Open();
+  engine::Application::ClearSeed();
+  ASSERT_EQ(t.table()->dealNumber(), 0u);
+  const auto* row = t.obj("StatusRow")->GetComponent<cards::TableStatus>();
+  EXPECT_EQ(row->dealText(), "Deal 0");
+  Play(t, {"press Deck/PileButton"});
+  const std::string played = Piles(t);
+  const std::optional<shell::SavedGame> kept = shell::Keeper::LoadGame("Klondike", Global::eMode::EASY);
+  ASSERT_TRUE(kept);
+  Table again(Global::eMode::EASY);
+  shell::Keeper::SaveGame(*kept);
+  again.Open();
+  EXPECT_EQ(Piles(again), played);
 }

@@ -7,6 +7,7 @@
 
 #include "KlondikeTable.h"
 #include "platform/Components.h"
+#include "shell/Keeper.h"
 
 using namespace klondike_test;
 
@@ -54,11 +55,15 @@ std::string Differences(const Snapshot& a, const Snapshot& b) {
 }
 
 // A gesture written as text: "drag CARD TARGET", "tap CARD", "press PATH", "turns N".
+// A gesture, and with a leading "!" not waited for: the next one comes while it still moves.
+// "undo" presses the undo button; "frames N" lets N frames go by.
 void Do(Table& t, const std::string& step) {
-  std::istringstream in(step);
+  std::istringstream in(step[0] == '!' ? step.substr(1) : step);
   std::string verb, a, b;
   in >> verb >> a >> b;
-  if (verb == "drag") ASSERT_TRUE(t.Drag(a, b)) << step;
+  if (verb == "undo") ASSERT_TRUE(t.Press("UndoButton")) << step;
+  else if (verb == "frames") t.Run(std::stoi(a) * engine::HeadlessGame::kFrame);
+  else if (verb == "drag") ASSERT_TRUE(t.Drag(a, b)) << step;
   else if (verb == "tap") ASSERT_TRUE(t.Tap(a)) << step;
   else if (verb == "press") ASSERT_TRUE(t.Press(a)) << step;
   else if (verb == "turns")
@@ -67,7 +72,17 @@ void Do(Table& t, const std::string& step) {
       t.Settle(0.05);
     }
   else FAIL() << "no gesture " << step;
+  if (step[0] != '!' && verb != "frames") t.Settle();
+}
+
+// The table a list of gestures leaves, on the play deck, settled.
+Snapshot Played(Global::eMode mode, const std::vector<std::string>& steps) {
+  Table t(mode);
+  UseDeck(PlayDeck());
+  t.Open();
+  for (const std::string& step : steps) Do(t, step);
   t.Settle();
+  return Take(t);
 }
 
 bool UndoEnabled(const Table& t) { return t.obj("UndoButton")->GetComponent<engine::Button>()->interactable; }
@@ -246,6 +261,92 @@ TEST_P(KlondikeUndo, AWholeGameUndoneIsTheDealAgain) {
     }
     EXPECT_EQ(Differences(dealt, Take(t)), "");
     engine::Application::ClearSeed();
+  }
+}
+
+// Whatever still flies when the player acts, the game follows the order of the player's
+// actions: the kept list, the moves and the model; the kept game resumes to the same table.
+TEST_P(KlondikeUndo, ActionsMadeWhileACardFliesAreKeptInThePlayersOrder) {
+  const struct {
+    const char* what;
+    std::vector<std::string> steps;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"a turn while a card flies onto a card",
+       {"!drag H7 S8", "press Deck/PileButton"},
+       {"H7 on S8", "turn"}},
+      {"a turn while a run flies onto a card",
+       {"drag H7 S8", "!drag S8 D9", "press Deck/PileButton"},
+       {"H7 on S8", "S8 on D9", "turn"}},
+      {"a turn while an ace flies home",
+       {"!drag SA Suit/SuitS", "press Deck/PileButton"},
+       {"SA suit", "turn"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<shell::SavedGame> kept;
+    Snapshot played;
+    {
+      Table t(GetParam());
+      UseDeck(PlayDeck());
+      t.Open();
+      for (const std::string& step : c.steps) Do(t, step);
+      t.Settle();
+      EXPECT_EQ(t.table()->actions(), c.kept);
+      kept = shell::Keeper::LoadGame("Klondike", GetParam());
+      ASSERT_TRUE(kept);
+      EXPECT_EQ(kept->actions, c.kept);
+      played = Take(t);
+    }
+    Table again(GetParam());
+    shell::Keeper::SaveGame(*kept);
+    UseDeck(PlayDeck());
+    again.Open();
+    EXPECT_EQ(again.table()->moves(), static_cast<int>(c.kept.size())) << "resumed, not set aside";
+    EXPECT_EQ(Differences(played, Take(again)), "");
+  }
+}
+
+// Undo gives the very table that play reaches: lists, flags, and every card's place and depth,
+// the waste's fan and a card that was shaking included.
+TEST_P(KlondikeUndo, UndoLeavesTheTableThatPlayReaches) {
+  const bool hard = GetParam() == Global::eMode::HARD;
+  const struct {
+    const char* what;
+    int modes;
+    std::vector<std::string> undone, played;
+  } cases[] = {
+      {"turns taken back", kBoth, {"turns 3", "undo", "undo"}, {"turns 1"}},
+      {"a restack and a turn taken back",
+       kHard,
+       {"turns 8", "press Deck/RestackButton", "undo", "undo"},
+       {"turns 7"}},
+      {"a restack and a turn taken back",
+       kEasy,
+       {"turns 24", "press Deck/RestackButton", "undo", "undo"},
+       {"turns 23"}},
+      {"a turn pressed while an undo flies",
+       kBoth,
+       {"turns 2", "!undo", "frames 1", "press Deck/PileButton"},
+       {"turns 2"}},
+      {"an undo while the card it brings back shakes",
+       kEasy,
+       {"drag H7 S8", "!tap H7", "frames 2", "undo"},
+       {}},
+      {"an undo as the shake ends", kEasy, {"drag H7 S8", "!tap H7", "frames 5", "undo"}, {}},
+      {"a turn taken back that was made while a card shook",
+       kEasy,
+       {"!tap D9", "frames 2", "press Deck/PileButton", "undo"},
+       {}},
+      {"a turn taken back that was made as a shake ended",
+       kEasy,
+       {"!tap D9", "frames 4", "press Deck/PileButton", "undo"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    if (!(c.modes & (hard ? kHard : kEasy))) continue;
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Differences(Played(GetParam(), c.played), Played(GetParam(), c.undone)), "");
   }
 }
 

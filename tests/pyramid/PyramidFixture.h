@@ -193,6 +193,8 @@ class PyramidTable : public ::testing::Test {
   }
 
   engine::HeadlessGame& game() { return *game_; }
+  // The window closes: the world and every component in it go.
+  void CloseWindow() { game_.reset(); }
   engine::World& world() { return game_->world; }
   Pyramid& table() {
     auto* t = world().FindObjectOfType<Pyramid>();

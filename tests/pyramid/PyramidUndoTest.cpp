@@ -372,5 +372,43 @@ TEST_F(PyramidUndo, TheClockStopsWhileTheTableIsOffScreen) {
   EXPECT_NEAR(table().seconds(), shown + 1.0, 0.05);
 }
 
+// Leaving the table, however it is left, keeps the game with the time played up to then.
+TEST_F(PyramidUndo, LeavingTheTableKeepsTheTimePlayed) {
+  enum class Leave { HomeButton, WindowCloses, PageHidden };
+  const struct {
+    const char* what;
+    Leave how;
+  } cases[] = {{"the home button", Leave::HomeButton},
+               {"the window closing", Leave::WindowCloses},
+               {"the page hidden", Leave::PageHidden}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenClearable(E::EASY);
+    Tap("CK");
+    game().Run(20);
+    if (c.how == Leave::HomeButton) {
+      Press("HomeLeftButton");
+      game().Run(1);
+      EXPECT_EQ(world().FindObjectOfType<Pyramid>(), nullptr) << "the table is left";
+    } else if (c.how == Leave::WindowCloses) {
+      CloseWindow();
+    } else {
+      game().platform.SetOnScreen(false);
+      game().Frame();
+    }
+    const std::optional<shell::SavedGame> kept = shell::Keeper::LoadGame("Pyramid", E::EASY);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->actions.size(), 1u);
+    EXPECT_GE(kept->seconds, 20.0);
+  }
+}
+
+// Every deal shows its number, deal 0 too.
+TEST_F(PyramidUndo, DealZeroShowsItsNumber) {
+  Open({.seed = 0});
+  ASSERT_EQ(table().dealNumber(), 0u);
+  EXPECT_EQ(Object("StatusRow").GetComponent<cards::TableStatus>()->dealText(), "Deal 0");
+}
+
 }  // namespace
 }  // namespace pyramid_test

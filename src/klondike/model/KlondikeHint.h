@@ -4,8 +4,14 @@
 // foundation moves first; otherwise the stock. The search is spread over frames, a slice of
 // nodes at a time, so that no frame waits for it; a line found once serves every later state
 // that lies on it (the player followed it, or undid back along it) at once.
+//
+// A hint never leads back to a position the game has been in, not even by a turn of the stock:
+// the table tells the search every position it reaches, and the search goes round them. Where
+// every way on leads only back to them, the answer says so instead of lighting a move that
+// would go round in a circle.
 #include <cstdint>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "cards/HintAnswer.h"
@@ -30,7 +36,13 @@ class HintSearch {
 
   using Answer = cards::HintAnswer<Move>;
 
-  // Starts a hint for `s`; answers at once when `s` lies on a line found before.
+  // The game has been in `s`: no later hint leads back to it.
+  void Reached(const State& s);
+  // A new game: the positions reached and the line found are forgotten.
+  void NewGame();
+
+  // Starts a hint for `s` (which counts as reached); answers at once when `s` lies on a line
+  // found before.
   void Begin(const State& s);
   // The frame's slice of the search; true once the answer is there.
   bool Step();
@@ -46,8 +58,12 @@ class HintSearch {
   static std::optional<Move> Fallback(const State& s);
 
  private:
-  // The move of the known line at `s`, when `s` lies on it.
+  // The move of the known line at `s`, when `s` lies on it and the rest of it reaches no
+  // position the game has been in.
   std::optional<Move> OnLine(const State& s) const;
+  bool WasReached(const State& s) const;
+  // Fallback's move among those that lead to a position not reached yet.
+  std::optional<Move> FreshFallback(const State& s) const;
 
   State state_;
   std::optional<Solver> solver_;
@@ -55,6 +71,8 @@ class HintSearch {
   bool fresh_ = false;
   State lineStart_;
   std::vector<Move> line_;
+  // The positions reached in this game (State::Hash).
+  std::unordered_set<std::uint64_t> reached_;
 };
 
 }  // namespace klondike::model

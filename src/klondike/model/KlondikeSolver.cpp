@@ -667,6 +667,28 @@ Solver::Solver(const State& start, std::uint64_t nodeBudget)
   BeginAttempt();
 }
 
+void Solver::Avoid(std::span<const std::uint64_t> hashes) {
+  if (avoid_.empty()) avoid_.Reset(std::size_t{1} << 4);
+  for (const std::uint64_t h : hashes) avoid_.Put(h == 0 ? 1 : h, 0);
+}
+
+bool Solver::Avoided(const State& from, const Candidate& c) {
+  if (avoid_.empty()) return false;
+  State s = from;
+  std::vector<Undo> moves;
+  ApplyCandidate(s, c, &moves);
+  // Back along the candidate's moves, looking at each position it passes through.
+  for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
+    const std::uint64_t h = s.Hash();
+    if (avoid_.Find(h == 0 ? 1 : h) != nullptr) {
+      metAvoided_ = true;
+      return true;
+    }
+    s.Revert(*it);
+  }
+  return false;
+}
+
 void Solver::BeginGuided() {
   RevertTo(0);
   frames_.clear();
@@ -683,7 +705,10 @@ void Solver::BeginGuided() {
 void Solver::BeginTwin() {
   if (start_.mode() != Mode::Hard) return;
   twin_ = std::make_unique<Solver>(OneATurn(start_), budget_ / kTwinShare);
-  if (twin_->verdict() == Verdict::NotWinnable) verdict_ = Verdict::NotWinnable;
+  if (twin_->verdict() == Verdict::NotWinnable) {
+    verdict_ = Verdict::NotWinnable;
+    metAvoided_ = false;
+  }
   if (twin_->verdict() != Verdict::Running) twin_.reset();
 }
 
@@ -695,7 +720,9 @@ std::uint64_t Solver::TwinStep(std::uint64_t nodes) {
   const std::uint64_t used = twin_->nodes() - before;
   nodes_ += used;
   if (v == Verdict::NotWinnable) {
+    // Lost one a turn, whatever the positions avoided: lost for good.
     verdict_ = Verdict::NotWinnable;
+    metAvoided_ = false;
   } else if (v != Verdict::Running) {
     twin_.reset();
     BeginAttempt();
@@ -739,6 +766,7 @@ std::uint64_t Solver::GuidedExpand() {
   Candidates(from, pool_, false);
   std::uint64_t spent = 0;
   for (const Candidate& c : pool_) {
+    if (Avoided(from, c)) continue;
     State next = from;
     ApplyCandidate(next, c, nullptr);
     ++nodes_;
@@ -818,6 +846,8 @@ void Solver::KeyTable::Reset(std::size_t capacity) {
   values_.assign(capacity, 0);
   count_ = 0;
 }
+
+bool Solver::KeyTable::empty() const { return count_ == 0; }
 
 void Solver::KeyTable::Clear() {
   std::fill(keys_.begin(), keys_.end(), 0);
@@ -957,6 +987,7 @@ Verdict Solver::Step(std::uint64_t nodes) {
       continue;
     }
     const Candidate c = pool_[f.next++];
+    if (Avoided(state_, c)) continue;
     const std::size_t undoBegin = undo_.size();
     ApplyCandidate(state_, c, &undo_);
     ++nodes_;

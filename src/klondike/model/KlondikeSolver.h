@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "cards/Verdict.h"
@@ -47,6 +48,12 @@ class Solver {
   void SetTimeLimit(std::chrono::nanoseconds limit) { timeLimit_ = limit; }
   // Time spent searching so far.
   std::chrono::nanoseconds searchTime() const { return searchTime_; }
+  // Positions (by State::Hash) that no line the search finds may pass through, not even on
+  // the way to a stock card: where the game has already been. Given before the first Step.
+  void Avoid(std::span<const std::uint64_t> hashes);
+  // The search came upon a state it had to avoid: a NotWinnable then says only that every
+  // winning line, if any, goes back to one of them.
+  bool metAvoided() const { return metAvoided_; }
 
   // Goes on for at most `nodes` more states; Running while there is more to do.
   Verdict Step(std::uint64_t nodes);
@@ -91,6 +98,7 @@ class Solver {
     std::uint32_t* Find(std::uint64_t key);
     void Put(std::uint64_t key, std::uint32_t value);
     void Release();
+    bool empty() const;
 
    private:
     void Grow();
@@ -153,6 +161,10 @@ class Solver {
   // The states this run has entered, with their order (or kProved); the states proved lost,
   // kept across the runs.
   KeyTable seen_, lost_;
+  KeyTable avoid_;
+  bool metAvoided_ = false;
+  // A candidate that passes through a position to avoid (see Avoid); notes that one was met.
+  bool Avoided(const State& from, const Candidate& c);
   std::uint32_t order_ = 0;
   static constexpr std::uint64_t kFirstRun = 1000;
   int attempt_ = 0;

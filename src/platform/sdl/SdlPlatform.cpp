@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/SharedLibrary.h"
 #include "platform/World.h"
 #include "platform/sdl/SdlRasterizer.h"
 
@@ -38,6 +39,18 @@ bool HasGpu() {
 
 // At most this many one-shots sound at once; a sound beyond them is dropped.
 constexpr std::size_t kVoices = 16;
+
+void IgnoreAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// Where there is no sound card, ALSA prints each step of SDL's failed open to the terminal,
+// eight lines at every start; the game says once that it plays silently instead. SDL opens the
+// same libasound at run time, so the handler set here is the one its calls meet.
+void QuietenAlsa() {
+  static const SharedLibrary alsa({"libasound.so.2"});
+  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  int (*setHandler)(ErrorHandler) = nullptr;
+  if (alsa.Bind(setHandler, "snd_lib_error_set_handler")) setHandler(&IgnoreAlsa);
+}
 
 }  // namespace
 
@@ -79,6 +92,7 @@ bool SdlPlatform::Mixer::Open() {
   want.samples = 512;
   want.callback = &Mixer::MixVoices;
   want.userdata = this;
+  QuietenAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &audioSpec_,
                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
@@ -216,7 +230,7 @@ void SdlPlatform::OpenSound() {
   soundOpened_ = true;
   auto mixer = std::make_unique<Mixer>(*this);
   if (mixer->Open()) mixer_ = std::move(mixer);
-  else Log(std::string("No sound: ") + SDL_GetError());
+  else Log(std::string("No sound device: the game plays silently (") + SDL_GetError() + ")");
   if (mixer_)
     for (const std::string& path : earlyClips_) mixer_->Play(path);
   earlyClips_.clear();

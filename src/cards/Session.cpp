@@ -1,0 +1,72 @@
+#include "cards/Session.h"
+
+#include "platform/Platform.h"
+#include "shell/Global.h"
+
+namespace cards {
+
+std::uint64_t GameRecord::NewDeal() {
+  deal_ = replay_ ? *replay_ : shell::Keeper::NextDealNumber(game_, Global::Mode());
+  replay_.reset();
+  actions_.clear();
+  redone_.clear();
+  settled_.reset();
+  clock_.Reset();
+  return deal_;
+}
+
+void GameRecord::Update(double now, bool onScreen) {
+  clock_.HoldIf(PlayClock::Pause::Hidden, !onScreen);
+  if (lastTime_ >= 0) clock_.Advance(now - lastTime_);
+  lastTime_ = now;
+  // The page may never come back: what was played is kept with its time now.
+  if (onScreen_ && !onScreen) Leave();
+  onScreen_ = onScreen;
+}
+
+void GameRecord::Leave() {
+  if (!won() && !actions_.empty()) Keep(false);
+}
+
+void GameRecord::GiveUp() {
+  if (!won() && !actions_.empty())
+    shell::Keeper::RecordGame(game_, Global::Mode(), {false, clock_.seconds(), moves()});
+  shell::Keeper::EndGame(game_, Global::Mode());
+}
+
+shell::RecordNews GameRecord::Won() {
+  clock_.Hold(PlayClock::Pause::Won);
+  if (!settled_) {
+    // The statistics first: a run that ends between the two keeps the win, and the kept game
+    // it leaves is one whose actions end the game, which Resume sets aside.
+    settled_ = shell::Keeper::RecordGame(game_, Global::Mode(), {true, clock_.seconds(), moves()});
+    shell::Keeper::EndGame(game_, Global::Mode());
+  }
+  return *settled_;
+}
+
+void GameRecord::Keep(bool wonNow) {
+  if (wonNow) {
+    Won();
+    return;
+  }
+  if (won()) return;
+  shell::Keeper::SaveGame({game_, Global::Mode(), deal_, actions_, clock_.seconds()});
+}
+
+std::optional<shell::SavedGame> GameRecord::Kept() const {
+  return shell::Keeper::LoadGame(game_, Global::Mode());
+}
+
+void GameRecord::SetAside(const std::string& why) { shell::Keeper::SetAsideGame(game_, Global::Mode(), why); }
+
+void GameRecord::Dump(engine::Fields& play) const {
+  std::string number = std::to_string(deal_);
+  play.Field("dealNumber", number);
+  int count = moves();
+  play.Field("moves", count);
+  auto played = static_cast<float>(clock_.seconds());
+  play.Field("seconds", played);
+}
+
+}  // namespace cards

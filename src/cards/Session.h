@@ -1,0 +1,167 @@
+#pragma once
+// One table's game as the player makes it: the game and difficulty, the deal's number, the
+// actions in the order the player made them, what Undo took back (for Redo), the time played
+// and the win once it is settled. It keeps the game after every action, when the table is left
+// and when the game goes off screen, and settles a win once. A table owns one Session and its
+// model: undo, redo and resume are a step of the model followed by one lay-out of the table.
+//
+// `Step` is what the table needs to take one action back (a move, with its undo record where
+// the rules want one); the kept game holds each action's text.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cards/PlayClock.h"
+#include "platform/Fields.h"
+#include "shell/Global.h"
+#include "shell/Keeper.h"
+
+namespace cards {
+
+// What a Session is whatever the table's steps: the record, the clock, the keeping.
+class GameRecord {
+ public:
+  explicit GameRecord(std::string game) : game_(std::move(game)) {}
+
+  // A new deal begins: its number (the one Replay asked for, or the keeper's next), nothing
+  // played, the clock at zero and held until Dealt.
+  std::uint64_t NewDeal();
+  // The next NewDeal deals this deal again.
+  void ReplayDeal() { replay_ = deal_; }
+  // The deal is laid out: the clock runs.
+  void Dealt() { clock_.Release(PlayClock::Pause::Dealing); }
+
+  // A frame of the table: the clock runs while the game is on screen; a game that goes off
+  // screen (a window minimised, a page hidden or closed) is kept with its time at once.
+  void Update(double now, bool onScreen);
+  PlayClock& clock() { return clock_; }
+  double seconds() const { return clock_.seconds(); }
+
+  // The game is left (the table destroyed): kept with the time played, unless it is over.
+  void Leave();
+  // The player gives the game up (a restart): counted as lost after at least one action.
+  void GiveUp();
+  // The game is won: counted in the statistics, then its kept game ends, once per deal.
+  // Returns what the win beat.
+  shell::RecordNews Won();
+  bool won() const { return settled_.has_value(); }
+
+  std::uint64_t dealNumber() const { return deal_; }
+  int moves() const { return static_cast<int>(actions_.size()); }
+  const std::vector<std::string>& actions() const { return actions_; }
+  bool canRedo() const { return !redone_.empty(); }
+
+  // The play block of the state dump: the deal's number, the moves and the seconds.
+  void Dump(engine::Fields& play) const;
+
+ protected:
+  // The kept game as it stands, or the win when the last action won it.
+  void Keep(bool wonNow);
+  // A kept game to play again; none (with the reason set aside) when there is none that parses.
+  std::optional<shell::SavedGame> Kept() const;
+  void SetAside(const std::string& why);
+
+  std::string game_;
+  std::uint64_t deal_ = 0;
+  std::optional<std::uint64_t> replay_;
+  std::vector<std::string> actions_;  // the player's actions, oldest first
+  std::vector<std::string> redone_;   // what Undo took back, the last taken first to come back
+  PlayClock clock_;
+  std::optional<shell::RecordNews> settled_;
+  bool onScreen_ = true;
+  double lastTime_ = -1;
+};
+
+template <class Step>
+class Session : public GameRecord {
+ public:
+  using GameRecord::GameRecord;
+
+  // A player's action was made (`action` is its kept text): kept, or the win settled when
+  // it won the game; what Redo could have given back is gone.
+  void Recorded(const Step& step, std::string action, bool wonNow) {
+    steps_.push_back(step);
+    actions_.push_back(std::move(action));
+    redoSteps_.clear();
+    redone_.clear();
+    Keep(wonNow);
+  }
+  // The last action, for the table to take back; it waits for Redo.
+  std::optional<Step> Undo() {
+    if (steps_.empty()) return std::nullopt;
+    redoSteps_.push_back(steps_.back());
+    redone_.push_back(actions_.back());
+    steps_.pop_back();
+    actions_.pop_back();
+    Keep(false);
+    return redoSteps_.back();
+  }
+  // The action Undo took back last, for the table to play again.
+  std::optional<Step> Redo(bool wonNow) {
+    if (redoSteps_.empty()) return std::nullopt;
+    steps_.push_back(redoSteps_.back());
+    actions_.push_back(redone_.back());
+    redoSteps_.pop_back();
+    redone_.pop_back();
+    Keep(wonNow);
+    return steps_.back();
+  }
+  const std::vector<Step>& steps() const { return steps_; }
+
+  // Plays the kept game again, if there is one: `deal(number)` deals it on the model and
+  // `play(action)` plays one kept action there, giving its step, or none when the rules
+  // refuse it; `over()` says the game was won already. True when the kept game is in play
+  // again; false when there is none or it was set aside (one log line says why), and the
+  // table deals afresh.
+  bool Resume(const std::function<bool(std::uint64_t)>& deal,
+              const std::function<std::optional<Step>(const std::string&)>& play,
+              const std::function<bool()>& over) {
+    const std::optional<shell::SavedGame> kept = Kept();
+    if (!kept) return false;
+    std::string why;
+    std::vector<Step> steps;
+    if (!deal(kept->deal)) why = "deal " + std::to_string(kept->deal) + " gives no game";
+    for (std::size_t i = 0; why.empty() && i < kept->actions.size(); ++i) {
+      const std::optional<Step> step = play(kept->actions[i]);
+      if (step) steps.push_back(*step);
+      else why = "action " + std::to_string(i + 1) + " '" + kept->actions[i] + "' is not allowed there";
+    }
+    if (why.empty() && over()) {
+      // A run that ended between counting the win and ending its kept game: the win counts
+      // once, and the game is over.
+      shell::Keeper::EndGame(game_, Global::Mode());
+      return false;
+    }
+    if (!why.empty()) {
+      SetAside(why);
+      return false;
+    }
+    deal_ = kept->deal;
+    replay_.reset();
+    steps_ = std::move(steps);
+    actions_ = kept->actions;
+    redoSteps_.clear();
+    redone_.clear();
+    settled_.reset();
+    clock_.Reset();
+    clock_.Set(kept->seconds);
+    Dealt();
+    return true;
+  }
+
+  // A new deal begins (see GameRecord::NewDeal).
+  std::uint64_t NewDeal() {
+    steps_.clear();
+    redoSteps_.clear();
+    return GameRecord::NewDeal();
+  }
+
+ private:
+  std::vector<Step> steps_;
+  std::vector<Step> redoSteps_;
+};
+
+}  // namespace cards
