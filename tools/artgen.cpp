@@ -1066,8 +1066,12 @@ void paint_icon(cairo_t* cr, const std::string& which) {
     cairo_set_line_width(cr, 12);
     cairo_stroke_preserve(cr);
     cairo_fill(cr);
-  } else if (which == "icon_undo") {
-    // a hooked arrow bending back to the left
+  } else if (which == "icon_undo" || which == "icon_redo") {
+    // a hooked arrow bending back to the left; redo's is its mirror, bending to the right
+    if (which == "icon_redo") {
+      cairo_translate(cr, 96, 0);
+      cairo_scale(cr, -1, 1);
+    }
     cairo_set_line_width(cr, 11);
     cairo_move_to(cr, 30, 38);
     cairo_line_to(cr, 58, 38);
@@ -1370,7 +1374,7 @@ SpriteSet ui_set() {
                           },
                           {40, 40, 40, 40}));
   for (const char* icon : {"icon_home", "icon_restart", "icon_play", "icon_left", "icon_right", "icon_undo",
-                           "icon_hint", "icon_stats", "icon_sound_on", "icon_sound_off"}) {
+                           "icon_redo", "icon_hint", "icon_stats", "icon_sound_on", "icon_sound_off"}) {
     const std::string name = icon;
     v.push_back(make_sprite(name, 96, 96, [name](cairo_t* cr, int, int) { paint_icon(cr, name); }));
   }

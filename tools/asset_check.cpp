@@ -256,19 +256,15 @@ void check_ui(const std::string& dir) {
   Atlas a;
   if (!load(dir, "ui", a)) return;
   const std::pair<const char*, std::pair<int, int>> sizes[] = {
-      {"button", {240, 96}},          {"button_primary", {240, 96}},
-      {"panel", {320, 320}},          {"slot", {200, 280}},
-      {"restack", {200, 280}},        {"frame", {216, 296}},
-      {"pager_dot", {32, 32}},        {"hand", {160, 200}},
-      {"icon_home", {96, 96}},        {"icon_restart", {96, 96}},
-      {"icon_play", {96, 96}},        {"icon_left", {96, 96}},
-      {"icon_right", {96, 96}},       {"icon_undo", {96, 96}},
-      {"icon_hint", {96, 96}},        {"icon_stats", {96, 96}},
-      {"icon_sound_on", {96, 96}},    {"icon_sound_off", {96, 96}},
-      {"card_shadow", {232, 312}},    {"drop_target", {216, 296}},
-      {"easy", {400, 160}},           {"hard", {400, 160}},
-      {"title_klondike", {480, 360}}, {"title_pyramid", {480, 360}},
-      {"housead", {640, 100}},        {"felt", {64, 64}}};
+      {"button", {240, 96}},         {"button_primary", {240, 96}}, {"panel", {320, 320}},
+      {"slot", {200, 280}},          {"restack", {200, 280}},       {"frame", {216, 296}},
+      {"pager_dot", {32, 32}},       {"hand", {160, 200}},          {"icon_home", {96, 96}},
+      {"icon_restart", {96, 96}},    {"icon_play", {96, 96}},       {"icon_left", {96, 96}},
+      {"icon_right", {96, 96}},      {"icon_undo", {96, 96}},       {"icon_redo", {96, 96}},
+      {"icon_hint", {96, 96}},       {"icon_stats", {96, 96}},      {"icon_sound_on", {96, 96}},
+      {"icon_sound_off", {96, 96}},  {"card_shadow", {232, 312}},   {"drop_target", {216, 296}},
+      {"easy", {400, 160}},          {"hard", {400, 160}},          {"title_klondike", {480, 360}},
+      {"title_pyramid", {480, 360}}, {"housead", {640, 100}},       {"felt", {64, 64}}};
   for (const auto& [name, wh] : sizes) expect_sprite(a, "ui", name, wh.first, wh.second);
   if (a.sprites.size() != std::size(sizes)) fail("ui: unexpected extra sprites");
   for (const char* n : {"button", "button_primary", "panel"}) {
@@ -291,8 +287,9 @@ void check_ui(const std::string& dir) {
     if (a.at(d, 0, 0).a != 0) fail("pager_dot: corner not transparent");
   }
   // Icons are white so they can be tinted: no coloured pixel anywhere.
-  for (const char* n : {"icon_home", "icon_restart", "icon_play", "icon_left", "icon_right", "icon_undo",
-                        "icon_hint", "icon_stats", "icon_sound_on", "icon_sound_off", "pager_dot"}) {
+  for (const char* n :
+       {"icon_home", "icon_restart", "icon_play", "icon_left", "icon_right", "icon_undo", "icon_redo",
+        "icon_hint", "icon_stats", "icon_sound_on", "icon_sound_off", "pager_dot"}) {
     if (!a.sprites.count(n)) continue;
     const Rect& s = a.sprites[n];
     int lit = 0, off = 0;

@@ -54,9 +54,9 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
   void OnDestroy() override;
   void Dump(engine::StateDump& d) override;
 
-  // Keys: Ctrl+Z undo, H hint, N or F2 a new deal; the arrows move the cursor, Enter or
-  // Space picks the cursor's card up (with those on it) and puts it on the cursor's pile,
-  // Escape lets go of it. The table hears keys before the home button does.
+  // Keys: Ctrl+Z undo, Ctrl+Shift+Z or Ctrl+Y redo, H hint, N or F2 a new deal; the arrows move the cursor,
+  // Enter or Space picks the cursor's card up (with those on it) and puts it on the cursor's pile, Escape
+  // lets go of it. The table hears keys before the home button does.
   bool OnKey(const engine::KeyEvent& e) override;
   int keyPriority() const override { return 1; }
 
@@ -91,6 +91,8 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
   // Takes the last player action back, its cards flying home; refused while anything moves,
   // during the deal, the finish and the dialog, and with nothing to take back.
   void OnPressUndoButton();
+  // Gives back what Undo took back last, until a new action; refused as Undo is.
+  void OnPressRedoButton();
   // Lights one good move (the card and where it goes) for about a second; the search behind
   // it runs over the next frames.
   void OnPressHintButton();
@@ -101,7 +103,10 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
   void ShowDrag(const engine::GameObject& dragged, const std::optional<klondike::model::Move>& move);
   void HideDrag();
 
+  // Undo takes the last action back, or a restart made over a game with actions before the
+  // new deal has one.
   bool CanUndo() const;
+  bool CanRedo() const;
   // The object the key cursor is on; empty before the first key.
   std::string cursorSpot() const { return cursor_.where(); }
   // The spots the key cursor visits: the stock, the waste's top, each foundation, each
@@ -204,6 +209,11 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
   void EndMove();
   // Enter on the cursor's spot, and the rings of the cursor and of the card picked up.
   void KeyEnter();
+  // Undo of a restart: the game the restart set by comes back laid out as it was.
+  void BringBackRestarted();
+  engine::Flow GiveBack();
+  // Nothing moves, deals, waits in the dialog or is dragged: Undo and Redo may act.
+  bool Settled() const;
   void ShowKeys();
 
   std::array<std::string, 4> mark{"S", "D", "C", "H"};
@@ -249,6 +259,7 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
   klondike::model::HintSearch hint_;
   double hintUntil_ = -1;
   bool hintLit_ = false;
+  engine::ObjectRef redoButton_;
   engine::ObjectRef undoButton_, hintButton_, stockCount_, status_, banner_;
   engine::ObjectRef hintCard_, hintTarget_, dropTarget_, dragShadow_;
   cards::KeyCursor cursor_;

@@ -27,7 +27,6 @@ namespace rules = pyramid::model;
 
 namespace {
 
-constexpr const char* kGame = "Pyramid";
 constexpr double kHintSeconds = 1.0;
 constexpr float kUndoFlight = 0.1f;
 // A pyramid card that an undo brings back drops into its place from this far above it.
@@ -116,6 +115,7 @@ void Pyramid::Start() {
   // What answers the player; the table plays on without any of them.
   engine::GameObject* canvas = world().Find("MainCanvas");
   undoButton = ChildOf(canvas, "UndoButton", *this);
+  redoButton = ChildOf(canvas, "RedoButton", *this);
   hintButton = ChildOf(canvas, "HintButton", *this);
   hintFrames = {ChildOf(canvas, "HintFirst", *this), ChildOf(canvas, "HintSecond", *this)};
   cursorRing_ = ChildOf(canvas, "KeyCursor", *this);
@@ -437,8 +437,9 @@ void Pyramid::OnPressRestartModalButton() {
 
 void Pyramid::Restart() {
   if (!ready_) return;
-  // A game left after at least one action counts as given up; a won one is counted already.
-  session_.GiveUp();
+  // A game with actions is set by, not yet given up: Undo on the new deal brings it back. A
+  // won one is counted already.
+  session_.SetByForRestart();
   // Every flow of the old game ends at its next step without touching the new one.
   ++generation_;
   dealing_ = false;
@@ -475,7 +476,7 @@ void Pyramid::Recorded(const rules::Move& m) {
 }
 
 void Pyramid::OnDestroy() {
-  if (ready_) session_.Leave();
+  if (ready_) session_.LeaveTable();
 }
 
 bool Pyramid::Resume() {
@@ -610,12 +611,63 @@ bool Pyramid::flying() const {
 
 bool Pyramid::CanUndo() const {
   const engine::GameObject* dialog = modal.get();
-  return ready_ && !dealing_ && !won_ && !flying() && session_.moves() > 0 &&
-         !(dialog && dialog->activeSelf());
+  return ready_ && !dealing_ && !won_ && !flying() &&
+         (session_.moves() > 0 || session_.canTakeBackRestart()) && !(dialog && dialog->activeSelf());
+}
+
+bool Pyramid::CanRedo() const {
+  const engine::GameObject* dialog = modal.get();
+  return ready_ && !dealing_ && !won_ && !flying() && session_.canRedo() && !(dialog && dialog->activeSelf());
+}
+
+void Pyramid::BringBackRestarted() {
+  if (!session_.TakeBackRestart()) return;
+  ++generation_;
+  dealing_ = false;
+  ClearTable();
+  if (engine::GameObject* restack = restackButton.get()) restack->SetActive(true);
+  if (engine::GameObject* turn = turnButton.get()) turn->SetActive(true);
+  GenerateDeck(session_.dealNumber());
+  DealLists();
+  for (const rules::Move& m : session_.steps()) {
+    model_.Apply(m);
+    model_.selected.reset();
+  }
+  if (Audio* audio = Sound()) audio->playCardMoveSound();
+  ShowRules(false);
+  checkOver_ = true;
+}
+
+void Pyramid::OnPressRedoButton() {
+  if (!CanRedo()) return;
+  const rules::Move m = *session_.NextRedo();
+  rules::State after = model_;
+  after.Apply(m);
+  session_.Redo(after.Cleared());
+  HideHint();
+  HideBanner();
+  hint_.Cancel();
+  // As after any action, nothing stays chosen.
+  if (engine::GameObject* first = firstSelectCard.get())
+    if (PyramidCard* c = first->GetComponent<PyramidCard>()) c->LetGo();
+  firstSelectCard = nullptr;
+  secondSelectCard = nullptr;
+  model_.selected.reset();
+  model_.Apply(m);
+  model_.selected.reset();
+  if (Audio* audio = Sound()) audio->playCardMoveSound();
+  undoFlights_.clear();
+  ShowRules(true);
+  checkOver_ = true;
+  CheckClear();
 }
 
 void Pyramid::OnPressUndoButton() {
   if (!CanUndo()) return;
+  if (session_.moves() == 0) {
+    BringBackRestarted();
+    return;
+  }
   // An undo takes one move back: the counter is the length of what is left.
   const rules::Move m = *session_.Undo();
   HideHint();
@@ -740,6 +792,7 @@ void Pyramid::ShowCounters() {
                                 : std::to_string(left) + " passes left");
   }
   SetInteractable(undoButton.get(), CanUndo());
+  SetInteractable(redoButton.get(), CanRedo());
   SetInteractable(hintButton.get(), CanHint());
 }
 
@@ -791,6 +844,7 @@ const engine::RegisterComponent<Pyramid> registerPyramid{
     {"OnPressRestartModalButton", &Pyramid::OnPressRestartModalButton},
     {"OnPressReplayDealButton", &Pyramid::OnPressReplayDealButton},
     {"OnPressUndoButton", &Pyramid::OnPressUndoButton},
+    {"OnPressRedoButton", &Pyramid::OnPressRedoButton},
     {"OnPressHintButton", &Pyramid::OnPressHintButton},
 };
 }  // namespace

@@ -53,9 +53,9 @@ class Pyramid : public engine::ComponentOf<Pyramid>, public engine::IKeyHandler 
   void OnDestroy() override;
   void Dump(engine::StateDump& d) override;
 
-  // Keys: Ctrl+Z undo, H hint, N or F2 a new deal; the arrows move the cursor, Enter or
-  // Space taps the cursor's card or presses the stock's button, Escape lets go of the
-  // selected card. The table hears keys before the home button does.
+  // Keys: Ctrl+Z undo, Ctrl+Shift+Z or Ctrl+Y redo, H hint, N or F2 a new deal; the arrows move the cursor,
+  // Enter or Space taps the cursor's card or presses the stock's button, Escape lets go of the selected card.
+  // The table hears keys before the home button does.
   bool OnKey(const engine::KeyEvent& e) override;
   int keyPriority() const override { return 1; }
 
@@ -79,8 +79,12 @@ class Pyramid : public engine::ComponentOf<Pyramid>, public engine::IKeyHandler 
   // The clear dialog's "Replay this deal": the same deal again, from its start.
   void OnPressReplayDealButton();
 
-  // Takes back the last player action: a removal, a turn or a restack.
+  // Takes back the last player action: a removal, a turn or a restack; or, before the first
+  // action of a deal, the restart that dealt it over a game with actions.
   void OnPressUndoButton();
+  // Gives back what Undo took back last, until a new action.
+  void OnPressRedoButton();
+  bool CanRedo() const;
   // Lights one good move for about a second, or says that no win is left.
   void OnPressHintButton();
   // Nothing moves, deals or waits in the dialog, and there is an action to take back.
@@ -147,6 +151,8 @@ class Pyramid : public engine::ComponentOf<Pyramid>, public engine::IKeyHandler 
 
   // A player action was made: it is kept for undo and in the save.
   void Recorded(const pyramid::model::Move& m);
+  // Undo of a restart: the game the restart set by comes back laid out as it was.
+  void BringBackRestarted();
   // Lays the lists and the card objects out as the rules' state holds them. With `fly`, cards
   // that come back fly to their places over 0.1 s.
   void ShowRules(bool fly);
@@ -217,6 +223,7 @@ class Pyramid : public engine::ComponentOf<Pyramid>, public engine::IKeyHandler 
   double hintUntil_ = 0;
   std::vector<std::string> hinted_;
 
+  engine::ObjectRef redoButton;
   engine::ObjectRef undoButton, hintButton, stockCount, passesLeft;
   std::array<engine::ObjectRef, 2> hintFrames;
   engine::ObjectRef status_, banner_;

@@ -10,6 +10,10 @@ bool Pyramid::OnKey(const engine::KeyEvent& e) {
       OnPressUndoButton();
       return true;
     }
+    if ((e.key == "Z" && e.shift) || (e.key == "Y" && !e.shift)) {
+      OnPressRedoButton();
+      return true;
+    }
     return false;
   }
   if (e.key == "H") {
