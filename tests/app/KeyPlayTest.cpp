@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -204,4 +205,97 @@ TEST(KeyPlay, ShortcutsEscapeAndTheFocusedButton) {
   first->GetComponent<engine::Button>()->AddListener([&] { pressedBy.push_back("Enter"); });
   t.Key("Enter");
   EXPECT_EQ(pressedBy.size(), 1u);
+}
+
+// Redo after each kind of undo along a won Klondike game (turns, restacks, moves to a
+// foundation, a line and a card): Ctrl+Z takes the move back, Ctrl+Y and Ctrl+Shift+Z give
+// the same game back; a new action after an undo leaves nothing to redo.
+TEST(KeyPlay, RedoGivesBackWhatEachKindOfUndoTookBack) {
+  const std::uint64_t seed = WinnableSeed("Klondike", true);
+  klondike::model::Solver solver(KlondikeDeal(seed, true));
+  ASSERT_EQ(solver.Run(), cards::Verdict::Winnable);
+  KeyTable t("Klondike", true, seed);
+  Klondike& k = *t.headless.world.FindObjectOfType<Klondike>();
+  using klondike::model::MoveKind;
+  std::set<MoveKind> kinds;
+  bool redoWith = false;
+  for (const klondike::model::Move& m : solver.solution()) {
+    if (m.kind == MoveKind::FlyHome) continue;
+    const klondike::model::State before = k.model();
+    klondike::model::State after = before;
+    after.Apply(m);
+    if (after.CheckClear()) break;  // the winning move finishes the game: nothing to take back
+    SCOPED_TRACE(m.Name());
+    if (m.kind == MoveKind::Turn || m.kind == MoveKind::Restack) {
+      ASSERT_TRUE(t.SteerTo(m.kind == MoveKind::Turn ? "Deck/PileButton" : "Deck/RestackButton"));
+      t.Key("Enter");
+    } else {
+      ASSERT_TRUE(t.SteerTo(m.card.Name()));
+      t.Key("Enter");
+      const std::string suit(cards::kSuitNames[static_cast<std::size_t>(m.card.Suit())]);
+      ASSERT_TRUE(
+          t.SteerTo(m.kind == MoveKind::ToSuit
+                        ? (k.foundation(suit).empty() ? "Suit/Suit" + suit : k.foundation(suit).back())
+                    : m.kind == MoveKind::ToLine ? "Line/Line" + std::to_string(m.line)
+                                                 : m.target.Name()));
+      t.Key("Enter");
+    }
+    t.headless.Run(0.3);
+    ASSERT_TRUE(k.model() == after);
+    if (kinds.insert(m.kind).second) {
+      const int moves = k.moves();
+      t.Key("Ctrl+Z");
+      t.headless.Run(0.3);
+      EXPECT_TRUE(k.model() == before) << "undone";
+      EXPECT_TRUE(k.CanRedo());
+      t.Key(redoWith ? "Ctrl+Shift+Z" : "Ctrl+Y");
+      redoWith = !redoWith;
+      t.headless.Run(0.3);
+      EXPECT_TRUE(k.model() == after) << "redone";
+      EXPECT_EQ(k.moves(), moves);
+      EXPECT_FALSE(k.CanRedo());
+    }
+  }
+  EXPECT_TRUE(kinds.count(MoveKind::Turn) && kinds.count(MoveKind::ToCard) && kinds.count(MoveKind::ToSuit))
+      << "the game had turns, moves onto cards and moves home";
+
+  // A new action after an undo: what Undo took back cannot come back.
+  t.Key("Ctrl+Z");
+  t.headless.Run(0.3);
+  ASSERT_TRUE(k.CanRedo());
+  ASSERT_TRUE(t.SteerTo(k.model().stock().empty() ? "Deck/RestackButton" : "Deck/PileButton"));
+  t.Key("Enter");
+  t.headless.Run(0.3);
+  EXPECT_FALSE(k.CanRedo());
+}
+
+// Redo on Pyramid after a pair, a king, a turn and a restack were taken back.
+TEST(KeyPlay, PyramidRedoGivesBackEachKindOfUndo) {
+  const std::uint64_t seed = WinnableSeed("Pyramid", false);
+  pyramid::model::Solver solver(PyramidDeal(seed, false));
+  solver.Run();
+  ASSERT_EQ(solver.verdict(), cards::Verdict::Winnable);
+  KeyTable t("Pyramid", false, seed);
+  Pyramid& p = *t.headless.world.FindObjectOfType<Pyramid>();
+  using pyramid::model::MoveKind;
+  std::set<MoveKind> kinds;
+  for (const pyramid::model::Move& m : solver.moves()) {
+    SCOPED_TRACE(m.Text());
+    const std::string target = m.kind == MoveKind::Turn      ? "MainCanvas/Deck/TurnButton"
+                               : m.kind == MoveKind::Restack ? "MainCanvas/Deck/RestackButton"
+                                                             : m.card.Name();
+    ASSERT_TRUE(t.SteerTo(target));
+    t.Key("Enter");
+    t.headless.Run(0.3);
+    if (!m.IsAction() || p.model().Cleared() || !kinds.insert(m.kind).second) continue;
+    const auto piles = DumpState(t.headless.world, {}, {})["pyramid"];
+    t.Key("Ctrl+Z");
+    t.headless.Run(0.3);
+    EXPECT_NE(DumpState(t.headless.world, {}, {})["pyramid"], piles) << "undone";
+    t.Key("Ctrl+Y");
+    t.headless.Run(0.3);
+    EXPECT_EQ(DumpState(t.headless.world, {}, {})["pyramid"], piles) << "redone";
+    EXPECT_FALSE(p.CanRedo());
+  }
+  EXPECT_TRUE(kinds.count(MoveKind::Pair) && kinds.count(MoveKind::Turn));
 }
