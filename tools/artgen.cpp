@@ -1,6 +1,11 @@
 // artgen: draws every sprite the game uses and packs them into atlases.
 //
 //   artgen <output-dir>
+//   artgen --desktop-icons <icon-dir> <name>
+//
+// The second form writes the app icon for the desktop's menu into a hicolor
+// theme folder: <icon-dir>/48x48/apps/<name>.png (also 128 and 256) and
+// <icon-dir>/scalable/apps/<name>.svg.
 //
 // writes <output-dir>/sprites/<set>.png and <set>.json for the sets
 // "cardfront", "cardback", "ui" and "icons".  The JSON looks like
@@ -28,6 +33,7 @@
 // Everything is vector-drawn with cairo; the only outside input is the
 // DejaVu Sans font (suit symbols and lettering).
 
+#include <cairo-svg.h>
 #include <cairo.h>
 #include <png.h>
 
@@ -1440,11 +1446,39 @@ SpriteSet icon_set() {
   return set;
 }
 
+// The app icon at the hicolor theme's sizes, and drawn as vectors for any other size.
+int write_desktop_icons(const fs::path& dir, const std::string& name) {
+  for (int size : {48, 128, 256}) {
+    const fs::path folder = dir / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
+    fs::create_directories(folder);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+    cairo_t* cr = cairo_create(surface);
+    paint_app_icon(cr, size);
+    cairo_destroy(cr);
+    write_png(surface, folder / (name + ".png"));
+    cairo_surface_destroy(surface);
+  }
+  const fs::path folder = dir / "scalable" / "apps";
+  fs::create_directories(folder);
+  const std::string svg = (folder / (name + ".svg")).string();
+  cairo_surface_t* surface = cairo_svg_surface_create(svg.c_str(), 512, 512);
+  cairo_t* cr = cairo_create(surface);
+  paint_app_icon(cr, 512);
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  if (!ok) std::fprintf(stderr, "artgen: cannot write %s\n", svg.c_str());
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--desktop-icons") return write_desktop_icons(argv[2], argv[3]);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output-dir>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <output-dir>\n       %s --desktop-icons <icon-dir> <name>\n", argv[0],
+                 argv[0]);
     return 2;
   }
   const fs::path dir = fs::path(argv[1]) / "sprites";

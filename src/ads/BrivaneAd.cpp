@@ -64,14 +64,14 @@ std::string StripUrl(const std::string& url) {
   return url.substr(a, b - a);
 }
 
-// Bytes beyond ASCII percent-coded, as a browser sends a link with such letters: what the
-// system browser is handed (and the game records) is plain ASCII.
+// Bytes beyond ASCII, and the delete character, percent-coded as a browser sends a link with
+// them: what the system browser is handed (and the game records) is printable ASCII.
 std::string PercentCoded(const std::string& url) {
   static const char* kHex = "0123456789ABCDEF";
   std::string out;
   for (char c : url) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
+    if (byte < 0x7f) {
       out += c;
     } else {
       out += '%';

@@ -13,7 +13,9 @@
 #include "app/SolveCommand.h"
 #include "app/StateDumper.h"
 #include "platform/AdSdk.h"
+#include "platform/DataFolders.h"
 #include "platform/PreviewAdSdk.h"
+#include "platform/Resources.h"
 #include "platform/Storage.h"
 #include "platform/World.h"
 #include "platform/curl/CurlHttpClient.h"
@@ -147,7 +149,10 @@ int main(int argc, char** argv) {
 
   ApplyChoices(options);
 
-  engine::SceneLibrary scenes;
+  // The scenes, art and sounds: the build's own folders, or those installed beside the game.
+  const engine::DataFolders data = engine::FindDataFolders("solitaire");
+  engine::Resources::Get().SetAssetDir(data.assets);
+  engine::SceneLibrary scenes(data.scenes);
   engine::World world(*platform, scenes);
   previewAds.Attach(world);
   if (!world.LoadSceneNow(options.scene)) {

@@ -1,8 +1,10 @@
 #include "cards/Table.h"
 
-#include <cmath>
-#include <cstdio>
+#include <algorithm>
+#include <iterator>
+#include <utility>
 
+#include "cards/PlayClock.h"
 #include "platform/Components.h"
 
 namespace cards {
@@ -63,27 +65,26 @@ std::optional<engine::Tween> PopUpClearDialog(const engine::Component& table,
   return table.world().tweens().Scale(*panel, {1, 1, 1}, 0.2f);
 }
 
-std::string PlayTimeText(double seconds) {
-  const long whole = seconds > 0 ? std::lround(std::floor(seconds)) : 0;
-  char text[32];
-  std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
-  return text;
-}
-
 std::string ResultLine(const ClearReport& report) {
-  return "Moves " + std::to_string(report.moves) + " \u00b7 Time " + PlayTimeText(report.seconds);
+  return "Moves " + std::to_string(report.moves) + " \u00b7 Time " + PlayClock::Format(report.seconds);
 }
 
 std::string RecordLine(const ClearReport& report) {
-  std::string line;
-  const auto add = [&line](bool beaten, const char* what) {
-    if (!beaten) return;
-    if (!line.empty()) line += " \u00b7 ";
-    line += what;
+  // One record says it whole; several take their short names, so that the line (drawn
+  // smaller where it must fit the panel) stays large enough to read.
+  const std::pair<bool, std::pair<const char*, const char*>> records[] = {
+      {report.bestTime, {"New best time!", "Best time!"}},
+      {report.fewestMoves, {"Fewest moves yet!", "Fewest moves!"}},
+      {report.bestStreak, {"Best streak!", "Best streak!"}},
   };
-  add(report.bestTime, "New best time!");
-  add(report.fewestMoves, "Fewest moves yet!");
-  add(report.bestStreak, "Best streak!");
+  const auto beaten =
+      std::count_if(std::begin(records), std::end(records), [](const auto& r) { return r.first; });
+  std::string line;
+  for (const auto& [isBeaten, names] : records) {
+    if (!isBeaten) continue;
+    if (!line.empty()) line += " \u00b7 ";
+    line += beaten > 1 ? names.second : names.first;
+  }
   return line;
 }
 

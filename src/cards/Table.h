@@ -91,8 +91,6 @@ struct ClearReport {
 // The dialog's lines for a report: "Moves 87 · Time 4:32" and "New best time! · Best streak!".
 std::string ResultLine(const ClearReport& report);
 std::string RecordLine(const ClearReport& report);
-// Time played as the tables show it: "m:ss", hours folded into the minutes.
-std::string PlayTimeText(double seconds);
 // The same pop-up with the report written into the dialog first; a dialog without the text
 // objects still pops up, with a logged line.
 std::optional<engine::Tween> PopUpClearDialog(const engine::Component& table, const engine::ObjectRef& modal,

@@ -131,6 +131,8 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
   bool ready() const { return ready_; }
   // The game as the table's model holds it; it agrees with the lists and the cards' flags.
   const klondike::model::State& model() const { return model_; }
+  // The game as this deal dealt it: the kept actions played on it give `model()`.
+  const klondike::model::State& dealt() const { return dealt_; }
   // The card object of a name on this table, or null.
   engine::GameObject* FindCard(const std::string& name) const;
 

@@ -63,6 +63,7 @@ void Text::SceneFields(Fields& f) {
   f.Field("align", a);
   align = a == "left" ? Align::Left : a == "right" ? Align::Right : Align::Center;
   f.Field("bold", bold);
+  f.Field("shrinkToFit", shrinkToFit);
 }
 
 Rect BoxCollider::WorldBox() const {

@@ -75,6 +75,7 @@ class Text : public ComponentOf<Text> {
   Color color = Color::FromBytes(40, 40, 40);
   Align align = Align::Center;
   bool bold = false;
+  bool shrinkToFit = false;  // a line wider than the rect is drawn smaller, to fit it
   void SceneFields(Fields& f) override;
 };
 

@@ -21,6 +21,7 @@ struct DrawItem {
   float fontSize = 0;
   int align = 1;  // 0 left, 1 centre, 2 right
   bool bold = false;
+  bool shrinkToFit = false;  // a text wider than its rect is drawn smaller, to fit it
 };
 
 struct DrawList {

@@ -18,7 +18,9 @@ const json& SceneLibrary::Load(std::map<std::string, json>& added, const std::st
   if (!text) throw SceneError(file, "", "no such file");
   try {
     return fileCache_.emplace(file, json::parse(*text)).first->second;
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // A syntax error, and also a number too large for a double (1e400), which the parser
+    // reports as out of range.
     throw SceneError(file, "", std::string("not valid JSON: ") + e.what());
   }
 }

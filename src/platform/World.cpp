@@ -636,6 +636,7 @@ DrawList World::BuildDrawList() const {
       d.fontSize = text->fontSize * s.y;
       d.align = static_cast<int>(text->align);
       d.bold = text->bold;
+      d.shrinkToFit = text->shrinkToFit;
       add(std::move(d));
     }
     for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)

@@ -168,6 +168,7 @@ bool Pyramid::DealLists() {
   deckCardBack = deckCard;
   if (std::optional<rules::State> dealt = rules::State::Deal(shuffled, difficulty_)) {
     model_ = std::move(*dealt);
+    dealt_ = model_;
     return true;
   }
   Log(*this, "the shuffled deck holds a name that is no card; the rules know no game");

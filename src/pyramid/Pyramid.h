@@ -112,6 +112,10 @@ class Pyramid : public engine::ComponentOf<Pyramid>, public engine::IKeyHandler 
   // The rules' state of the game on this table, for tests: it tells what the lists, the
   // round counters and the cards' flags show.
   const pyramid::model::State& model() const { return model_; }
+  // The game as this deal dealt it, and the player's actions as kept: played on it they give
+  // `model()`.
+  const pyramid::model::State& dealt() const { return dealt_; }
+  const std::vector<std::string>& actions() const { return session_.actions(); }
   // One per player action: a removal, a turn, a restack; an undo takes one back.
   int moves() const { return session_.moves(); }
   double seconds() const { return session_.seconds(); }
@@ -202,6 +206,7 @@ class Pyramid : public engine::ComponentOf<Pyramid>, public engine::IKeyHandler 
   // The rules' state: the same game as the lists above, with each pyramid card's column as
   // dealt and whether it lies face up, the round counters and the selection.
   pyramid::model::State model_;
+  pyramid::model::State dealt_;
   pyramid::model::Difficulty difficulty_ = pyramid::model::Difficulty::Easy;
 
   bool ready_ = false;

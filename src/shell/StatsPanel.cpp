@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "cards/PlayClock.h"
 #include "platform/Registry.h"
 #include "platform/World.h"
 #include "shell/Audio.h"
@@ -40,7 +41,7 @@ std::string Figure(int row, const shell::GameStats& s) {
     case 4:
       return std::to_string(s.bestStreak);
     case 5:
-      return s.bestSeconds ? StatsPanel::TimeText(*s.bestSeconds) : "\xe2\x80\x93";
+      return s.bestSeconds ? cards::PlayClock::Format(*s.bestSeconds) : "\xe2\x80\x93";
     default:
       return s.fewestMoves ? std::to_string(*s.fewestMoves) : "\xe2\x80\x93";
   }
@@ -71,15 +72,6 @@ void StatsPanel::SceneFields(engine::Fields& f) {
 void StatsPanel::Dump(engine::StateDump& d) {
   auto& f = d.Member("statsPanel");
   f.Value("isOpen", isOpen());
-}
-
-std::string StatsPanel::TimeText(double seconds) {
-  const long whole = std::lround(std::max(0.0, seconds));
-  char text[32];
-  if (whole >= 3600)
-    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", whole / 3600, whole / 60 % 60, whole % 60);
-  else std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
-  return text;
 }
 
 void StatsPanel::Start() {

@@ -24,8 +24,6 @@ class StatsPanel : public engine::ComponentOf<StatsPanel> {
   void OnPressStatsCloseButton();
 
   bool isOpen() const { return panel && panel->activeInHierarchy(); }
-  // A figure as the panel shows it: "–" for a record not yet set, a time as m:ss.
-  static std::string TimeText(double seconds);
 
  private:
   void Build();

@@ -552,12 +552,13 @@ TEST_F(HouseAdTest, BytesFromTheServerReachTheLogAsCleanText) {
   }
 }
 
-// A link with letters beyond ASCII opens as a browser would send it: those bytes percent-coded.
+// A link with letters beyond ASCII opens as a browser would send it: those bytes percent-coded,
+// and so is the delete character, a control character that a fuzzer once put in a link.
 TEST_F(HouseAdTest, ALinkBeyondAsciiOpensPercentCoded) {
-  List("{base}/a.png,https://a.example/caf\xc3\xa9?q=\xff\n");
+  List("{base}/a.png,https://a.example/caf\xc3\xa9?q=\xff\x7f\n");
   PanelGame g(RuntimePlatform::IPhone);
   g.Play();
-  EXPECT_EQ(g.Press("Banner1"), std::vector<std::string>{"https://a.example/caf%C3%A9?q=%FF"});
+  EXPECT_EQ(g.Press("Banner1"), std::vector<std::string>{"https://a.example/caf%C3%A9?q=%FF%7F"});
 }
 
 }  // namespace

@@ -295,4 +295,25 @@ TEST(FetchHelperHomeTest, TheHomeScreensBannerComesThroughTheHelper) {
   EXPECT_TRUE(sprite->texture->path.empty()) << "the downloaded picture, not the scene's own";
 }
 
+// The helper reads the game's requests as the game reads its answers: a count out of range
+// is refused at once, before any header is read (a fuzzer's frame once claimed 2^56 headers,
+// and the reader went on making empty ones until memory ran out).
+TEST(FetchFramesTest, ARequestClaimingTooManyHeadersIsRefusedAtOnce) {
+  engine::TransferRequest sent;
+  sent.url = "http://127.0.0.1/list";
+  sent.headers = {{"referer", "solitaire"}};
+  const std::string frame = engine::EncodeRequest(sent);
+  std::string payload = frame.substr(4);
+  const std::size_t count = 8 + 8 + 4 + sent.url.size();  // after the kind, the id and the URL
+  payload.replace(count, 8, std::string("\0\0\0\0\0\0\0\x01", 8));
+  engine::TransferRequest request;
+  std::string error;
+  EXPECT_FALSE(engine::DecodeRequest(payload, request, error));
+  EXPECT_EQ(error, "the header count is out of range");
+  EXPECT_TRUE(request.headers.empty());
+
+  ASSERT_TRUE(engine::DecodeRequest(frame.substr(4), request, error)) << error;
+  EXPECT_EQ(request.headers, sent.headers);
+}
+
 }  // namespace

@@ -300,6 +300,17 @@ class RandomPlay {
     if (const std::string differs = Disagreement(t); !differs.empty())
       return Fail("the model disagrees: " + differs);
     const Klondike& table = k();
+    // Each waste card at rest (not under the finger) lies a step in front of the one under
+    // it, the bottom card a step in front of the stock: where play puts it, whatever undo and
+    // turns came between.
+    if (!table.isMoving && !table.isCleared)
+      for (std::size_t i = 0; i < table.waste().size(); ++i)
+        if (const engine::GameObject* o = t.card(table.waste()[i]);
+            o && !o->GetComponent<KlondikeCard>()->isDragging &&
+            std::abs(o->position().z -
+                     (deck->position().z - 0.01f * static_cast<float>(table.waste().size() - i))) > 1e-4f)
+          return Fail(table.waste()[i] + " lies at depth " + std::to_string(o->position().z) +
+                      " on the waste");
     std::array<engine::GameObject*, 52> objects{};
     std::size_t count = 0;
     t.game.world.ForEachActive([&](engine::GameObject& o) {

@@ -300,6 +300,17 @@ inline std::string Disagreement(const Table& t) {
   if (!read.state) return read.wrong;
   const State& shown = *read.state;
   const State& model = t.table()->model();
+  // The kept actions, played on the deal, are the game on the table (until the finish,
+  // which is no player's).
+  if (!t.table()->isCleared) {
+    State replayed = t.table()->dealt();
+    for (const std::string& action : t.table()->actions()) {
+      const std::optional<klondike::model::Move> m = klondike::model::Move::Parse(action);
+      if (!m) return "the kept action '" + action + "' names no move";
+      replayed.Apply(*m);
+    }
+    if (!(replayed == model)) return "the kept actions do not make the table's game";
+  }
   if (shown == model) return "";
   const auto names = [](std::span<const cards::Card> pile) {
     std::string text = "[";

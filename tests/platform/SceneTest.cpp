@@ -304,6 +304,8 @@ TEST(Scene, BadFilesOnDiskNameTheFile) {
   std::filesystem::create_directories(dir / "Templates");
   std::ofstream(dir / "Broken.json") << R"({"objects": [ {"name": )";
   std::ofstream(dir / "NoObjects.json") << R"({"things": []})";
+  // A number beyond a double's range: the parser throws another kind of error for it.
+  std::ofstream(dir / "Huge.json") << R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})";
   std::ofstream(dir / "Templates" / "Broken.json") << R"({"object": )";
   {
     engine::HeadlessGame game({1080, 1920, 420}, dir.string());
@@ -313,6 +315,7 @@ TEST(Scene, BadFilesOnDiskNameTheFile) {
       const char* message;
     };
     for (const Case c : {Case{"Scenes/Broken", "Broken.json", "not valid JSON"},
+                         Case{"Scenes/Huge", "Huge.json", "not valid JSON"},
                          Case{"Scenes/NoObjects", "NoObjects.json", "needs an \"objects\" list"},
                          Case{"Scenes/Missing", "Missing.json", "no such file"}}) {
       SCOPED_TRACE(c.path);

@@ -77,7 +77,19 @@ inline std::string Disagreement(const Pyramid& t) {
   if (!fault.empty()) return fault;
   const pyramid::model::State& rules = t.model();
   if (shown != rules) return "the rules hold\n" + rules.Text() + "but the table shows\n" + shown.Text();
-  if (!t.ready()) return "";
+  if (!t.ready() || t.flying() || t.dealing()) return fault;
+  // The kept actions, played on the deal, are the game on the table once nothing flies.
+  pyramid::model::State replayed = t.dealt();
+  for (const std::string& action : t.actions()) {
+    const std::optional<pyramid::model::Move> m = pyramid::model::ParseMove(replayed, action);
+    if (!m) return "the kept action '" + action + "' is not one on the game they make";
+    replayed.Apply(*m);
+    replayed.selected.reset();
+  }
+  pyramid::model::State unselected = rules;
+  unselected.selected.reset();
+  if (replayed != unselected)
+    return "the kept actions make\n" + replayed.Text() + "but the table holds\n" + unselected.Text();
   const engine::GameObject* turn = t.world().Find("MainCanvas/Deck/TurnButton");
   const engine::GameObject* restack = t.world().Find("MainCanvas/Deck/RestackButton");
   if (turn && turn->activeSelf() != rules.TurnShown())

@@ -168,7 +168,7 @@ CurlHttpClient::~CurlHttpClient() {
 Transfers& CurlHttpClient::transfers() {
   if (transfers_) return *transfers_;
   if (settings_.inHelper) {
-    const std::string path = settings_.helperPath.empty() ? FetchHelper::Beside() : settings_.helperPath;
+    const std::string path = settings_.helperPath.empty() ? FetchHelper::Installed() : settings_.helperPath;
     if (!path.empty() && access(path.c_str(), X_OK) == 0) {
       auto helper = std::make_unique<FetchHelper>(path, settings_.helperIdleEnd);
       helper_ = helper.get();

@@ -39,7 +39,7 @@ struct CurlSettings : TransferLimits {
   // Transfers run in the fetch helper, so that this process never loads libcurl; when the
   // helper is missing they run here, and the debug log says so once.
   bool inHelper = false;
-  std::string helperPath;  // empty: solitaire-fetch beside the game's own executable
+  std::string helperPath;  // empty: the installed helper (FetchHelper::Installed)
   // How long the helper may sit with nothing to do before it is ended.
   std::chrono::milliseconds helperIdleEnd{10000};
 };

@@ -44,9 +44,11 @@ class Reader {
   bool Number(std::uint64_t& n, std::uint64_t max, const char* what) {
     if (!error_.empty()) return false;
     if (rest_.size() < 8) return Fail(std::string("the frame ends inside ") + what);
-    n = Little(rest_.substr(0, 8));
+    // A number out of range is not kept: a count read past its limit would drive a loop.
+    const std::uint64_t read = Little(rest_.substr(0, 8));
     rest_.remove_prefix(8);
-    if (n > max) return Fail(std::string(what) + " is out of range");
+    if (read > max) return Fail(std::string(what) + " is out of range");
+    n = read;
     return true;
   }
   bool Text(std::string& s, std::size_t max, const char* what) {

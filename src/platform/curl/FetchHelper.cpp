@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/DataFolders.h"
+
 extern char** environ;
 
 namespace engine {
@@ -44,11 +46,14 @@ FetchHelper::~FetchHelper() {
   Stop("");
 }
 
-std::string FetchHelper::Beside() {
+std::string FetchHelper::Installed() {
+  const std::string self = ExecutablePath();
+  if (self.empty()) return {};
+  const std::filesystem::path bin = std::filesystem::path(self).parent_path();
+  const std::filesystem::path beside = bin / "solitaire-fetch";
   std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  return (self.parent_path() / "solitaire-fetch").string();
+  if (std::filesystem::exists(beside, error)) return beside.string();
+  return (bin / SOLITAIRE_LIBEXEC_FROM_BIN / "solitaire" / "solitaire-fetch").lexically_normal().string();
 }
 
 bool FetchHelper::Launch(std::string& error) {

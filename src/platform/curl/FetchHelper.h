@@ -43,8 +43,9 @@ class FetchHelper final : public Transfers {
   void EndIfIdle();
   // The running helper's process, 0 when none runs.
   pid_t process() const { return pid_; }
-  // Where the installed helper lies: beside the game's own executable.
-  static std::string Beside();
+  // Where the helper lies: beside the game's own executable (its build folder), else where the
+  // install layout puts it for a game in <prefix>/bin/: <prefix>/libexec/solitaire/.
+  static std::string Installed();
 
  private:
   bool Launch(std::string& error);

@@ -517,7 +517,8 @@ FT_Face SdlRasterizer::Font(bool bold) {
 
 const SdlRasterizer::TextEntry* SdlRasterizer::TextOf(const DrawItem& item, const RasterLayout& layout) {
   const int pixels = static_cast<int>(layout.TextPixels(item));
-  TextKey key{item.text, pixels, item.bold};  // rendered white and tinted: the colour is no part of it
+  const int fit = item.shrinkToFit ? static_cast<int>(layout.Place(item.rect).w) : 0;
+  TextKey key{item.text, pixels, item.bold, fit};  // rendered white and tinted: the colour is no part of it
   if (auto it = texts_.find(key); it != texts_.end()) {
     textAges_.splice(textAges_.begin(), textAges_, it->second.age);
     return &it->second;
@@ -525,6 +526,13 @@ const SdlRasterizer::TextEntry* SdlRasterizer::TextOf(const DrawItem& item, cons
   FT_Face font = Font(item.bold);
   if (!font) return nullptr;
   SDL_Surface* surface = RenderLine(font, std::clamp(pixels, 4, 400), item.text);
+  // Too wide for its rect: once more at the size that fits, a pixel smaller while hinting
+  // still leaves it over.
+  for (int smaller = pixels; surface && fit > 0 && surface->w > fit && smaller > 4;) {
+    smaller = std::min(smaller - 1, pixels * fit / std::max(1, surface->w));
+    SDL_FreeSurface(surface);
+    surface = RenderLine(font, std::clamp(smaller, 4, 400), item.text);
+  }
   if (!surface) return nullptr;
   SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
   const int w = surface->w, h = surface->h;

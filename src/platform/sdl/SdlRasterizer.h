@@ -3,7 +3,8 @@
 // a software renderer over a surface (headless screenshots, no display and no GPU needed).
 //
 // Implements: sprites (whole or sliced, tinted by their colour and alpha), plain rectangles,
-// one line of text in DejaVu Sans (rendered white and tinted), the background; where each
+// one line of text in DejaVu Sans (rendered white and tinted, smaller where it must fit its
+// rect), the background; where each
 // lands is the engine's `RasterLayout`, shared with the page's canvas. Each picture is decoded
 // at the least of its densities that still has a pixel for every pixel it covers on screen;
 // on a software renderer a sheet first only for the sprites on screen, whole once more of it
@@ -92,7 +93,7 @@ class SdlRasterizer {
   FT_Library fonts_ = nullptr;
   FT_Face faces_[2] = {nullptr, nullptr};  // regular, bold
   bool triedFont_[2] = {false, false};
-  using TextKey = std::tuple<std::string, int, bool>;
+  using TextKey = std::tuple<std::string, int, bool, int>;  // text, pixels, bold, width to fit (or 0)
   struct TextEntry {
     SDL_Texture* texture;
     int w, h;

@@ -21,10 +21,10 @@ void solweb_fill_rect(float x, float y, float w, float h, float r, float g, floa
 // Draws the source rectangle of a texture into the target one, tinted by the colour.
 void solweb_draw_image(int texture, float sx, float sy, float sw, float sh, float x, float y, float w,
                        float h, float r, float g, float b, float a);
-// One line of text in DejaVu Sans, `pixels` high, placed in the box by `align` (0 left,
-// 1 centre, 2 right) and centred vertically.
-void solweb_draw_text(const char* text, float pixels, int bold, int align, float x, float y, float w, float h,
-                      float r, float g, float b, float a);
+// One line of text in DejaVu Sans, `pixels` high (smaller when `fit` and it is wider than the
+// box), placed in the box by `align` (0 left, 1 centre, 2 right) and centred vertically.
+void solweb_draw_text(const char* text, float pixels, int bold, int fit, int align, float x, float y, float w,
+                      float h, float r, float g, float b, float a);
 void solweb_frame_end();
 
 // Textures: a picture file of the packed folder (decoded by the browser), or RGBA pixels.

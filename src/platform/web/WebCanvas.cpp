@@ -65,8 +65,9 @@ void WebCanvas::Draw(const DrawList& list, int width, int height) {
         solweb_fill_rect(dst.x, dst.y, dst.w, dst.h, item.color.r, item.color.g, item.color.b, item.color.a);
         break;
       case DrawItem::Kind::Text:
-        solweb_draw_text(item.text.c_str(), layout.TextPixels(item), item.bold ? 1 : 0, item.align, dst.x,
-                         dst.y, dst.w, dst.h, item.color.r, item.color.g, item.color.b, item.color.a);
+        solweb_draw_text(item.text.c_str(), layout.TextPixels(item), item.bold ? 1 : 0,
+                         item.shrinkToFit ? 1 : 0, item.align, dst.x, dst.y, dst.w, dst.h, item.color.r,
+                         item.color.g, item.color.b, item.color.a);
         break;
     }
   }

@@ -376,13 +376,25 @@ mergeInto(LibraryManager.library, {
   },
 
   solweb_draw_text__deps: ['$SolWeb'],
-  solweb_draw_text: function(textPtr, pixels, bold, align, x, y, w, h, r, g, b, a) {
+  solweb_draw_text: function(textPtr, pixels, bold, fit, align, x, y, w, h, r, g, b, a) {
     if (pixels < 1) return;
     var ctx = SolWeb.ctx;
-    var font = (bold ? 'bold ' : '') + pixels + 'px "DejaVu Sans Game", "DejaVu Sans", sans-serif';
-    if (SolWeb.font !== font) {
-      ctx.font = font;
-      SolWeb.font = font;
+    var text = UTF8ToString(textPtr);
+    var setFont = function(size) {
+      var font = (bold ? 'bold ' : '') + size + 'px "DejaVu Sans Game", "DejaVu Sans", sans-serif';
+      if (SolWeb.font !== font) {
+        ctx.font = font;
+        SolWeb.font = font;
+      }
+    };
+    setFont(pixels);
+    if (fit && w > 0) {
+      // Too wide for its box: drawn at the size that fits.
+      var wide = ctx.measureText(text).width;
+      if (wide > w) {
+        pixels = Math.max(1, Math.floor(pixels * w / wide));
+        setFont(pixels);
+      }
     }
     ctx.globalAlpha = Math.max(0, Math.min(1, a));
     ctx.fillStyle = 'rgb(' + SolWeb.byte(r) + ',' + SolWeb.byte(g) + ',' + SolWeb.byte(b) + ')';
@@ -390,7 +402,7 @@ mergeInto(LibraryManager.library, {
     ctx.textBaseline = 'alphabetic';
     var tx = align === 0 ? x : align === 2 ? x + w : x + w / 2;
     // The line's box (ascent 0.928 em, descent 0.236 em in DejaVu Sans) centred in the rect.
-    ctx.fillText(UTF8ToString(textPtr), tx, y + h / 2 + pixels * 0.346);
+    ctx.fillText(text, tx, y + h / 2 + pixels * 0.346);
   },
 
   solweb_texture_from_file__deps: ['$SolWeb'],
