@@ -787,10 +787,9 @@ void Pyramid::ShowCounters() {
   SetText(stockCount.get(), model_.stock.empty() ? std::string() : std::to_string(model_.stock.size()));
   if (engine::GameObject* passes = passesLeft.get()) {
     passes->SetActive(roundTimes != 0);
-    const int left = roundTimes - roundCount;
-    SetText(passes, left <= 0   ? "Last pass"
-                    : left == 1 ? "1 pass left"
-                                : std::to_string(left) + " passes left");
+    // Beside the stock it turns: which pass through it this is, of how many.
+    SetText(passes,
+            "Pass " + std::to_string(std::min(roundCount, roundTimes)) + " of " + std::to_string(roundTimes));
   }
   SetInteractable(undoButton.get(), CanUndo());
   SetInteractable(redoButton.get(), CanRedo());

@@ -11,6 +11,7 @@
 #include "platform/ui/ScrollRect.h"
 #include "shell/Audio.h"
 #include "shell/Global.h"
+#include "shell/Keeper.h"
 
 using engine::CompRef;
 using engine::GameObject;
@@ -56,6 +57,13 @@ void Home::Start() {
   if (engine::Camera* camera = world().mainCamera()) cards::FitCamera(*camera, Global::Ratio());
   isPress = false;
   isScroll = false;
+
+  // A game whose table holds a kept game, in either difficulty, says so on its page.
+  for (const std::string& game : Global::games())
+    if (GameObject* play = world().Find(game + "Page/PlayButton");
+        GameObject* mark = play ? play->FindChild("Continue") : nullptr)
+      mark->SetActive(shell::Keeper::LoadGame(game, Global::eMode::EASY).has_value() ||
+                      shell::Keeper::LoadGame(game, Global::eMode::HARD).has_value());
 
   GameObject* view = world().Find("ScrollView");
   scrollView = view;
