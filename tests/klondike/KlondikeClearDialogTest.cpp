@@ -39,7 +39,9 @@ std::string TextAt(const Table& t, const std::string& path) {
 }
 
 // A win before this one, slow and long: the next win beats its time, its moves and its streak.
-[[maybe_unused]] void AnEarlierWin() { shell::Keeper::RecordGame("Klondike", Global::eMode::EASY, {true, 9999, 999}); }
+[[maybe_unused]] void AnEarlierWin() {
+  shell::Keeper::RecordGame("Klondike", Global::eMode::EASY, {true, 9999, 999});
+}
 
 }  // namespace
 
