@@ -101,7 +101,7 @@ done
 # exits 0 whatever the verdict. The script it writes for a won deal wins that game on its
 # table when replayed: the dump ends with the clear dialog up. For each game and difficulty,
 # the first seed the solver wins.
-expect 2 "--solve needs --game Klondike or Pyramid" -- "$bin" --solve --mode easy --seed 1
+expect 2 "--solve needs --game Klondike, Pyramid or FreeCell" -- "$bin" --solve --mode easy --seed 1
 expect 2 "--solve-script needs --solve" -- "$bin" --headless --solve-script "$work/won.txt"
 report_ok() {  # report_ok FILE: the report's shape
   awk 'NR == 1 { ok = ($0 == "winnable" || $0 == "not winnable" || $0 == "unknown") }

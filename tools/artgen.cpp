@@ -985,6 +985,25 @@ void paint_frame(cairo_t* cr, int w, int h) {
   cairo_stroke(cr);
 }
 
+// What a hint lights: a mint band in a white glow, never the gold of a selection nor the cyan
+// of a drop target, and plain on a white card face as on the felt.
+void paint_hint(cairo_t* cr, int w, int h) {
+  for (int i = 5; i >= 1; --i) {
+    rounded_rect(cr, 6, 6, w - 12, h - 12, kCardRadius + 6);
+    color(cr, hex(0xffffff), 0.15);
+    cairo_set_line_width(cr, 6 + i * 2.5);
+    cairo_stroke(cr);
+  }
+  rounded_rect(cr, 6, 6, w - 12, h - 12, kCardRadius + 6);
+  color(cr, hex(0x2fd08a));
+  cairo_set_line_width(cr, 8);
+  cairo_stroke(cr);
+  rounded_rect(cr, 6, 6, w - 12, h - 12, kCardRadius + 6);
+  color(cr, hex(0xe8fff4));
+  cairo_set_line_width(cr, 2);
+  cairo_stroke(cr);
+}
+
 void paint_hand(cairo_t* cr, int, int) {
   // Built from overlapping rounded shapes: stroking them all thick in dark,
   // then filling them all white, leaves an outline only around the union.
@@ -1349,6 +1368,8 @@ SpriteSet ui_set() {
   }));
   v.push_back(make_sprite("frame", kCardW + 16, kCardH + 16,
                           [](cairo_t* cr, int w, int h) { paint_frame(cr, w, h); }, {40, 40, 40, 40}));
+  v.push_back(make_sprite("hint", kCardW + 16, kCardH + 16,
+                          [](cairo_t* cr, int w, int h) { paint_hint(cr, w, h); }, {40, 40, 40, 40}));
   v.push_back(make_sprite("pager_dot", 32, 32, [](cairo_t* cr, int w, int h) {
     cairo_arc(cr, w / 2.0, h / 2.0, 14, 0, 2 * kPi);
     color(cr, kWhite);

@@ -256,15 +256,20 @@ void check_ui(const std::string& dir) {
   Atlas a;
   if (!load(dir, "ui", a)) return;
   const std::pair<const char*, std::pair<int, int>> sizes[] = {
-      {"button", {240, 96}},         {"button_primary", {240, 96}}, {"panel", {320, 320}},
-      {"slot", {200, 280}},          {"restack", {200, 280}},       {"frame", {216, 296}},
-      {"pager_dot", {32, 32}},       {"hand", {160, 200}},          {"icon_home", {96, 96}},
-      {"icon_restart", {96, 96}},    {"icon_play", {96, 96}},       {"icon_left", {96, 96}},
-      {"icon_right", {96, 96}},      {"icon_undo", {96, 96}},       {"icon_redo", {96, 96}},
-      {"icon_hint", {96, 96}},       {"icon_stats", {96, 96}},      {"icon_sound_on", {96, 96}},
-      {"icon_sound_off", {96, 96}},  {"card_shadow", {232, 312}},   {"drop_target", {216, 296}},
-      {"easy", {400, 160}},          {"hard", {400, 160}},          {"title_klondike", {480, 360}},
-      {"title_pyramid", {480, 360}}, {"housead", {640, 100}},       {"felt", {64, 64}}};
+      {"button", {240, 96}},          {"button_primary", {240, 96}},
+      {"panel", {320, 320}},          {"slot", {200, 280}},
+      {"restack", {200, 280}},        {"frame", {216, 296}},
+      {"hint", {216, 296}},           {"pager_dot", {32, 32}},
+      {"hand", {160, 200}},           {"icon_home", {96, 96}},
+      {"icon_restart", {96, 96}},     {"icon_play", {96, 96}},
+      {"icon_left", {96, 96}},        {"icon_right", {96, 96}},
+      {"icon_undo", {96, 96}},        {"icon_redo", {96, 96}},
+      {"icon_hint", {96, 96}},        {"icon_stats", {96, 96}},
+      {"icon_sound_on", {96, 96}},    {"icon_sound_off", {96, 96}},
+      {"card_shadow", {232, 312}},    {"drop_target", {216, 296}},
+      {"easy", {400, 160}},           {"hard", {400, 160}},
+      {"title_klondike", {480, 360}}, {"title_pyramid", {480, 360}},
+      {"housead", {640, 100}},        {"felt", {64, 64}}};
   for (const auto& [name, wh] : sizes) expect_sprite(a, "ui", name, wh.first, wh.second);
   if (a.sprites.size() != std::size(sizes)) fail("ui: unexpected extra sprites");
   for (const char* n : {"button", "button_primary", "panel"}) {
@@ -279,6 +284,13 @@ void check_ui(const std::string& dir) {
     if (a.at(f, 108, 148).a != 0) fail("frame: centre not transparent");
     const Px edge = a.at(f, 108, 8);
     if (edge.a < 200 || edge.r < 200 || edge.b > 120) fail("frame: outline not bright yellow/orange");
+  }
+  // hint: a mint outline, hole in the middle, never the frame's yellow
+  if (a.sprites.count("hint")) {
+    const Rect& f = a.sprites["hint"];
+    if (a.at(f, 108, 148).a != 0) fail("hint: centre not transparent");
+    const Px edge = a.at(f, 108, 8);
+    if (edge.a < 200 || edge.g < 180 || edge.r > 120 || edge.b < 100) fail("hint: outline not mint");
   }
   if (a.sprites.count("pager_dot")) {
     const Rect& d = a.sprites["pager_dot"];

@@ -31,7 +31,7 @@ bool CheckSolveOptions(const Options& o, std::string& error) {
     else if (o.budget) error = "--budget needs --solve";
     return error.empty();
   }
-  if (!o.game) error = "--solve needs --game Klondike or Pyramid";
+  if (!o.game) error = "--solve needs --game Klondike, Pyramid or FreeCell";
   else if (!o.mode) error = "--solve needs --mode easy or hard";
   else if (!o.seed) error = "--solve needs --seed N";
   else if (!o.script.empty()) error = "--solve plays no game: replay a solved game's script without --solve";
@@ -44,12 +44,12 @@ bool CheckSolveOptions(const Options& o, std::string& error) {
 }  // namespace
 
 const char* Usage() {
-  return "usage: solitaire [--scene PATH] [--game Klondike|Pyramid] [--mode easy|hard] [--seed N]\n"
+  return "usage: solitaire [--scene PATH] [--game Klondike|Pyramid|FreeCell] [--mode easy|hard] [--seed N]\n"
          "                 [--size WxH] [--dpi D] [--headless] [--seconds S] [--script FILE]\n"
          "                 [--dump FILE] [--screenshot FILE] [--house-ads URL]\n"
          "                 [--platform android|ios|windows|other] [--preview-ads] [--data DIR]\n"
          "                 [--help] [--version]\n"
-         "       solitaire --solve --game Klondike|Pyramid --mode easy|hard --seed N\n"
+         "       solitaire --solve --game Klondike|Pyramid|FreeCell --mode easy|hard --seed N\n"
          "                 [--solve-script FILE] [--budget NODES]\n"
          "\n"
          "  --scene PATH       first scene (default Scenes/Home)\n"
@@ -83,8 +83,8 @@ bool ParseChoice(std::string_view option, const std::string& v, Choices& o, std:
   if (option == "--scene") {
     o.scene = v;
   } else if (option == "--game") {
-    if (v != "Klondike" && v != "Pyramid") {
-      error = "--game must be Klondike or Pyramid, not '" + v + "'";
+    if (v != "Klondike" && v != "Pyramid" && v != "FreeCell") {
+      error = "--game must be Klondike, Pyramid or FreeCell, not '" + v + "'";
       return false;
     }
     o.game = v;

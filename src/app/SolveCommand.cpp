@@ -6,6 +6,7 @@
 #include "app/Files.h"
 #include "app/Options.h"
 #include "cards/model/Shuffle.h"
+#include "freecell/model/FreeCellSolver.h"
 #include "klondike/model/KlondikeSolver.h"
 #include "platform/Platform.h"
 #include "pyramid/model/PyramidSolver.h"
@@ -24,6 +25,8 @@ constexpr const char* kAfterPyramidTurn = "wait 0.25";
 constexpr const char* kAfterTap = "wait 0.05";
 constexpr const char* kKlondikeFinish = "wait 8";
 constexpr const char* kPyramidFinish = "wait 1";
+// A won FreeCell game flies what is left home as Klondike's does.
+constexpr const char* kFreeCellFinish = "wait 8";
 
 std::string Drag(const std::string& from, const std::string& to) {
   return "drag-to " + from + " " + to + " " + kDragSeconds;
@@ -75,6 +78,32 @@ std::vector<std::string> PyramidCommands(const pyramid::model::Move& m) {
   return {};
 }
 
+// A FreeCell move as the pointer makes it, read on the state it starts from: a drag of the card
+// (of a run, its first) onto the card it goes on, an empty line, a free cell or its foundation.
+// The automatic moves the table makes itself.
+std::vector<std::string> FreeCellCommands(const freecell::model::State& s, const freecell::model::Move& m) {
+  using freecell::model::Spot;
+  if (m.automatic) return {};
+  const std::string card = m.card.Name();
+  switch (m.to) {
+    case Spot::Foundation: {
+      const int top = s.foundations[static_cast<std::size_t>(m.card.Suit())];
+      const std::string onto =
+          top == 0 ? "Suit/Suit" + std::string(cards::kSuitNames[static_cast<std::size_t>(m.card.Suit())])
+                   : cards::Card(m.card.Suit(), top).Name();
+      return {Drag(card, onto), kAfterMove};
+    }
+    case Spot::Cell:
+      return {Drag(card, "Cells/Cell" + std::to_string(m.toIndex)), kAfterMove};
+    case Spot::Line: {
+      const auto& line = s.lines[m.toIndex];
+      return {Drag(card, line.empty() ? "Line/Line" + std::to_string(m.toIndex) : line.back().Name()),
+              kAfterMove};
+    }
+  }
+  return {};
+}
+
 double Since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -109,7 +138,32 @@ SolveOutcome SolvePyramid(const SolveRequest& r) {
   return out;
 }
 
+SolveOutcome SolveFreeCell(const SolveRequest& r) {
+  using namespace freecell::model;
+  const State deal = FreeCellDeal(r.seed, r.hard);
+  SolverOptions options;
+  if (r.budget) options.nodeBudget = *r.budget;
+  const auto start = std::chrono::steady_clock::now();
+  Solver solver(deal, options);
+  solver.Run();
+  SolveOutcome out{VerdictName(solver.verdict()), {}, solver.nodes(), Since(start)};
+  State s = deal;
+  for (const Move& m : solver.moves()) {
+    out.moves.push_back({m.Text(), FreeCellCommands(s, m)});
+    s.Apply(m);
+  }
+  return out;
+}
+
 }  // namespace
+
+freecell::model::State FreeCellDeal(std::uint64_t seed, bool hard) {
+  // The classic numbers run to a million; a larger seed deals the number it leaves below that.
+  const auto deal = static_cast<std::uint32_t>(seed % freecell::model::kLastDeal);
+  return freecell::model::State::Classic(
+      deal == 0 ? freecell::model::kLastDeal : deal,
+      hard ? freecell::model::Difficulty::Hard : freecell::model::Difficulty::Easy);
+}
 
 klondike::model::State KlondikeDeal(std::uint64_t seed, bool hard) {
   return klondike::model::State::Deal(cards::Shuffle(seed),
@@ -124,6 +178,7 @@ pyramid::model::State PyramidDeal(std::uint64_t seed, bool hard) {
 }
 
 SolveOutcome Solve(const SolveRequest& request) {
+  if (request.game == "FreeCell") return SolveFreeCell(request);
   return request.game == "Pyramid" ? SolvePyramid(request) : SolveKlondike(request);
 }
 
@@ -153,7 +208,9 @@ std::string SolveScript(const SolveRequest& r, const SolveOutcome& o) {
     text += "# " + std::to_string(++n) + ". " + m.text + "\n";
     for (const std::string& c : m.commands) text += c + "\n";
   }
-  text += std::string(r.game == "Pyramid" ? kPyramidFinish : kKlondikeFinish) +
+  text += std::string(r.game == "Pyramid"    ? kPyramidFinish
+                      : r.game == "FreeCell" ? kFreeCellFinish
+                                             : kKlondikeFinish) +
           "   # the finish and the clear dialog\n";
   return text;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "freecell/model/FreeCellModel.h"
 #include "klondike/model/KlondikeModel.h"
 #include "pyramid/model/PyramidModel.h"
 
@@ -15,9 +16,11 @@ struct Options;
 // The first deal of a table started with `--seed N`: the deal of number N.
 klondike::model::State KlondikeDeal(std::uint64_t seed, bool hard);
 pyramid::model::State PyramidDeal(std::uint64_t seed, bool hard);
+// FreeCell's deal numbers are the classic ones, 1 to 1 000 000.
+freecell::model::State FreeCellDeal(std::uint64_t seed, bool hard);
 
 struct SolveRequest {
-  std::string game;  // Klondike | Pyramid
+  std::string game;  // Klondike | Pyramid | FreeCell
   bool hard = false;
   std::uint64_t seed = 0;
   std::optional<std::uint64_t> budget;  // nodes; none: the game's default (Klondike: and 1 s)

@@ -59,6 +59,12 @@ json DumpState(const engine::World& world, const std::vector<std::string>& sound
       entry["sprite"] = image->sprite ? json(image->sprite->name) : json(nullptr);
     if (auto* renderer = o.GetComponent<engine::SpriteRenderer>())
       entry["sprite"] = renderer->sprite ? json(renderer->sprite->name) : json(nullptr);
+    if (const auto area = world.DrawnArea(o)) {
+      // Screen pixels from the top left, after the camera: what lies off screen or under what.
+      const engine::Vec2 a = world.WorldToScreen({area->x, area->y + area->h, 0});
+      const engine::Vec2 b = world.WorldToScreen({area->x + area->w, area->y, 0});
+      entry["screen"] = json::array({a.x, a.y, b.x - a.x, b.y - a.y});
+    }
     objects[path] = std::move(entry);
   });
   root["objects"] = std::move(objects);

@@ -1,9 +1,11 @@
 // solitaire: the game in a window, or headless for tests, bug reports and benchmarks.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "ads/AdSettings.h"
 #include "app/Files.h"
@@ -14,6 +16,7 @@
 #include "app/StateDumper.h"
 #include "platform/AdSdk.h"
 #include "platform/DataFolders.h"
+#include "platform/FramePacer.h"
 #include "platform/PreviewAdSdk.h"
 #include "platform/Resources.h"
 #include "platform/Storage.h"
@@ -188,7 +191,12 @@ int main(int argc, char** argv) {
       return true;
     };
   } else {
+    // A script's frames step exactly as headless ones, shown at 60 a second; the input is
+    // read once the frame's moment has come, just before the frame is built.
+    auto nextFrame = std::chrono::steady_clock::now();
     frame = [&] {
+      std::this_thread::sleep_until(nextFrame);
+      nextFrame = std::max(nextFrame + std::chrono::microseconds(16667), std::chrono::steady_clock::now());
       if (!desktop->PollEvents(world)) {
         quit = true;
         return false;
@@ -211,30 +219,37 @@ int main(int argc, char** argv) {
   }
 
   if (desktop && !quit && status == 0) {
-    // Play on in the window until it closes; sleep while nothing moves.
-    auto last = std::chrono::steady_clock::now();
+    // Play on in the window until it closes. Input is read just before each frame is built
+    // and the frame is shown as soon as it is drawn; one whose picture is unchanged is not
+    // drawn, and while nothing moves the window sleeps until input or the next due moment.
+    const auto start = std::chrono::steady_clock::now();
+    auto now = [&] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    engine::FramePacer pacer(world);
     std::uint64_t lastHash = 0;
-    int stillFrames = 0;
-    const bool timed = options.seconds.has_value();
-    while (desktop->PollEvents(world)) {
-      const auto now = std::chrono::steady_clock::now();
-      const double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
-      last = now;
-      world.Step(dt);
-      if (timed && world.time() >= *options.seconds) break;
-      auto list = world.BuildDrawList();
+    bool open = true;
+    while (true) {
+      pacer.Step(now(), [&] { open = desktop->PollEvents(world); });
+      if (!open || (options.seconds && world.time() >= *options.seconds)) break;
+      const auto list = world.BuildDrawList();
       const auto screen = platform->screen();
       const std::uint64_t hash = FrameHash(list, screen.width, screen.height);
-      const bool busy = world.tweens().activeCount() > 0 || world.pendingDelays() > 0 ||
-                        world.pointerPressed() || http.Busy();
-      stillFrames = (!busy && hash == lastHash) ? stillFrames + 1 : 0;
-      lastHash = hash;
-      if (stillFrames > 2) {
-        desktop->WaitForInput(100);
-        continue;
+      const bool changed = hash != lastHash || desktop->needsPresent();
+      if (changed) {
+        desktop->Present(list);
+        http.Release();
+        lastHash = hash;
       }
-      desktop->Present(list);
-      http.Release();
+      double due = pacer.NextFrameAt(changed);
+      // The fetch helper is ended in a frame once it has been idle for ten seconds.
+      if (http.helperProcess()) due = std::min(due, pacer.lastFrame() + 10.5);
+      due = std::min(due, now() + desktop->CloseIdleSound());
+      if (options.seconds) due = std::min(due, pacer.lastFrame() + (*options.seconds - world.time()));
+      desktop->WaitForInput(due - now());
+      // A mouse reporting a thousand times a second still gets frames at a bounded rate.
+      if (const double early = pacer.soonestFrame() - now(); early > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(early));
     }
   }
 

@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace cards {
 
 void PlayClock::Advance(double dt) {
   if (!running() || !(dt > 0)) return;
   seconds_ += std::min(dt, kLongestFrame);
+}
+
+double PlayClock::untilNextSecond() const {
+  if (!running()) return std::numeric_limits<double>::infinity();
+  return std::floor(seconds_) + 1 - seconds_;
 }
 
 void PlayClock::Reset() {

@@ -35,6 +35,11 @@ class PlayClock {
   void Set(double seconds);
 
   double seconds() const { return seconds_; }
+  // Play time until the shown time next changes (its next whole second); infinity while held.
+  double untilNextSecond() const;
+  // A frame woken for the next second comes this much after it, so that the sum of the
+  // frames' times has surely reached the whole second.
+  static constexpr double kShownLate = 0.001;
   // Whole seconds as "m:ss" ("0:07", "12:30", "75:00").
   static std::string Format(double seconds);
 

@@ -4,9 +4,9 @@
 
 #include "async/TweenAwaiter.h"
 #include "cards/Banner.h"
-#include "cards/CameraFit.h"
 #include "cards/Continuation.h"
 #include "cards/Deck.h"
+#include "cards/HintLight.h"
 #include "cards/Table.h"
 #include "cards/TableStatus.h"
 #include "klondike/KlondikeCard.h"
@@ -61,10 +61,11 @@ const char* PlaceText(Place p) {
 void Klondike::Start() {
   suitCard = {{"S", &suitCardS}, {"D", &suitCardD}, {"C", &suitCardC}, {"H", &suitCardH}};
   lineCard = {&lineCard0, &lineCard1, &lineCard2, &lineCard3, &lineCard4, &lineCard5, &lineCard6};
+  lineSteps_.fill({lineCardOffsetY, lineCardOffsetY});
 
   engine::Camera* camera = Require(*this, world().mainCamera(), "camera");
   if (!camera) return;
-  cards::FitCamera(*camera, Global::Ratio());
+  fit_.Refit(world());
 
   engine::GameObject* wrapper = Require(*this, world().Find("Wrapper"), "UI element 'Wrapper'");
   if (!wrapper) return;
@@ -467,21 +468,23 @@ engine::Flow Klondike::MoveToCard(engine::GameObject& selectObject, engine::Game
   }
 
   if (model_.place(*onto) == Place::Line) {
-    for (CardList* lc : lineCard) {
+    for (CardList*& lc : lineCard) {
       if (!cards::Holds(*lc, targetObject.name())) continue;
       if (Audio* audio = Sounds()) audio->playCardMoveSound();
       const engine::Vec3 p = targetObject.position();
       const float z = selectObject.position().z;
+      // The line's face-up step as it lies now: a line closed up takes the card closer.
+      const float step = lineSteps_[static_cast<std::size_t>(&lc - lineCard.data())].faceUp;
       const std::size_t k = lc->size();
       // The game takes the move as the player makes it: whatever the player does while the
       // card flies comes after it.
       RefreshCard(selectObject, *lc, move);
-      co_await world().tweens().Move(selectObject, {p.x, p.y - lineCardOffsetY, z - moveCardZ}, 0.1f);
+      co_await world().tweens().Move(selectObject, {p.x, p.y - step, z - moveCardZ}, 0.1f);
       if (deal != generation_) co_return;
       engine::GameObject* landed = select.get();
       engine::GameObject* onto = target.get();
       if (!landed || !onto) break;
-      landed->SetPosition({p.x, p.y - lineCardOffsetY, p.z - cardZ * static_cast<float>(k + 1)});
+      landed->SetPosition({p.x, p.y - step, p.z - cardZ * static_cast<float>(k + 1)});
       landed->SetParent(onto);
       break;
     }
@@ -1008,12 +1011,13 @@ void Klondike::Light(engine::ObjectRef& frameRef, const engine::GameObject& over
   engine::GameObject* frame = frameRef.get();
   if (!frame) return;
   auto* r = frame->GetComponent<engine::SpriteRenderer>();
-  const float extra = lineCardOffsetY * static_cast<float>(std::max(cards, 1) - 1);
+  const float extra = RunSpan(over, cards);
   const engine::Vec3 p = over.position();
   frame->SetActive(true);
   frame->SetPosition(
       {p.x, p.y - extra / 2, p.z - cardZ * static_cast<float>(std::max(cards, 1)) - cardZ / 2});
   if (r) r->size = {kFrameW, kFrameH + extra};
+  cards::LookLikeAHint(*this, *frame);
 }
 
 void Klondike::ShowHint(const Move& move) {
@@ -1056,7 +1060,7 @@ void Klondike::ShowDrag(const engine::GameObject& dragged, const std::optional<M
     run = l.size() - l.Find(*held);
   }
   if (engine::GameObject* shadow = dragShadow_.get()) {
-    const float extra = lineCardOffsetY * static_cast<float>(run - 1);
+    const float extra = RunSpan(dragged, run);
     const engine::Vec3 p = dragged.position();
     shadow->SetActive(true);
     // Just behind the lifted card, a little below it: it hovers over the table.
@@ -1089,13 +1093,90 @@ void Klondike::HideDrag() {
 }
 
 void Klondike::Update() {
+  fit_.Refit(world());
   if (!ready_) return;
   ShowKeys();
-  session_.Update(world().time(), engine::Application::onScreen());
+  const double now = world().time();
+  const bool gliding = SettleLines(now - settledAt_);
+  settledAt_ = now;
+  session_.Update(now, engine::Application::onScreen());
   if (hint_.busy() && !(hint_.state() == model_)) hint_.Cancel();
   if (hint_.busy() && hint_.Step()) ShowAnswer();
   if (hintLit_ && world().time() >= hintUntil_) HideHint();
   RefreshControls();
+  // A window that sleeps while nothing moves wakes for these.
+  if (gliding) world().WakeAt(now);
+  world().WakeAt(now + session_.clock().untilNextSecond() + cards::PlayClock::kShownLate);
+  if (hint_.busy()) world().WakeAt(now);
+  if (hintLit_) world().WakeAt(hintUntil_);
+}
+
+float Klondike::LineFloor() const {
+  // A little room between the last card and the row, so that the time stays readable.
+  constexpr float kGap = 6;
+  if (const engine::GameObject* row = status_.get()) {
+    const engine::Rect r = row->WorldRect();
+    return r.y + r.h + kGap;
+  }
+  const engine::Camera* camera = world().mainCamera();
+  return camera ? camera->gameObject().position().y - camera->orthographicSize : -1e9f;
+}
+
+float Klondike::RunSpan(const engine::GameObject& first, int cards) const {
+  if (cards <= 1) return 0;
+  for (const CardList* list : lineCard) {
+    if (!list) continue;
+    const auto at = std::find(list->begin(), list->end(), first.name());
+    if (at == list->end()) continue;
+    const std::size_t last = std::min<std::size_t>(at - list->begin() + cards - 1, list->size() - 1);
+    const engine::GameObject* end = FindCard((*list)[last]);
+    return end ? first.position().y - end->position().y : 0;
+  }
+  return 0;
+}
+
+bool Klondike::SettleLines(double dt) {
+  // A card covers this much of the rest of its way each frame of 1/60 s: a quick glide.
+  constexpr float kGlidePerFrame = 0.25f;
+  constexpr float kAtRest = 0.01f;
+  const float floorY = LineFloor();
+  const bool still = !isMoving && !world().dragging();
+  const float share = std::min(1.0f, kGlidePerFrame * static_cast<float>(dt * 60));
+  bool moved = false;
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    const engine::GameObject* slot = line[k].get();
+    const CardList* names = lineCard[k];
+    if (!slot || !names) continue;
+    std::vector<std::pair<engine::GameObject*, KlondikeCard*>> cards;
+    int down = 0;
+    for (const std::string& name : *names)
+      if (engine::GameObject* o = FindCard(name)) {
+        auto* c = o->GetComponent<KlondikeCard>();
+        if (!c) continue;
+        cards.emplace_back(o, c);
+        down += c->front ? 0 : 1;
+      }
+    const engine::Vec3 top = slot->position();
+    const float length = top.y + fan_.cardHeight / 2 - floorY;
+    lineSteps_[k] = fan_.Fit(down, static_cast<int>(cards.size()) - down, length);
+    if (!still) continue;
+    bool shaken = false;
+    for (const auto& held : cards) shaken = shaken || held.second->shaking() || held.second->isDragging;
+    if (shaken) continue;
+    float offsetY = 0;
+    for (const auto& [o, c] : cards) {
+      const engine::Vec3 at = o->position();
+      const engine::Vec3 to{top.x, top.y - offsetY, at.z};
+      const float dx = to.x - at.x, dy = to.y - at.y;
+      if (std::abs(dx) > kAtRest || std::abs(dy) > kAtRest) {
+        const bool near = std::abs(dx) < 0.5f && std::abs(dy) < 0.5f;
+        o->SetPosition(near ? to : engine::Vec3{at.x + dx * share, at.y + dy * share, at.z});
+        moved = true;
+      }
+      offsetY = offsetY + (c->front ? lineSteps_[k].faceUp : lineSteps_[k].faceDown);
+    }
+  }
+  return moved;
 }
 
 void Klondike::RefreshControls() {

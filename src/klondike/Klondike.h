@@ -21,7 +21,10 @@
 #include <vector>
 
 #include "cards/KeyCursor.h"
+#include "cards/LineFan.h"
+#include "cards/ScreenFit.h"
 #include "cards/Session.h"
+#include "klondike/KlondikeLandscape.h"
 #include "klondike/model/KlondikeHint.h"
 #include "klondike/model/KlondikeModel.h"
 #include "shell/Keeper.h"
@@ -217,6 +220,15 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
   // Nothing moves, deals, waits in the dialog or is dragged: Undo and Redo may act.
   bool Settled() const;
   void ShowKeys();
+  // Brings the lines' cards, over the next frames, to where their steps put them now: a
+  // line that would reach the bar closes up, one that has room again opens out. Nothing
+  // moves while a move, the deal or a drag places cards itself. True while a card glides.
+  bool SettleLines(double dt);
+  // The world y the lines must end above: the top of the row under the table.
+  float LineFloor() const;
+  // From the centre of `first` to the centre of the last of the `cards` lying from it down
+  // its line; 0 for a card alone or one on no line.
+  float RunSpan(const engine::GameObject& first, int cards) const;
 
   std::array<std::string, 4> mark{"S", "D", "C", "H"};
   std::array<std::string, 13> number{"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"};
@@ -267,4 +279,11 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
   cards::KeyCursor cursor_;
   std::optional<cards::Card> picked_;  // the card Enter picked up
   engine::ObjectRef cursorRing_, pickedRing_;
+  cards::ScreenFit fit_{
+      klondike::TableLandscape(),
+      cards::FingerTargets({"MainCanvas/Wrapper/Deck/PileButton", "MainCanvas/Wrapper/Deck/RestackButton"}),
+      cards::BottomBar("RestartBottomButton", "StatusRow", "Banner")};
+  cards::LineFan fan_;
+  std::array<cards::LineSteps, 7> lineSteps_{};
+  double settledAt_ = 0;
 };

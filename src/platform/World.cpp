@@ -315,6 +315,7 @@ void World::Step(double dt) {
   inFrame_ = true;
   ++frames_;
   time_ += dt;
+  wakeAt_ = std::numeric_limits<double>::infinity();
   auto queue = std::move(pointerQueue_);
   pointerQueue_.clear();
   for (const auto& e : queue) HandlePointer(e);
@@ -334,6 +335,17 @@ void World::Step(double dt) {
     pendingScene_.clear();
     LoadSceneNow(path);
   }
+}
+
+double World::nextDue() const {
+  HttpClient* http = platform_.http();
+  AdSdk* ads = platform_.ads();
+  if (tweens_.activeCount() > 0 || pointer_.pressed || !pointerQueue_.empty() || !pendingScene_.empty() ||
+      (http && http->Busy()) || (ads && ads->pendingEvents() > 0))
+    return time_;
+  double due = wakeAt_;
+  for (const Timer& t : timers_) due = std::min(due, t.due);
+  return std::max(due, time_);
 }
 
 void World::RunStartsAndUpdates() {
@@ -434,6 +446,11 @@ float World::dragThreshold() const {
   return 10.0f * std::max(1.0f, scale);
 }
 
+bool World::held(const GameObject& object) const {
+  return pointer_.pressed && !pointer_.dragging && pointer_.overClickTarget &&
+         pointer_.clickTarget.get() == &object;
+}
+
 void World::HandlePointer(const PointerQueued& e) {
   PointerState& p = pointer_;
   p.position = e.position;
@@ -448,6 +465,7 @@ void World::HandlePointer(const PointerQueued& e) {
       p.downTarget = FindHandler<IPointerDownHandler>(front);
       p.clickTarget = FindHandler<IPointerClickHandler>(front);
       p.dragTarget = FindHandler<IDragHandler>(front);
+      p.overClickTarget = static_cast<bool>(p.clickTarget);
       Send<IPointerDownHandler>(p.downTarget, [&](IPointerDownHandler& h) { h.OnPointerDown(event); });
       break;
     }
@@ -461,6 +479,11 @@ void World::HandlePointer(const PointerQueued& e) {
         }
       }
       if (p.dragging) Send<IDragHandler>(p.dragTarget, [&](IDragHandler& h) { h.OnDrag(event); });
+      if (p.clickTarget && !p.dragging) {
+        const auto hits = RaycastAll(e.position);
+        GameObject* front = hits.empty() ? nullptr : hits.front().object;
+        p.overClickTarget = FindHandler<IPointerClickHandler>(front) == p.clickTarget.get();
+      }
       break;
     }
     case PointerQueued::Up: {
@@ -536,6 +559,19 @@ std::vector<BoxCollider*> World::OverlapCollider(const BoxCollider& collider) co
 
 // --- drawing ---
 
+std::optional<Rect> World::DrawnArea(const GameObject& o) const {
+  if (!o.activeInHierarchy() || o.destroyed()) return std::nullopt;
+  const Image* image = o.GetComponent<Image>();
+  const Text* text = o.GetComponent<Text>();
+  if (o.rect() && (image || (text && !text->text.empty()))) return o.WorldRect();
+  if (const auto* r = o.GetComponent<SpriteRenderer>(); r && r->sprite) {
+    const Vec2 size = r->DrawSize();
+    const Vec3 p = o.position(), s = o.lossyScale();
+    return Rect{p.x - size.x * s.x / 2, p.y - size.y * s.y / 2, size.x * s.x, size.y * s.y};
+  }
+  return std::nullopt;
+}
+
 DrawList World::BuildDrawList() const {
   DrawList list;
   const Camera* cam = mainCamera();
@@ -600,6 +636,8 @@ DrawList World::BuildDrawList() const {
     Color dim{1, 1, 1, 1};
     if (auto* button = o->GetComponent<Button>(); button && !button->interactable)
       dim = {0.78f, 0.78f, 0.78f, 0.5f};
+    else if (button && held(*o))
+      dim = {0.72f, 0.72f, 0.72f, 1};  // pressed: a shade darker while the finger is on it
     if (auto* r = o->GetComponent<SpriteRenderer>(); r && r->sprite) {
       const Vec2 size = r->DrawSize();
       DrawItem d;

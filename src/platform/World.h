@@ -1,9 +1,12 @@
 #pragma once
 // The world: the objects of the running scene (and the persistent ones), scene loading,
 // queries, the frame, delays, tweens, the pointer and the draw list.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,6 +106,14 @@ class World {
   DelayAwaiter Delay(int milliseconds) { return {this, time_ + milliseconds / 1000.0}; }
   void ScheduleAt(double due, Resumer resume) { timers_.push_back({due, std::move(resume)}); }
   std::size_t pendingDelays() const { return timers_.size(); }
+  // A frame wanted by game time `time` at the latest, for what an Update watches rather than
+  // awaits (a clock's next second, a highlight's end; now: every frame). Asked for during a
+  // frame, it holds until the next frame, so ask again each frame.
+  void WakeAt(double time) { wakeAt_ = std::min(wakeAt_, time); }
+  // When the game next needs a frame, in game time: now while something moves or waits on
+  // frames (a tween, a pressed pointer, queued input, a scene to load, a request on its way,
+  // ad events), else the earliest delay or wake; infinity when only input can change anything.
+  double nextDue() const;
   Tweens& tweens() { return tweens_; }
 
   // Pointer input, queued by the backend and handled at the start of the next frame.
@@ -118,6 +129,9 @@ class World {
   Vec2 pointerPosition() const { return pointer_.position; }
   bool pointerPressed() const { return pointer_.pressed; }
   bool dragging() const { return pointer_.dragging; }
+  // The finger is down on this object's click handler and still over it, with no drag:
+  // a button shows itself pressed meanwhile.
+  bool held(const GameObject& object) const;
   float dragThreshold() const;
 
   // Every hit under a screen point, front-most first.
@@ -129,6 +143,9 @@ class World {
   Vec2 WorldToScreen(Vec3 world) const;
 
   DrawList BuildDrawList() const;
+  // The area an active object draws over, in world units, as the draw list places it: its
+  // image's or text's rectangle, or its sprite; none for an object that draws nothing.
+  std::optional<Rect> DrawnArea(const GameObject& object) const;
 
  private:
   friend class GameObject;
@@ -147,6 +164,7 @@ class World {
     Vec2 pressPosition;
     bool pressed = false;
     bool dragging = false;
+    bool overClickTarget = false;  // the pointer still lies over what it pressed
     ObjectRef clickTarget, downTarget, dragTarget;
   };
   struct PointerQueued {
@@ -187,6 +205,7 @@ class World {
   std::string lastError_;
   mutable CompRef<Camera> camera_;
   double time_ = 0;
+  double wakeAt_ = std::numeric_limits<double>::infinity();
   std::uint64_t frames_ = 0;
   bool inFrame_ = false;
 };

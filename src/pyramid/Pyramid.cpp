@@ -7,9 +7,9 @@
 
 #include "async/TweenAwaiter.h"
 #include "cards/Banner.h"
-#include "cards/CameraFit.h"
 #include "cards/Continuation.h"
 #include "cards/Deck.h"
+#include "cards/HintLight.h"
 #include "cards/Table.h"
 #include "cards/TableStatus.h"
 #include "platform/Components.h"
@@ -71,7 +71,7 @@ Pyramid::Pyramid()
 void Pyramid::Start() {
   engine::Camera* camera = Require(*this, world().mainCamera(), "camera");
   if (!camera) return;
-  cards::FitCamera(*camera, Global::Ratio());
+  fit_.Refit(world());
 
   const bool hard = Global::Mode() == Global::eMode::HARD;
   difficulty_ = hard ? rules::Difficulty::Hard : rules::Difficulty::Easy;
@@ -706,13 +706,13 @@ void Pyramid::OnPressHintButton() {
 void Pyramid::ShowAnswer() {
   if (!hint_.answer()) return;
   const rules::HintSearch::Answer answer = *hint_.answer();
+  // A lost table still lights a move the rules take, as Klondike's does, beside the banner.
+  if (answer.move) LightHint(HintNames(*answer.move));
   if (answer.lost) {
     if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr)
       banner->ShowNoWinLeft(
           session_.moves() > 0, [this] { OnPressUndoButton(); }, [this] { OnPressRestartButton(); });
-    return;
   }
-  if (answer.move) LightHint(HintNames(*answer.move));
 }
 
 std::vector<std::string> Pyramid::HintNames(const rules::Move& m) {
@@ -742,6 +742,7 @@ void Pyramid::LightHint(const std::vector<std::string>& names) {
     const engine::Vec3 p = target->position();
     light->SetActive(true);
     light->SetPosition({p.x, p.y, p.z - 0.005f});
+    cards::LookLikeAHint(*this, *light);
     hinted_.push_back(names[i]);
   }
   if (!hinted_.empty()) hintUntil_ = world().time() + kHintSeconds;
@@ -797,6 +798,7 @@ void Pyramid::ShowCounters() {
 }
 
 void Pyramid::Update() {
+  fit_.Refit(world());
   const double now = world().time();
   if (!ready_) return;
   session_.Update(now, engine::Application::onScreen());
@@ -809,6 +811,10 @@ void Pyramid::Update() {
   }
   ShowCounters();
   if (cursor_.shown) cursor_.Draw(cursorRing_.get(), KeySpots());
+  // A window that sleeps while nothing moves wakes for these.
+  world().WakeAt(now + session_.clock().untilNextSecond() + cards::PlayClock::kShownLate);
+  if (hint_.busy()) world().WakeAt(now);
+  if (hintUntil_ > 0) world().WakeAt(hintUntil_);
 }
 
 // --- state dump ---

@@ -16,12 +16,14 @@
 #include <vector>
 
 #include "cards/KeyCursor.h"
+#include "cards/ScreenFit.h"
 #include "cards/Session.h"
 #include "platform/Flow.h"
 #include "platform/Keys.h"
 #include "platform/Object.h"
 #include "platform/Resources.h"
 #include "platform/Tween.h"
+#include "pyramid/PyramidLandscape.h"
 #include "pyramid/model/PyramidHint.h"
 #include "pyramid/model/PyramidModel.h"
 #include "shell/Keeper.h"
@@ -234,4 +236,7 @@ class Pyramid : public engine::ComponentOf<Pyramid>, public engine::IKeyHandler 
   engine::ObjectRef status_, banner_;
   cards::KeyCursor cursor_;
   engine::ObjectRef cursorRing_;
+  cards::ScreenFit fit_{pyramid::TableLandscape(),
+                        cards::FingerTargets({"MainCanvas/Deck/TurnButton", "MainCanvas/Deck/RestackButton"}),
+                        cards::BottomBar("RestartButton", "StatusRow", "")};
 };

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "ads/AdMob.h"
-#include "cards/CameraFit.h"
 #include "platform/Registry.h"
 #include "platform/World.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
@@ -54,7 +53,7 @@ void Home::Start() {
   engine::Platform& platform = world().platform();
   auto complain = [&](const std::string& what) { platform.Log("Home: " + what); };
 
-  if (engine::Camera* camera = world().mainCamera()) cards::FitCamera(*camera, Global::Ratio());
+  fit_.Refit(world());
   isPress = false;
   isScroll = false;
 
@@ -110,6 +109,7 @@ void Home::Start() {
     if (layout) layout->Layout();
   }
 
+  FitPages(false);
   if (pages) pages->Refresh(true);
 }
 
@@ -163,7 +163,31 @@ void Home::OnPressScrollButton() {
   isScroll = true;
 }
 
+void Home::FitPages(bool refresh) {
+  engine::PageView* view = control();
+  GameObject* frame = scrollView.get();
+  if (!view || !frame) return;
+  const float width = std::trunc(frame->RectSize().x);
+  GameObject* content = frame->FindChild("Content");
+  if (width <= 0 || !content || !content->rect()) return;
+  int count = 0;
+  bool changed = width != view->pageWidth;
+  for (GameObject* page : content->children())
+    if (engine::RectTransform* r = page->rect()) {
+      changed = changed || r->sizeDelta.x != width;
+      r->sizeDelta.x = width;
+      ++count;
+    }
+  if (!changed) return;
+  content->rect()->sizeDelta.x = width * static_cast<float>(count);
+  if (auto* row = content->GetComponent<engine::HorizontalLayoutGroup>()) row->Layout();
+  view->pageWidth = width;
+  // A button scroll eases the normalized position, which a wider page leaves right.
+  if (refresh && !isScroll) view->Refresh(false);
+}
+
 void Home::Update() {
+  if (fit_.Refit(world())) FitPages(true);
   if (!isScroll) return;
   if (!scrollRect) {
     isScroll = isPress = false;

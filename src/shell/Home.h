@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/ScreenFit.h"
 #include "platform/Components.h"
 #include "platform/Object.h"
 
@@ -54,4 +55,15 @@ class Home : public engine::ComponentOf<Home> {
   void OnPageChanged();
   void OnPressScrollButton();
   int CurrentPage() const;
+  // Makes every page as wide as the view, so that one page fills it on any screen, and puts
+  // the content back on the current page (when `refresh`).
+  void FitPages(bool refresh);
+
+  cards::ScreenFit fit_{
+      cards::Landscape{},
+      cards::FingerTargets({"MainCanvas/StatsButton", "MainCanvas/SoundButton", "MainCanvas/ScrollLeftButton",
+                            "MainCanvas/ScrollRightButton", "MainCanvas/WinnableButton",
+                            "MainCanvas/HouseAdPanel", "MainCanvas/StatsPanel/Panel/StatsCloseButton",
+                            "MainCanvas/ScrollView/Content/KlondikePage/PlayButton",
+                            "MainCanvas/ScrollView/Content/PyramidPage/PlayButton"})};
 };

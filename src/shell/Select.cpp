@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "cards/CameraFit.h"
 #include "platform/Registry.h"
 #include "platform/World.h"
 #include "shell/Audio.h"
@@ -14,7 +13,6 @@ void Select::Start() {
   engine::Platform& platform = world().platform();
   auto complain = [&](const std::string& what) { platform.Log("Select: " + what); };
 
-  if (engine::Camera* camera = world().mainCamera()) cards::FitCamera(*camera, Global::Ratio());
   isPress = false;
 
   // Room at the top for the ad banner.
@@ -29,6 +27,8 @@ void Select::Start() {
   } else {
     complain("no \"ScrollView\" UI element");
   }
+  // After the room for the banner: the fit keeps the home button where that put it.
+  fit_.Refit(world());
 
   // The difficulty whose table holds a kept game says so.
   if (const std::string game = Global::Game().value_or(GameOfScene(world().scenePath())); !game.empty())

@@ -3,6 +3,7 @@
 // the game's table, and a hand pointer that strokes up three times and fades out.
 #include <string>
 
+#include "cards/ScreenFit.h"
 #include "platform/Components.h"
 #include "platform/Object.h"
 #include "platform/Tween.h"
@@ -18,6 +19,7 @@ class Select : public engine::ComponentOf<Select> {
   engine::CompRef<engine::Image> handImage;
 
   void Start() override;
+  void Update() override { fit_.Refit(world()); }
   void OnDestroy() override;
   void Dump(engine::StateDump& d) override;
 
@@ -29,4 +31,6 @@ class Select : public engine::ComponentOf<Select> {
 
  private:
   void PressButton(Global::eMode mode);
+
+  cards::ScreenFit fit_{cards::Landscape{}, cards::FingerTargets({"MainCanvas/HomeLeftButton"})};
 };

@@ -72,8 +72,8 @@ TEST(Options, TheDesktopAndThePageCheckTheChoicesAlike) {
   };
   const Case cases[] = {
       {"--game", "Pyramid", ""},
-      {"--game", "Spider", "--game must be Klondike or Pyramid, not 'Spider'"},
-      {"--game", "klondike", "--game must be Klondike or Pyramid, not 'klondike'"},
+      {"--game", "Spider", "--game must be Klondike, Pyramid or FreeCell, not 'Spider'"},
+      {"--game", "klondike", "--game must be Klondike, Pyramid or FreeCell, not 'klondike'"},
       {"--mode", "hard", ""},
       {"--mode", "HARD", "--mode must be easy or hard, not 'HARD'"},
       {"--seed", "18446744073709551615", ""},
@@ -138,7 +138,7 @@ TEST(Options, SolveNeedsADealAndOnlyItTakesTheSolversOptions) {
   const Case cases[] = {
       {deal, ""},
       {with({"--solve-script", "won.txt", "--budget", "5000"}), ""},
-      {{"--solve", "--mode", "easy", "--seed", "7"}, "--solve needs --game Klondike or Pyramid"},
+      {{"--solve", "--mode", "easy", "--seed", "7"}, "--solve needs --game Klondike, Pyramid or FreeCell"},
       {{"--solve", "--game", "Klondike", "--seed", "7"}, "--solve needs --mode easy or hard"},
       {{"--solve", "--game", "Klondike", "--mode", "easy"}, "--solve needs --seed N"},
       {with({"--script", "play.txt"}),

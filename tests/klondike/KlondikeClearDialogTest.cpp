@@ -38,14 +38,14 @@ std::string TextAt(const Table& t, const std::string& path) {
   return text ? text->text : "(no text at " + path + ")";
 }
 
-// A win before this one, slow and long: the next win beats its time, its moves and its streak.
-[[maybe_unused]] void AnEarlierWin() {
-  shell::Keeper::RecordGame("Klondike", Global::eMode::EASY, {true, 9999, 999});
-}
-
 }  // namespace
 
 #ifndef __EMSCRIPTEN__
+namespace {
+// A win before this one, slow and long: the next win beats its time, its moves and its streak.
+void AnEarlierWin() { shell::Keeper::RecordGame("Klondike", Global::eMode::EASY, {true, 9999, 999}); }
+}  // namespace
+
 // The frame drawn as the player's screen shows it; no gold pixel of the records line lies
 // beside the panel.
 TEST(KlondikeClearDialog, ThreeRecordsAtOnceFitThePanelOnEveryScreen) {

@@ -169,7 +169,7 @@ test('a picture is refused by its header before the browser decodes it, and a ba
   }
 });
 
-test('a landscape window shows the game upright in the middle, sharp, and keeps its shape when resized', async () => {
+test('a landscape window is filled by the game, sharp, and the game refits when the window is resized', async () => {
   const {context, page, problems} = await started(DESKTOP, '?seed=5');
   try {
     const box = () => page.evaluate(() => {
@@ -178,23 +178,25 @@ test('a landscape window shows the game upright in the middle, sharp, and keeps 
       return {x: r.left, y: r.top, w: r.width, h: r.height, pw: c.width, ph: c.height, vw: innerWidth, vh: innerHeight};
     });
     let b = await box();
-    assert.ok(Math.abs(b.w / b.h - 0.75) < 0.002, `a 3:4 box, not ${b.w}x${b.h}`);
-    assert.equal(b.h, b.vh);
-    assert.ok(Math.abs(b.x - (b.vw - b.w) / 2) < 1, 'centred');
+    assert.deepEqual([b.x, b.y, b.w, b.h], [0, 0, b.vw, b.vh], 'the whole window');
     assert.deepEqual([b.pw, b.ph], [Math.round(b.w), Math.round(b.h)]);
     let d = await h.until(page, 'the home scene', (x) => x.scene === 'Scenes/Home');
-    assert.equal(d.global.Ratio, 1);
+    const ratio = d.global.Ratio;
+    assert.equal(ratio, Math.fround(Math.fround(1280 / 720) / 0.75));
+    // Home shows its whole height: the play button lies inside the window.
+    const play = d.objects['MainCanvas/ScrollView/Content/KlondikePage/PlayButton'].screen;
+    assert.ok(play[1] >= 0 && play[1] + play[3] <= b.ph, `play at ${play}`);
     await h.shot(page, 'desktop', 'landscape-home');
 
     await page.setViewportSize({width: 700, height: 1000});
-    await page.waitForFunction(() => document.getElementById('game').getBoundingClientRect().width > 600);
+    await page.waitForFunction(() => document.getElementById('game').getBoundingClientRect().width === 700);
     b = await box();
-    assert.ok(Math.abs(b.w / b.h - 0.75) < 0.002, 'still 3:4');
-    assert.equal(b.w, 700);
+    assert.deepEqual([b.w, b.h], [700, 1000]);
+    d = await h.until(page, 'the home scene refitted', (x) => x.objects['MainCanvas/ScrollView'].screen[2] === 700);
     // The finger still lands where the button is drawn.
     await page.mouse.click(...Object.values(await h.pointOf(page, 'KlondikePage/PlayButton')));
     d = await h.until(page, 'the Klondike difficulty screen', (x) => x.scene === 'Scenes/Klondike/Select');
-    assert.equal(d.global.Ratio, 1, 'worked out once');
+    assert.equal(d.global.Ratio, ratio, 'worked out once');
     await h.shot(page, 'desktop', 'resized-select');
     assert.deepEqual(problems, []);
   } finally {

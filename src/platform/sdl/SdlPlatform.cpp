@@ -3,16 +3,17 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/SharedLibrary.h"
@@ -67,6 +68,11 @@ class SdlPlatform::Mixer {
 
   // Opens the default device; false when there is none (SDL_GetError says why).
   bool Open();
+  // Closes the device; the decoded clips stay, and the next Play opens it again.
+  void Close();
+  bool open() const { return audio_ != 0; }
+  // Nothing is sounding.
+  bool Quiet();
   void Play(const std::string& path);
 
  private:
@@ -80,6 +86,7 @@ class SdlPlatform::Mixer {
   Platform& platform_;
   SDL_AudioDeviceID audio_ = 0;
   SDL_AudioSpec audioSpec_{};
+  SDL_AudioSpec converted_{};                                          // the format the decoded clips are in
   std::map<std::string, std::unique_ptr<std::vector<Uint8>>> chunks_;  // null: the file did not load
   std::vector<Voice> voices_;
 };
@@ -96,8 +103,29 @@ bool SdlPlatform::Mixer::Open() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &audioSpec_,
                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-  if (audio_) SDL_PauseAudioDevice(audio_, 0);
-  return audio_ != 0;
+  if (!audio_) return false;
+  // The clips were converted for the device as it was; another format needs them again.
+  if (audioSpec_.freq != converted_.freq || audioSpec_.format != converted_.format ||
+      audioSpec_.channels != converted_.channels)
+    chunks_.clear();
+  converted_ = audioSpec_;
+  SDL_PauseAudioDevice(audio_, 0);
+  return true;
+}
+
+void SdlPlatform::Mixer::Close() {
+  if (!audio_) return;
+  SDL_CloseAudioDevice(audio_);  // the mixing thread has ended when this returns
+  audio_ = 0;
+  voices_.clear();
+}
+
+bool SdlPlatform::Mixer::Quiet() {
+  if (!audio_) return true;
+  SDL_LockAudioDevice(audio_);
+  const bool quiet = voices_.empty();
+  SDL_UnlockAudioDevice(audio_);
+  return quiet;
 }
 
 void SdlPlatform::Mixer::MixVoices(void* self, Uint8* out, int bytes) {
@@ -139,6 +167,7 @@ const std::vector<Uint8>* SdlPlatform::Mixer::Samples(const std::string& path) {
 }
 
 void SdlPlatform::Mixer::Play(const std::string& path) {
+  if (!audio_ && !Open()) return;
   const std::vector<Uint8>* samples = Samples(path);
   if (!samples || samples->empty()) return;
   SDL_LockAudioDevice(audio_);
@@ -229,6 +258,7 @@ RuntimePlatform SdlPlatform::runtime() const {
 void SdlPlatform::OpenSound() {
   soundOpened_ = true;
   auto mixer = std::make_unique<Mixer>(*this);
+  lastSound_ = SDL_GetTicks64();
   if (mixer->Open()) mixer_ = std::move(mixer);
   else Log(std::string("No sound device: the game plays silently (") + SDL_GetError() + ")");
   if (mixer_)
@@ -236,7 +266,17 @@ void SdlPlatform::OpenSound() {
   earlyClips_.clear();
 }
 
+double SdlPlatform::CloseIdleSound() {
+  if (!mixer_ || !mixer_->open()) return std::numeric_limits<double>::infinity();
+  const double quietFor = static_cast<double>(SDL_GetTicks64() - lastSound_) / 1000.0;
+  if (quietFor < kQuietBeforeClosing) return kQuietBeforeClosing - quietFor;
+  if (!mixer_->Quiet()) return 0.5;  // a long clip still sounding
+  mixer_->Close();
+  return std::numeric_limits<double>::infinity();
+}
+
 void SdlPlatform::PlayClip(const ClipData& clip) {
+  lastSound_ = SDL_GetTicks64();
   if (mixer_) mixer_->Play(clip.path);
   else if (!soundOpened_ && earlyClips_.size() < kVoices) earlyClips_.push_back(clip.path);
 }
@@ -284,6 +324,10 @@ std::optional<KeyEvent> KeyOf(const SDL_Keysym& k) {
 
 }  // namespace
 
+void SdlPlatform::ResizeWindow(int width, int height) {
+  if (window_) SDL_SetWindowSize(window_, width, height);
+}
+
 bool SdlPlatform::PollEvents(World& world) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -298,8 +342,10 @@ bool SdlPlatform::PollEvents(World& world) {
             e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
           onScreen_ = true;
         // The window's pixels may be new or lost: the next frame is drawn whole.
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED)
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
           rasterizer_->Invalidate();
+          needsPresent_ = true;
+        }
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) world.PointerDown(ToPixels(e.button.x, e.button.y));
@@ -338,25 +384,19 @@ bool SdlPlatform::PollEvents(World& world) {
   return true;
 }
 
-void SdlPlatform::WaitForInput(int ms) {
-  if (SDL_WaitEventTimeout(nullptr, ms) == 0) return;
+bool SdlPlatform::WaitForInput(double seconds) {
+  if (!(seconds > 0)) return false;
+  if (std::isinf(seconds)) return SDL_WaitEvent(nullptr) == 1;
+  const double ms = std::ceil(seconds * 1000);
+  return SDL_WaitEventTimeout(nullptr, ms < INT_MAX ? static_cast<int>(ms) : INT_MAX) == 1;
 }
 
 void SdlPlatform::Present(const DrawList& list) {
   rasterizer_->Draw(list, screen_.width, screen_.height);
   SDL_RenderPresent(renderer_);
+  needsPresent_ = false;
   // The sound device opens once the first frame is up: the window shows sooner.
   if (!soundOpened_) OpenSound();
-  // With a vsync that waits, the present itself ends on the frame and this never sleeps.
-  const std::uint64_t frequency = SDL_GetPerformanceFrequency();
-  const std::uint64_t period = frequency / 60;
-  const std::uint64_t now = SDL_GetPerformanceCounter();
-  if (now < nextPresent_) {
-    std::this_thread::sleep_for(std::chrono::nanoseconds((nextPresent_ - now) * 1000000000ull / frequency));
-    nextPresent_ += period;
-  } else {
-    nextPresent_ = now + period;  // late, or the first frame: the next one a frame from now
-  }
 }
 
 }  // namespace engine::sdl

@@ -2,11 +2,11 @@
 // The desktop backend: the game in a window on Linux, Windows or macOS.
 //
 // Implements: a resizable window with vsync (SDL's software renderer where there is no GPU
-// to reach), presents kept to at most 60 a second; mouse and touch feeding the one pointer
-// (the left button, or the first finger until it lifts); one-shot sounds mixed on SDL's
-// audio device (opened after the first frame), at most 16 at once; log lines on stderr;
-// links handed to the system's browser without a shell. Drawing is `SdlRasterizer`'s.
-// Limitations: the screen's density is what SDL reads from the display (0 when it cannot
+// to reach), presented as soon as a frame is drawn (the caller paces the frames); mouse and touch feeding the
+// one pointer (the left button, or the first finger until it lifts); one-shot sounds mixed on SDL's audio
+// device (opened after the first frame, closed after a quiet spell and opened again for the next sound), at
+// most 16 at once; log lines on stderr; links handed to the system's browser without a shell. Drawing is
+// `SdlRasterizer`'s. Limitations: the screen's density is what SDL reads from the display (0 when it cannot
 // tell) unless `WindowOptions::dpi` sets it; sounds are WAV files, converted once to the
 // device's format; without an audio device the game plays silent and says so in the log;
 // HTTP, the ad SDK and the storage are whatever the caller hands it (`SetHttp`, `SetAds`,
@@ -61,9 +61,20 @@ class SdlPlatform : public Platform {
 
   // Feeds input to the world; false once the window is closed.
   bool PollEvents(World& world);
-  // Waits for input up to `ms` (used while nothing moves, so an idle game sleeps).
-  void WaitForInput(int ms);
+  // Asks for a new window size, as a player dragging the window's edge does; the screen
+  // follows once the window reports it (the next `PollEvents`).
+  void ResizeWindow(int width, int height);
+  // Waits up to `seconds` (infinity: for ever) for an event; true when one came. An idle
+  // game sleeps here, and input between frames ends the wait at once.
+  bool WaitForInput(double seconds);
   void Present(const DrawList& list);
+  // Closes the sound device once nothing has sounded for `kQuietBeforeClosing`: while open,
+  // SDL's audio thread wakes a hundred times a second, sound or none. The next sound opens it
+  // again. Returns the seconds until it is worth calling again (infinity: not until a sound).
+  double CloseIdleSound();
+  static constexpr double kQuietBeforeClosing = 3;
+  // The window's pixels were lost or resized since the last present: draw even an unchanged frame.
+  bool needsPresent() const { return needsPresent_; }
 
  protected:
   void PlayClip(const ClipData& clip) override;
@@ -82,6 +93,7 @@ class SdlPlatform : public Platform {
   std::unique_ptr<SdlRasterizer> rasterizer_;
   std::unique_ptr<Mixer> mixer_;  // none while no device is open
   bool soundOpened_ = false;
+  std::uint64_t lastSound_ = 0;          // SDL's ticks at the last clip asked for
   bool onScreen_ = true;                 // not minimised or hidden
   std::vector<std::string> earlyClips_;  // asked for before the device opened
   ScreenMetrics screen_;
@@ -92,9 +104,7 @@ class SdlPlatform : public Platform {
   Storage* storage_ = nullptr;
   std::int64_t finger_ = 0;  // SDL's finger id
   bool fingerDown_ = false;
-  // Present keeps to at most 60 frames a second: SDL's software renderer claims vsync but
-  // does not wait, and an animation would draw as fast as the processor allows.
-  std::uint64_t nextPresent_ = 0;
+  bool needsPresent_ = true;
 };
 
 }  // namespace engine::sdl

@@ -28,7 +28,6 @@ mergeInto(LibraryManager.library, {
     started: false,
     canvas: null,
     ctx: null,
-    aspect: 0,             // width / height of the game's box, fixed at start (portrait)
     textures: null,   // id -> {image} (decoded pixels) or {entry} (a packed picture)
     byPath: null,     // packed picture path -> {image, started, done}
     nextTexture: 1,
@@ -84,20 +83,31 @@ mergeInto(LibraryManager.library, {
       SolWeb.layout();
       window.addEventListener('resize', SolWeb.layout);
       if (window.visualViewport) window.visualViewport.addEventListener('resize', SolWeb.layout);
+      SolWeb.watchPixelRatio();
       SolWeb.attachInput(canvas);
       SolWeb.preload();
     },
 
-    // The game keeps the shape it started with (its layout is worked out once): the box is
-    // the largest of that shape that fits the window, centred, drawn at device resolution.
+    // A window dragged to a screen of another density changes the pixel ratio with no resize.
+    watchPixelRatio: function() {
+      if (!window.matchMedia) return;
+      var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+      var changed = function() {
+        query.removeEventListener('change', changed);
+        SolWeb.layout();
+        SolWeb.watchPixelRatio();
+      };
+      query.addEventListener('change', changed);
+    },
+
+    // The game fills the window, drawn at device resolution; it fits itself to every new
+    // size and shape (a turned phone, a resized window, a zoom that changes the pixel ratio).
     layout: function() {
       var canvas = SolWeb.canvas;
       var vw = document.documentElement.clientWidth || window.innerWidth;
       var vh = window.innerHeight || document.documentElement.clientHeight;
       if (vw <= 0 || vh <= 0) return;
-      if (!SolWeb.aspect) SolWeb.aspect = Math.min(vw / vh, 0.75);
-      var w = vw, h = vw / SolWeb.aspect;
-      if (h > vh) { h = vh; w = vh * SolWeb.aspect; }
+      var w = vw, h = vh;
       var dpr = window.devicePixelRatio || 1;
       canvas.style.width = w + 'px';
       canvas.style.height = h + 'px';

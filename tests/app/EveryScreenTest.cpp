@@ -1,0 +1,168 @@
+// Every screen on every shape of screen a player brings: phones and tablets either way up,
+// desktop windows. What each draws lies wholly on screen, no card at rest covers a button,
+// and every button is large enough for a finger where the density is known. Measured on the
+// state dump's "screen" rectangles, as an outside check would.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/StateDumper.h"
+#include "klondike/KlondikeTable.h"
+#include "platform/headless/HeadlessGame.h"
+#include "shell/Global.h"
+#include "shell/Keeper.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct Screen {
+  int width, height;
+  float dpi;
+};
+
+const Screen kScreens[] = {
+    {540, 960, 240},  {1080, 1920, 420}, {1536, 2048, 264}, {2048, 1536, 264},
+    {1280, 800, 160}, {1920, 1080, 96},  {800, 1280, 213},  {2400, 1080, 400},
+};
+
+std::string Name(const Screen& s) {
+  return std::to_string(s.width) + "x" + std::to_string(s.height) + " at " + std::to_string(int(s.dpi)) +
+         " dpi";
+}
+
+struct Box {
+  std::string path;
+  float x, y, w, h;
+  bool Inside(const Screen& s) const {
+    constexpr float kSlack = 0.5f;  // a rounding's half pixel
+    return x >= -kSlack && y >= -kSlack && x + w <= s.width + kSlack && y + h <= s.height + kSlack;
+  }
+  bool Touches(const Screen& s) const { return x < s.width && y < s.height && x + w > 0 && y + h > 0; }
+  // How far apart two boxes lie: 0 when they touch or overlap.
+  float Gap(const Box& o) const {
+    const float across = std::max(o.x - (x + w), x - (o.x + o.w));
+    const float down = std::max(o.y - (y + h), y - (o.y + o.h));
+    return std::max({across, down, 0.0f});
+  }
+  bool SameSpot(const Box& o) const {
+    return std::abs(x - o.x) < 0.5f && std::abs(y - o.y) < 0.5f && std::abs(w - o.w) < 0.5f &&
+           std::abs(h - o.h) < 0.5f;
+  }
+  bool Overlaps(const Box& o) const {
+    constexpr float kEdge = 0.5f;
+    return x + kEdge < o.x + o.w && o.x + kEdge < x + w && y + kEdge < o.y + o.h && o.y + kEdge < y + h;
+  }
+};
+
+// What the dump says is drawn, split into the cards and the buttons.
+struct Drawn {
+  std::vector<Box> cards, buttons;
+};
+
+Drawn Read(const json& dump) {
+  Drawn d;
+  for (const auto& [path, o] : dump["objects"].items()) {
+    if (!o.contains("screen") || !o["active"].get<bool>()) continue;
+    const auto& r = o["screen"];
+    const Box box{path, r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()};
+    const std::string name = path.substr(path.rfind('/') + 1);
+    if (dump.contains("cards") && dump["cards"].contains(name)) d.cards.push_back(box);
+    else if (o.contains("interactable")) d.buttons.push_back(box);
+  }
+  return d;
+}
+
+// Checks one screen as it is now; the trace names the screen and the scene.
+void Check(engine::HeadlessGame& game, const Screen& s) {
+  const json dump = DumpState(game.world, {}, {});
+  const Drawn d = Read(dump);
+  const float pixelsPerDp = s.dpi / 160;
+  for (const Box& b : d.buttons) {
+    // A carousel's page that is not shown lies wholly beside the screen: that is its place.
+    if (!b.Touches(s)) continue;
+    EXPECT_TRUE(b.Inside(s)) << b.path << " is cut by the screen's edge";
+    EXPECT_GE(b.h / pixelsPerDp, 48 - 0.01f) << b.path << " is " << b.h / pixelsPerDp << " dp tall";
+    EXPECT_GE(b.w / pixelsPerDp, 48 - 0.01f) << b.path << " is " << b.w / pixelsPerDp << " dp wide";
+    for (const Box& o : d.buttons)
+      // The stock's button and the restack button share the stock's place, one at a time.
+      if (&o < &b && o.Touches(s) && !o.SameSpot(b)) {
+        EXPECT_GE(b.Gap(o) / pixelsPerDp, 8 - 0.01f)
+            << b.path << " and " << o.path << " are only " << b.Gap(o) / pixelsPerDp << " dp apart";
+      }
+  }
+  for (const Box& c : d.cards) {
+    EXPECT_TRUE(c.Inside(s)) << c.path << " lies off screen";
+    for (const Box& b : d.buttons)
+      // The stock's own buttons lie under the stock's card by design.
+      if (b.path.find("/Deck/") == std::string::npos) {
+        EXPECT_FALSE(c.Overlaps(b)) << c.path << " covers " << b.path;
+      }
+  }
+}
+
+class EveryScreen : public ::testing::TestWithParam<Screen> {
+ protected:
+  void SetUp() override {
+    Global::Reset();
+    shell::Keeper::Reset();
+  }
+  void TearDown() override {
+    Global::Reset();
+    engine::Application::SetRandomFactory(nullptr);
+  }
+  engine::ScreenMetrics metrics() const { return {GetParam().width, GetParam().height, GetParam().dpi}; }
+};
+
+TEST_P(EveryScreen, EveryScreenFitsAndEveryButtonTakesAFinger) {
+  for (const char* scene : {"Scenes/Home", "Scenes/Klondike/Select", "Scenes/Pyramid/Select",
+                            "Scenes/Klondike/Game", "Scenes/Pyramid/Game"}) {
+    SCOPED_TRACE(std::string(scene) + " on " + Name(GetParam()));
+    Global::Reset();
+    engine::HeadlessGame game(metrics());
+    ASSERT_TRUE(game.Load(scene)) << game.world.lastError();
+    game.Run(2.0);  // the deal, and the buttons' fades
+    Check(game, GetParam());
+  }
+}
+
+// The longest line a game can build: six backs under a king and the twelve cards down to
+// the ace, played onto it from the waste.
+TEST_P(EveryScreen, ALongKlondikeLineStaysOnScreen) {
+  SCOPED_TRACE(Name(GetParam()));
+  using namespace klondike_test;
+  const Names run = {"HQ", "SJ", "H10", "S9", "H8", "S7", "H6", "S5", "H4", "S3", "H2", "SA"};
+  const Names stock(run.rbegin(), run.rend());  // the queen turns first
+  const Lines lines = Fill({{{"?"},
+                             {"?", "?"},
+                             {"?", "?", "?"},
+                             {"?", "?", "?", "?"},
+                             {"?", "?", "?", "?", "?"},
+                             {"?", "?", "?", "?", "?", "?"},
+                             {"?", "?", "?", "?", "?", "?", "SK"}}},
+                           stock);
+  UseDeck(DeckFor(lines, stock));
+  Table t(Global::eMode::EASY, metrics());
+  t.Open(2.0);
+  std::string onto = "SK";
+  for (const std::string& card : run) {
+    ASSERT_TRUE(t.Press("Deck/PileButton"));
+    t.Settle();
+    ASSERT_TRUE(t.Drag(card, onto)) << card << " onto " << onto;
+    t.Settle(0.6);
+    onto = card;
+  }
+  ASSERT_EQ(t.table()->tableau(6).size(), 19u);
+  Check(t.game, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EveryScreen, ::testing::ValuesIn(kScreens), [](const auto& info) {
+  return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+});
+
+}  // namespace
