@@ -177,6 +177,19 @@ TEST(KeyPlay, ShortcutsEscapeAndTheFocusedButton) {
   t.Key("H");
   EXPECT_TRUE(k.hintSearching() || k.hintShown());
 
+  // N deals anew through the same restart Undo takes back.
+  t.Key("Ctrl+Y");
+  t.headless.Run(0.3);
+  const std::uint64_t deal = k.dealNumber();
+  t.Key("N");
+  t.headless.Run(1.5);
+  EXPECT_NE(k.dealNumber(), deal);
+  EXPECT_EQ(k.moves(), 0);
+  t.Key("Ctrl+Z");
+  t.headless.Run(0.3);
+  EXPECT_EQ(k.dealNumber(), deal);
+  EXPECT_EQ(k.waste().size(), 1u) << "the game before N, as it was";
+
   const std::string top = k.tableau(6).back();
   ASSERT_TRUE(t.SteerTo(top));
   t.Key("Space");
