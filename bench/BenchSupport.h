@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,14 @@ namespace bench {
 
 using Names = std::vector<std::string>;
 using Lines = std::array<Names, 7>;
+
+// The calling thread's processor time, in milliseconds: on a machine shared with other work a
+// frame's own cost, where the wall clock also counts the time others had the core.
+inline double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 // Stops the program with a message: a benchmark that cannot set up its table measures nothing.
 [[noreturn]] inline void Fail(const std::string& why) {

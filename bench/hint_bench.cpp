@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "klondike/model/KlondikeHint.h"
 #include "klondike/model/KlondikeModel.h"
 #include "pyramid/model/PyramidHint.h"
@@ -61,7 +62,7 @@ pyramid::model::State PyramidPosition(unsigned seed) {
 
 template <class Search, class Position>
 bool Measure(const char* game, int positions, Position position) {
-  std::vector<double> frames;
+  std::vector<double> frames, cpuFrames;
   std::vector<int> framesPerHint;
   int fromLine = 0, lost = 0, fallback = 0, none = 0;
   double firstWorst = 0;  // the frame the hint is pressed in: the search is set up there
@@ -72,11 +73,13 @@ bool Measure(const char* game, int positions, Position position) {
     bool done = false;
     while (!done) {
       const auto start = std::chrono::steady_clock::now();
+      const double cpuStart = bench::ThreadCpuMs();
       if (count == 0) hint.Begin(s);
       done = hint.Step();
       const auto end = std::chrono::steady_clock::now();
       const double ms = std::chrono::duration<double, std::milli>(end - start).count();
       frames.push_back(ms);
+      cpuFrames.push_back(bench::ThreadCpuMs() - cpuStart);
       if (count == 0) firstWorst = std::max(firstWorst, ms);
       ++count;
     }
@@ -98,6 +101,9 @@ bool Measure(const char* game, int positions, Position position) {
               static_cast<unsigned long long>(Search::kNodesPerFrame));
   std::printf("  longest frame %.2f ms (target <= %.0f ms: %s), median %.3f ms, p99 %.2f ms\n", worst,
               kTargetMs, worst <= kTargetMs ? "met" : "MISSED", at(0.5), at(0.99));
+  std::sort(cpuFrames.begin(), cpuFrames.end());
+  std::printf("  the frames' own processor time: longest %.2f ms, p99 %.2f ms\n", cpuFrames.back(),
+              cpuFrames[static_cast<std::size_t>(0.99 * static_cast<double>(cpuFrames.size() - 1))]);
   std::printf(
       "  longest first frame %.2f ms; frames past the target: %ld of %zu\n", firstWorst,
       static_cast<long>(std::count_if(frames.begin(), frames.end(), [&](double f) { return f > kTargetMs; })),

@@ -967,41 +967,43 @@ void circular_arrow(cairo_t* cr, double cx, double cy, double r, double lw, doub
   cairo_paint_with_alpha(cr, alpha);
 }
 
-void paint_frame(cairo_t* cr, int w, int h) {
-  // soft outer glow, then a solid band
-  for (int i = 4; i >= 1; --i) {
+// A lit outline around a card's place: soft rings of glow, a solid band, a thin line on it.
+struct Outline {
+  Rgb glow;
+  double glowAlpha;
+  int rings;
+  Rgb band;
+  double bandWidth;
+  Rgb line;
+  double lineWidth;
+};
+
+void paint_outline(cairo_t* cr, int w, int h, const Outline& o) {
+  for (int i = o.rings; i >= 1; --i) {
     rounded_rect(cr, 6, 6, w - 12, h - 12, kCardRadius + 6);
-    color(cr, hex(0xffb020), 0.12);
+    color(cr, o.glow, o.glowAlpha);
     cairo_set_line_width(cr, 6 + i * 2.5);
     cairo_stroke(cr);
   }
   rounded_rect(cr, 6, 6, w - 12, h - 12, kCardRadius + 6);
-  color(cr, hex(0xffc21a));
-  cairo_set_line_width(cr, 7);
+  color(cr, o.band);
+  cairo_set_line_width(cr, o.bandWidth);
   cairo_stroke(cr);
   rounded_rect(cr, 6, 6, w - 12, h - 12, kCardRadius + 6);
-  color(cr, hex(0xfff2a0));
-  cairo_set_line_width(cr, 2);
+  color(cr, o.line);
+  cairo_set_line_width(cr, o.lineWidth);
   cairo_stroke(cr);
+}
+
+// A selected card: gold.
+void paint_frame(cairo_t* cr, int w, int h) {
+  paint_outline(cr, w, h, {hex(0xffb020), 0.12, 4, hex(0xffc21a), 7, hex(0xfff2a0), 2});
 }
 
 // What a hint lights: a mint band in a white glow, never the gold of a selection nor the cyan
 // of a drop target, and plain on a white card face as on the felt.
 void paint_hint(cairo_t* cr, int w, int h) {
-  for (int i = 5; i >= 1; --i) {
-    rounded_rect(cr, 6, 6, w - 12, h - 12, kCardRadius + 6);
-    color(cr, hex(0xffffff), 0.15);
-    cairo_set_line_width(cr, 6 + i * 2.5);
-    cairo_stroke(cr);
-  }
-  rounded_rect(cr, 6, 6, w - 12, h - 12, kCardRadius + 6);
-  color(cr, hex(0x2fd08a));
-  cairo_set_line_width(cr, 8);
-  cairo_stroke(cr);
-  rounded_rect(cr, 6, 6, w - 12, h - 12, kCardRadius + 6);
-  color(cr, hex(0xe8fff4));
-  cairo_set_line_width(cr, 2);
-  cairo_stroke(cr);
+  paint_outline(cr, w, h, {hex(0xffffff), 0.15, 5, hex(0x2fd08a), 8, hex(0xe8fff4), 2});
 }
 
 void paint_hand(cairo_t* cr, int, int) {
@@ -1091,12 +1093,8 @@ void paint_icon(cairo_t* cr, const std::string& which) {
     cairo_set_line_width(cr, 12);
     cairo_stroke_preserve(cr);
     cairo_fill(cr);
-  } else if (which == "icon_undo" || which == "icon_redo") {
-    // a hooked arrow bending back to the left; redo's is its mirror, bending to the right
-    if (which == "icon_redo") {
-      cairo_translate(cr, 96, 0);
-      cairo_scale(cr, -1, 1);
-    }
+  } else if (which == "icon_undo") {
+    // a hooked arrow bending back to the left
     cairo_set_line_width(cr, 11);
     cairo_move_to(cr, 30, 38);
     cairo_line_to(cr, 58, 38);
@@ -1110,6 +1108,13 @@ void paint_icon(cairo_t* cr, const std::string& which) {
     cairo_set_line_width(cr, 5);
     cairo_stroke_preserve(cr);
     cairo_fill(cr);
+  } else if (which == "icon_redo") {
+    // the undo arrow mirrored: it bends forward to the right
+    cairo_save(cr);
+    cairo_translate(cr, 96, 0);
+    cairo_scale(cr, -1, 1);
+    paint_icon(cr, "icon_undo");
+    cairo_restore(cr);
   } else if (which == "icon_hint") {
     // a light bulb
     cairo_arc(cr, 48, 38, 25, 0.75 * kPi, 2.25 * kPi);
@@ -1286,6 +1291,27 @@ void paint_title_pyramid(cairo_t* cr, int w, int h) {
   mini_face(cr, w - 18 - cw, top, cw, ch, 12, Suit::Hearts);
 }
 
+// Four free cells (one holding a card) and four foundations along the top, eight lines of
+// face-up cards fanned beneath.
+void paint_title_freecell(cairo_t* cr, int w, int h) {
+  paint_table(cr, w, h);
+  constexpr double cw = 50, ch = 70, gap = 6;
+  const double x0 = (w - (8 * cw + 7 * gap)) / 2;
+  auto col_x = [&](int i) { return x0 + i * (cw + gap); };
+  const double top = 16;
+  for (int i = 0; i < 8; ++i) mini_slot(cr, col_x(i), top, cw, ch);
+  mini_face(cr, col_x(1), top, cw, ch, 9, Suit::Diamonds);
+  mini_face(cr, col_x(4), top, cw, ch, 1, Suit::Spades);
+  mini_face(cr, col_x(6), top, cw, ch, 0, Suit::Hearts);
+  const Suit suits[4] = {Suit::Spades, Suit::Hearts, Suit::Clubs, Suit::Diamonds};
+  const double ty = top + ch + 14;
+  for (int i = 0; i < 8; ++i) {
+    const int depth = i < 4 ? 6 : 5;
+    for (int k = 0; k < depth; ++k)
+      mini_face(cr, col_x(i), ty + k * 26, cw, ch, (i * 5 + k * 7 + 3) % 13, suits[(i + k * 3) % 4]);
+  }
+}
+
 void paint_housead(cairo_t* cr, int w, int h) {
   rounded_rect(cr, 2, 2, w - 4, h - 4, 18);
   cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, w, 0);
@@ -1409,6 +1435,7 @@ SpriteSet ui_set() {
   v.push_back(make_sprite("hard", 400, 160, [](cairo_t* cr, int w, int h) { paint_badge(cr, w, h, true); }));
   v.push_back(make_sprite("title_klondike", 480, 360, paint_title_klondike));
   v.push_back(make_sprite("title_pyramid", 480, 360, paint_title_pyramid));
+  v.push_back(make_sprite("title_freecell", 480, 360, paint_title_freecell));
   v.push_back(make_sprite("housead", 640, 100, paint_housead));
   v.push_back(make_sprite("felt", 64, 64, [](cairo_t* cr, int, int) {
     cairo_surface_t* s = cairo_get_target(cr);

@@ -90,6 +90,17 @@ void Frame() {
 // The page's calls into the game.
 extern "C" {
 
+// The page was hidden or left (0), or shown again (1). A page that goes may run no frame
+// again, so the game runs one now, with no time passing: its tables keep their games.
+EMSCRIPTEN_KEEPALIVE void solweb_page_shown(int shown) {
+  if (!g_app || g_app->failed) return;
+  g_app->platform.SetShown(shown != 0);
+  if (shown) return;
+  try {
+    g_app->world.Step(0);
+  } catch (const std::exception& e) { solweb_notify("fault", e.what()); }
+}
+
 EMSCRIPTEN_KEEPALIVE void solweb_pointer(int kind, float x, float y) {
   if (!g_app) return;
   const engine::Vec2 p{x, y};

@@ -47,7 +47,7 @@ bool ScreenFit::Refit(engine::World& world) {
   if (wide != isLandscape_) Arrange(world, wide);
   isLandscape_ = wide;
   const float unitsPerDp = UnitsPerDp(world);
-  targets_.Fit(world, kFingerDp * unitsPerDp);
+  targets_.Fit(world, kFingerDp * unitsPerDp, kFingerGapDp * unitsPerDp);
   if (bar_) bar_->Fit(world, kFingerDp * unitsPerDp, kFingerGapDp * unitsPerDp);
   return true;
 }

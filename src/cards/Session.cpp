@@ -7,6 +7,8 @@ namespace cards {
 
 std::uint64_t GameRecord::NewDeal() {
   deal_ = replay_ ? *replay_ : shell::Keeper::NextDealNumber(game_, Global::Mode());
+  if (lastDeal_ && (deal_ == 0 || deal_ > lastDeal_))
+    deal_ = deal_ % lastDeal_ == 0 ? lastDeal_ : deal_ % lastDeal_;
   replay_.reset();
   actions_.clear();
   redone_.clear();
@@ -78,6 +80,14 @@ void GameRecord::Keep(bool wonNow) {
     return;
   }
   if (won()) return;
+  constexpr std::size_t kRest = 512;  // the document's other fields, with room to spare
+  std::size_t bytes = kRest;
+  for (const std::string& a : actions_) bytes += Bytes(a);
+  if (bytes > shell::Keeper::kMaxGameBytes && loopFree_) {
+    shell::Keeper::SaveGame(
+        {game_, Global::Mode(), deal_, loopFree_(shell::Keeper::kMaxGameBytes - kRest), clock_.seconds()});
+    return;
+  }
   shell::Keeper::SaveGame({game_, Global::Mode(), deal_, actions_, clock_.seconds()});
 }
 

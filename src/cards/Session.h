@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,9 @@ namespace cards {
 class GameRecord {
  public:
   explicit GameRecord(std::string game) : game_(std::move(game)) {}
+  // A game whose deals are numbered 1 to `lastDeal` only (FreeCell's classic numbers): a drawn
+  // number past it deals the number it leaves below it, as `--solve` reads a seed.
+  GameRecord(std::string game, std::uint64_t lastDeal) : game_(std::move(game)), lastDeal_(lastDeal) {}
 
   // A new deal begins: its number (the one Replay asked for, or the keeper's next), nothing
   // played, the clock at zero and held until Dealt.
@@ -79,13 +83,18 @@ class GameRecord {
   void CountSetBy();
   std::optional<SetBy> setBy_;
 
-  // The kept game as it stands, or the win when the last action won it.
+  // The kept game as it stands, or the win when the last action won it. A game whose kept
+  // form would pass what is read back is kept without its loops (see CutLoopsWith).
   void Keep(bool wonNow);
+  std::function<std::vector<std::string>(std::size_t budget)> loopFree_;
+  // What an action takes in the kept document.
+  static std::size_t Bytes(const std::string& action) { return action.size() + 3; }
   // A kept game to play again; none (with the reason set aside) when there is none that parses.
   std::optional<shell::SavedGame> Kept() const;
   void SetAside(const std::string& why);
 
   std::string game_;
+  std::uint64_t lastDeal_ = 0;  // 0: any number
   std::uint64_t deal_ = 0;
   std::optional<std::uint64_t> replay_;
   std::vector<std::string> actions_;  // the player's actions, oldest first
@@ -138,6 +147,41 @@ class Session : public GameRecord {
     return steps_.back();
   }
   const std::vector<Step>& steps() const { return steps_; }
+
+  // How a very long game is kept: `positions(steps)` gives a hash of the position after each
+  // step, the deal's first. Where the game came back to a position it had reached, the
+  // actions between are left out of what is kept, the oldest loops first and only as many
+  // as it takes to fit, so the kept game resumes at the same place; the undo history in play
+  // stays whole.
+  void CutLoopsWith(std::function<std::vector<std::uint64_t>(const std::vector<Step>&)> positions) {
+    loopFree_ = [this, positions](std::size_t budget) {
+      const std::vector<std::uint64_t> at = positions(steps_);
+      std::vector<std::size_t> after(actions_.size() + 1, 0);  // the bytes of the actions from i on
+      for (std::size_t i = actions_.size(); i-- > 0;) after[i] = after[i + 1] + Bytes(actions_[i]);
+      std::vector<std::size_t> kept;              // the steps kept, in order
+      std::vector<std::size_t> keptBytes{0};      // the bytes of each kept prefix
+      std::vector<std::uint64_t> path{at.at(0)};  // the position after each kept prefix
+      std::unordered_map<std::uint64_t, std::size_t> reached{{at[0], 0}};
+      for (std::size_t j = 1; j < at.size(); ++j) {
+        const auto seen = reached.find(at[j]);
+        const bool tooLong = keptBytes.back() + after[j - 1] > budget;
+        if (tooLong && seen != reached.end() && seen->second < path.size() && path[seen->second] == at[j]) {
+          // Back where the path had been: the steps since then go.
+          kept.resize(seen->second);
+          keptBytes.resize(seen->second + 1);
+          path.resize(seen->second + 1);
+          continue;
+        }
+        kept.push_back(j - 1);
+        keptBytes.push_back(keptBytes.back() + Bytes(actions_[j - 1]));
+        path.push_back(at[j]);
+        reached[at[j]] = kept.size();
+      }
+      std::vector<std::string> texts;
+      for (const std::size_t i : kept) texts.push_back(actions_[i]);
+      return texts;
+    };
+  }
 
   // Plays the kept game again, if there is one: `deal(number)` deals it on the model and
   // `play(action)` plays one kept action there, giving its step, or none when the rules

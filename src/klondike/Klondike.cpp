@@ -10,11 +10,11 @@
 #include "cards/Table.h"
 #include "cards/TableStatus.h"
 #include "klondike/KlondikeCard.h"
+#include "klondike/KlondikeRests.h"
 #include "platform/Registry.h"
 #include "platform/World.h"
 #include "shell/Audio.h"
 #include "shell/Global.h"
-#include "shell/Keeper.h"
 
 using cards::Log;
 using cards::Require;
@@ -135,6 +135,15 @@ void Klondike::Start() {
   optional("KeyPicked", pickedRing_);
 
   model_ = State(ModelMode());
+  session_.CutLoopsWith([this](const std::vector<Step>& steps) {
+    std::vector<std::uint64_t> at{dealt_.Hash()};
+    State s = dealt_;
+    for (const Step& step : steps) {
+      s.Apply(step.move);
+      at.push_back(s.Hash());
+    }
+    return at;
+  });
   ready_ = true;
   if (Resume()) return;
   PlayCards();
@@ -760,85 +769,16 @@ void Klondike::LandUndoFlights() {
   }
 }
 
-std::array<std::optional<Klondike::Rest>, cards::kDeckSize> Klondike::Rests() const {
-  std::array<std::optional<Rest>, cards::kDeckSize> rests;
-  const auto at = [](const engine::ObjectRef& o) { return o ? o->position() : engine::Vec3{}; };
-  const auto rest = [&rests](Card c) -> std::optional<Rest>& {
-    return rests[static_cast<std::size_t>(c.Code())];
-  };
-  // A card moved takes the cards lying on it along.
-  const auto move = [&](Card c, Rest to) {
-    const engine::Vec3 by = to.at - rest(c)->at;
-    for (int code = 0; code < cards::kDeckSize; ++code) {
-      for (int up = rests[static_cast<std::size_t>(code)] ? rests[static_cast<std::size_t>(code)]->onCard
-                                                          : -1;
-           up >= 0; up = rests[static_cast<std::size_t>(up)]->onCard)
-        if (up == c.Code()) {
-          rests[static_cast<std::size_t>(code)]->at = rests[static_cast<std::size_t>(code)]->at + by;
-          break;
-        }
-    }
-    rest(c) = to;
-  };
-  State s = dealt_;
-  for (int k = 0; k < klondike::model::kLines; ++k) {
-    const engine::Vec3 p = at(line[static_cast<std::size_t>(k)]);
-    const auto cardsOf = s.line(k).cards();
-    for (std::size_t d = 0; d < cardsOf.size(); ++d)
-      rest(cardsOf[d]) =
-          Rest{k,
-               -1,
-               {p.x, p.y - lineCardOffsetY * static_cast<float>(d), p.z - cardZ * static_cast<float>(d + 1)}};
-  }
-  const engine::Vec3 p = at(deck);
-  for (const Step& step : session_.steps()) {
-    const Move& m = step.move;
-    if (m.kind == MoveKind::Turn) {
-      const int turns = s.TurnCount();
-      const auto old = s.waste().cards();
-      if (ModelMode() == klondike::model::Mode::Hard)
-        for (std::size_t e = 0; e < std::min<std::size_t>(2, old.size()); ++e)
-          rest(old[e])->at.x = p.x - deckCardX - 2 * deckCardOffsetX;
-      const int before = s.waste().size();
-      s.Apply(m);
-      const auto now = s.waste().cards();
-      for (int i = 0; i < turns; ++i)
-        rest(now[static_cast<std::size_t>(i)]) =
-            Rest{kDeckPile,
-                 -1,
-                 {p.x - deckCardX - deckCardOffsetX * static_cast<float>(i), p.y,
-                  p.z - cardZ * static_cast<float>(before + turns - i)}};
-      continue;
-    }
-    if (m.kind == MoveKind::Restack) {
-      for (const Card c : s.waste().cards()) rest(c).reset();
-      s.Apply(m);
-      continue;
-    }
-    const bool home =
-        m.kind == MoveKind::ToSuit || (m.kind == MoveKind::ToCard && s.place(m.target) == Place::Suit);
-    if (home) {
-      s.Apply(m);
-      const int suitOf = m.card.Suit();
-      const engine::Vec3 slot = at(suit.at(mark[static_cast<std::size_t>(suitOf)]));
-      move(m.card, Rest{klondike::model::kLines + suitOf,
-                        -1,
-                        {slot.x, slot.y, slot.z - cardZ * static_cast<float>(s.foundation(suitOf).size())}});
-    } else if (m.kind == MoveKind::ToLine) {
-      s.Apply(m);
-      const engine::Vec3 slot = at(line[static_cast<std::size_t>(m.line)]);
-      move(m.card, Rest{m.line, -1, {slot.x, slot.y, slot.z - cardZ}});
-    } else if (m.kind == MoveKind::ToCard) {
-      const engine::Vec3 t = rest(m.target)->at;
-      const int k = s.line(s.PileOf(m.target)).size();
-      s.Apply(m);
-      move(m.card,
-           Rest{-1, m.target.Code(), {t.x, t.y - lineCardOffsetY, t.z - cardZ * static_cast<float>(k + 1)}});
-    } else {
-      s.Apply(m);
-    }
-  }
-  return rests;
+klondike::CardRests Klondike::Rests() const {
+  klondike::TableSpots spots{
+      {}, {}, deck ? deck->position() : engine::Vec3{}, cardZ, lineCardOffsetY, deckCardX, deckCardOffsetX};
+  for (std::size_t k = 0; k < line.size(); ++k)
+    spots.lines[k] = line[k] ? line[k]->position() : engine::Vec3{};
+  for (std::size_t m = 0; m < mark.size(); ++m)
+    if (const engine::ObjectRef& slot = suit.at(mark[m])) spots.suits[m] = slot->position();
+  std::vector<Move> moves;
+  for (const Step& step : session_.steps()) moves.push_back(step.move);
+  return klondike::RestsAfter(dealt_, moves, spots);
 }
 
 engine::Tween Klondike::LayOut(bool fly) {
@@ -856,7 +796,7 @@ engine::Tween Klondike::LayOut(bool fly) {
   names(model_.stock().cards(), *deckCardBack);
   if (engine::GameObject* pile = pileButton.get()) pile->SetActive(!model_.stock().empty());
 
-  const std::array<std::optional<Rest>, cards::kDeckSize> rests = Rests();
+  const klondike::CardRests rests = Rests();
   engine::GameObject* pile = pileButton.get();
   engine::GameObject* deckObject = deck.get();
   const engine::Vec3 stockAt = pile ? pile->position() : deckObject ? deckObject->position() : engine::Vec3{};
@@ -889,11 +829,11 @@ engine::Tween Klondike::LayOut(bool fly) {
   for (auto it = waste.rbegin(); it != waste.rend(); ++it) order.push_back(*it);
   std::vector<const engine::GameObject*> flying;
   for (const Card c : order) {
-    const Rest& r = *rests[static_cast<std::size_t>(c.Code())];
+    const klondike::CardRest& r = *rests[static_cast<std::size_t>(c.Code())];
     engine::GameObject* parent =
         r.onCard >= 0                      ? FindCard(Card::FromCode(r.onCard).Name())
         : r.pile < klondike::model::kLines ? line[static_cast<std::size_t>(r.pile)].get()
-        : r.pile == kDeckPile
+        : r.pile == klondike::CardRest::kWaste
             ? deckObject
             : suit.at(mark[static_cast<std::size_t>(r.pile - klondike::model::kLines)]).get();
     if (!parent) continue;
@@ -1140,7 +1080,8 @@ bool Klondike::SettleLines(double dt) {
   constexpr float kGlidePerFrame = 0.25f;
   constexpr float kAtRest = 0.01f;
   const float floorY = LineFloor();
-  const bool still = !isMoving && !world().dragging();
+  // A won game's finish leaves its cards at home with their names still in the lines' lists.
+  const bool still = !isMoving && !world().dragging() && !won_;
   const float share = std::min(1.0f, kGlidePerFrame * static_cast<float>(dt * 60));
   bool moved = false;
   for (std::size_t k = 0; k < line.size(); ++k) {

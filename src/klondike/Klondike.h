@@ -25,9 +25,9 @@
 #include "cards/ScreenFit.h"
 #include "cards/Session.h"
 #include "klondike/KlondikeLandscape.h"
+#include "klondike/KlondikeRests.h"
 #include "klondike/model/KlondikeHint.h"
 #include "klondike/model/KlondikeModel.h"
-#include "shell/Keeper.h"
 
 #include "platform/Components.h"
 #include "platform/Flow.h"
@@ -37,9 +37,6 @@
 
 class Audio;
 class KlondikeCard;
-namespace shell {
-struct SavedGame;
-}
 
 class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandler {
  public:
@@ -145,14 +142,6 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
     klondike::model::Move move;
     klondike::model::Undo undo;
   };
-  // Where a card rests: on a pile's slot (a line 0..6, a foundation 7..10, the waste) or on
-  // the card it was put on, at a world position.
-  static constexpr int kDeckPile = klondike::model::State::kWaste;
-  struct Rest {
-    int pile = -1;
-    int onCard = -1;  // a card's code, or -1
-    engine::Vec3 at;
-  };
   // A card flying back where an undo put it.
   struct Flight {
     engine::ObjectRef card;
@@ -169,7 +158,7 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
   engine::Flow TakeBack();
   // Where every card on the table rests after the deal and the actions kept: the places the
   // moves give them, worked out from the model alone.
-  std::array<std::optional<Rest>, cards::kDeckSize> Rests() const;
+  klondike::CardRests Rests() const;
   // Writes the lists from the model and sends every card object to its rest, flying or at
   // once; the tween the last flight ends with.
   engine::Tween LayOut(bool fly);
@@ -281,7 +270,8 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
   engine::ObjectRef cursorRing_, pickedRing_;
   cards::ScreenFit fit_{
       klondike::TableLandscape(),
-      cards::FingerTargets({"MainCanvas/Wrapper/Deck/PileButton", "MainCanvas/Wrapper/Deck/RestackButton"}),
+      cards::FingerTargets({"MainCanvas/Wrapper/Deck/PileButton", "MainCanvas/Wrapper/Deck/RestackButton"},
+                           cards::ClearDialogButtons()),
       cards::BottomBar("RestartBottomButton", "StatusRow", "Banner")};
   cards::LineFan fan_;
   std::array<cards::LineSteps, 7> lineSteps_{};

@@ -18,7 +18,6 @@
 #include "pyramid/PyramidCard.h"
 #include "shell/Audio.h"
 #include "shell/Global.h"
-#include "shell/Keeper.h"
 
 using cards::Log;
 using cards::Require;
@@ -126,6 +125,16 @@ void Pyramid::Start() {
   if (auto* banner = world().FindObjectOfType<cards::Banner>()) banner_ = &banner->gameObject();
   else Log(*this, "the scene has no Banner; the table does not say when the game is lost");
 
+  session_.CutLoopsWith([this](const std::vector<rules::Move>& steps) {
+    std::vector<std::uint64_t> at{dealt_.Hash()};
+    rules::State s = dealt_;
+    for (const rules::Move& m : steps) {
+      s.Apply(m);
+      s.selected.reset();
+      at.push_back(s.Hash());
+    }
+    return at;
+  });
   ready_ = true;
   if (Resume()) return;
   ClearTable();

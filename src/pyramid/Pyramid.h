@@ -26,12 +26,8 @@
 #include "pyramid/PyramidLandscape.h"
 #include "pyramid/model/PyramidHint.h"
 #include "pyramid/model/PyramidModel.h"
-#include "shell/Keeper.h"
 
 class PyramidCard;
-namespace shell {
-struct SavedGame;
-}
 
 class Pyramid : public engine::ComponentOf<Pyramid>, public engine::IKeyHandler {
  public:
@@ -237,6 +233,7 @@ class Pyramid : public engine::ComponentOf<Pyramid>, public engine::IKeyHandler 
   cards::KeyCursor cursor_;
   engine::ObjectRef cursorRing_;
   cards::ScreenFit fit_{pyramid::TableLandscape(),
-                        cards::FingerTargets({"MainCanvas/Deck/TurnButton", "MainCanvas/Deck/RestackButton"}),
+                        cards::FingerTargets({"MainCanvas/Deck/TurnButton", "MainCanvas/Deck/RestackButton"},
+                                             cards::ClearDialogButtons()),
                         cards::BottomBar("RestartButton", "StatusRow", "")};
 };

@@ -25,7 +25,7 @@ constexpr int kVersion = 1;
 constexpr const char* kStatisticsDocument = "statistics.json";
 constexpr const char* kSettingsDocument = "settings.json";
 // A real save is a few kilobytes: a won game is a few hundred actions.
-constexpr std::size_t kMaxSaveBytes = 256 * 1024;
+constexpr std::size_t kMaxSaveBytes = Keeper::kMaxGameBytes;
 
 struct Memory {
   engine::Storage* storage = nullptr;  // the storage the documents below came from

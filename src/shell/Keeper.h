@@ -4,6 +4,7 @@
 // this; where the documents live (a file, the browser's storage, a test's folder, nowhere) is
 // the engine's storage. Every document read back is checked; one that does not parse or does
 // not fit is set aside with one log line and never trusted.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,6 +57,8 @@ struct Settings {
 
 class Keeper {
  public:
+  // The largest game document read back; a longer one is set aside.
+  static constexpr std::size_t kMaxGameBytes = 256 * 1024;
   // The saved game of a table, when there is one that parses and names that table.
   static std::optional<SavedGame> LoadGame(const std::string& game, Global::eMode mode);
   static void SaveGame(const SavedGame& saved);

@@ -7,6 +7,7 @@
 #include "async/WebRequestAwaiter.h"
 #include "platform/Http.h"
 #include "platform/headless/HeadlessGame.h"
+#include "support/InstantHttpClient.h"
 
 namespace {
 
@@ -45,29 +46,6 @@ class RequestWaiter : public engine::ComponentOf<RequestWaiter> {
     ++resumes;
     resumedFrame = world().frameCount();
   }
-};
-
-// Answers every request at the next poll, as a real client does on the main thread.
-class ImmediateClient : public engine::HttpClient {
- public:
-  std::shared_ptr<WebRequestOperation> Send(std::shared_ptr<WebRequest> request) override {
-    auto op = std::make_shared<WebRequestOperation>(std::move(request));
-    pending_.push_back(op);
-    return op;
-  }
-  void Poll() override {
-    auto done = std::move(pending_);
-    pending_.clear();
-    for (auto& op : done) {
-      op->request().responseCode = 200;
-      op->request().text = "a,b";
-      op->Complete();
-    }
-  }
-  bool Busy() const override { return !pending_.empty(); }
-
- private:
-  std::vector<std::shared_ptr<WebRequestOperation>> pending_;
 };
 
 struct Outcome {
@@ -126,7 +104,7 @@ TEST(WebRequestAwaiter, AlreadyDoneRequestDoesNotSuspend) {
 
 TEST(WebRequestAwaiter, ClientRepliesResumeTheFlowDuringTheFrame) {
   engine::HeadlessGame game;
-  ImmediateClient client;
+  support::InstantHttpClient client([](WebRequest& r) { r.text = "a,b"; });
   game.platform.SetHttp(&client);
   auto& waiter = game.world.CreateObject("panel").AddComponent<RequestWaiter>();
   auto request = std::make_shared<WebRequest>();

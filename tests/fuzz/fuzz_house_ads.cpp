@@ -15,46 +15,26 @@
 #include "ads/AdSettings.h"
 #include "ads/BrivaneAd.h"
 #include "platform/Components.h"
-#include "platform/Http.h"
 #include "platform/headless/HeadlessGame.h"
 #include "shell/Global.h"
 #include "shell/Keeper.h"
+#include "support/InstantHttpClient.h"
 
 namespace {
 
-// Answers the list request with the fuzzer's bytes and every picture with one pixel, at the
-// next poll, as a client does on the main thread.
-class ListClient : public engine::HttpClient {
- public:
-  explicit ListClient(std::string list) : list_(std::move(list)) {}
-  std::shared_ptr<engine::WebRequestOperation> Send(std::shared_ptr<engine::WebRequest> request) override {
-    auto op = std::make_shared<engine::WebRequestOperation>(std::move(request));
-    pending_.push_back(op);
-    return op;
-  }
-  void Poll() override {
-    auto done = std::move(pending_);
-    pending_.clear();
-    for (auto& op : done) {
-      engine::WebRequest& r = op->request();
-      r.responseCode = 200;
-      if (r.kind == engine::WebRequest::Kind::Text) {
-        r.text = list_;
-      } else {
-        auto texture = std::make_shared<engine::Texture>();
-        texture->width = texture->height = 1;
-        texture->rgba = {255, 255, 255, 255};
-        r.texture = texture;
-      }
-      op->Complete();
+// The list request answered with the fuzzer's bytes, every picture with one white pixel.
+support::InstantHttpClient ListClient(const std::string& list) {
+  return support::InstantHttpClient([list](engine::WebRequest& r) {
+    if (r.kind == engine::WebRequest::Kind::Text) {
+      r.text = list;
+      return;
     }
-  }
-  bool Busy() const override { return !pending_.empty(); }
-
- private:
-  std::string list_;
-  std::vector<std::shared_ptr<engine::WebRequestOperation>> pending_;
-};
+    auto texture = std::make_shared<engine::Texture>();
+    texture->width = texture->height = 1;
+    texture->rgba = {255, 255, 255, 255};
+    r.texture = texture;
+  });
+}
 
 constexpr int kSlots = 3;
 
@@ -86,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string list(reinterpret_cast<const char*>(data), size);
   shell::Keeper::Reset();
   Global::Reset();
-  ListClient client(list);
+  support::InstantHttpClient client = ListClient(list);
   engine::HeadlessGame game;
   game.platform.SetHttp(&client);
   SetHouseAdEndpoint("http://127.0.0.1/sp/ad_system/link.php");

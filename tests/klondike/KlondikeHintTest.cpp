@@ -1,6 +1,7 @@
 // The hint through the pointer: it lights a move the rules allow, from the solver's line when
 // the game can be won, answers at once along that line, and says so in a banner when no win
-// is left; and the simple rules it falls back on.
+// is left; it never leads back where the game has been; following it wins; and the simple
+// rules it falls back on.
 #include <set>
 
 #include "KlondikeTable.h"
@@ -179,11 +180,12 @@ TEST(KlondikeHint, NeverLeadsBackToAPositionTheGameHasBeenIn) {
   struct Case {
     Global::eMode mode;
     std::uint64_t seed;
+    int steps;  // hard 11 is a deal no search decides: each hint there searches its full second
   };
-  const Case cases[] = {{Global::eMode::EASY, 5},
-                        {Global::eMode::HARD, 13},
-                        {Global::eMode::HARD, 5},
-                        {Global::eMode::HARD, 11}};
+  const Case cases[] = {{Global::eMode::EASY, 5, 120},
+                        {Global::eMode::HARD, 13, 120},
+                        {Global::eMode::HARD, 5, 120},
+                        {Global::eMode::HARD, 11, 30}};
   for (const Case& c : cases) {
     SCOPED_TRACE((c.mode == Global::eMode::EASY ? "easy " : "hard ") + std::to_string(c.seed));
     Table t(c.mode);
@@ -191,7 +193,7 @@ TEST(KlondikeHint, NeverLeadsBackToAPositionTheGameHasBeenIn) {
     t.Open();
     engine::Application::ClearSeed();
     std::set<std::uint64_t> seen{t.table()->model().Hash()};
-    for (int step = 0; step < 120; ++step) {
+    for (int step = 0; step < c.steps; ++step) {
       const HintSearch::Answer* answer = AskHint(t);
       ASSERT_NE(answer, nullptr);
       if (!answer->move) {
@@ -235,4 +237,33 @@ TEST(KlondikeHint, SaysSoWhenEveryWayOnLeadsBack) {
   EXPECT_FALSE(back.move);
   EXPECT_TRUE(back.circles);
   EXPECT_FALSE(back.lost);
+}
+
+// A player who presses Hint and makes the move it lights, through the pointer, wins: each hint
+// comes from a winning line, and the last move clears the table.
+TEST(KlondikeHint, FollowingTheHintsWinsAWinnableDeal) {
+  struct Case {
+    Global::eMode mode;
+    std::uint64_t seed;
+  };
+  const Case cases[] = {{Global::eMode::EASY, 2}, {Global::eMode::EASY, 5},  {Global::eMode::EASY, 13},
+                        {Global::eMode::HARD, 2}, {Global::eMode::HARD, 17}, {Global::eMode::HARD, 22}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.mode == Global::eMode::EASY ? "easy " : "hard ") + std::to_string(c.seed));
+    Table t(c.mode);
+    engine::Application::SetSeed(c.seed);
+    t.Open();
+    engine::Application::ClearSeed();
+    int moves = 0;
+    while (!t.table()->model().CheckClear() && moves < 400) {
+      const HintSearch::Answer* answer = AskHint(t);
+      ASSERT_NE(answer, nullptr);
+      ASSERT_TRUE(answer->move) << "after " << moves << " moves";
+      EXPECT_TRUE(answer->fromLine) << "after " << moves << " moves";
+      ASSERT_TRUE(Play(t, *answer->move)) << answer->move->Name();
+      t.Settle();
+      ++moves;
+    }
+    EXPECT_TRUE(t.table()->model().CheckClear()) << "after " << moves << " moves";
+  }
 }

@@ -219,3 +219,41 @@ TEST(KlondikeSave, DealZeroShowsItsNumberAndResumes) {
   again.Open();
   EXPECT_EQ(Piles(again), played);
 }
+
+// A game of any length resumes where it was: one whose kept form would pass what is read
+// back is kept without its oldest loops.
+TEST(KlondikeSave, AVeryLongGameResumesWhereItWas) {
+  // In the easy game 24 turns and a restack bring the stock back as it was dealt.
+  std::vector<std::string> cycle(24, "turn");
+  cycle.push_back("restack");
+  const std::size_t cycleBytes = 24 * std::string("\"turn\",").size() + std::string("\"restack\",").size();
+  std::vector<std::string> actions;
+  for (std::size_t bytes = 0; bytes + cycleBytes < shell::Keeper::kMaxGameBytes - 200; bytes += cycleBytes)
+    actions.insert(actions.end(), cycle.begin(), cycle.end());
+  const auto withoutMoves = [](std::string piles) { return piles.substr(0, piles.rfind("moves")); };
+  std::string played;
+  std::optional<shell::SavedGame> kept;
+  {
+    Table t(Global::eMode::EASY);
+    shell::Keeper::SaveGame({"Klondike", Global::eMode::EASY, 77, actions, 3600});
+    UseDeck(PlayDeck());
+    t.Open();
+    ASSERT_EQ(t.table()->moves(), static_cast<int>(actions.size())) << "the long game resumed";
+    // Two more rounds of the stock and five turns: now it would not fit whole.
+    for (int round = 0; round < 2; ++round) {
+      for (int i = 0; i < 24; ++i) ASSERT_TRUE(t.Press("Deck/PileButton"));
+      ASSERT_TRUE(t.Press("Deck/RestackButton"));
+    }
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(t.Press("Deck/PileButton"));
+    played = withoutMoves(Piles(t));
+    kept = shell::Keeper::LoadGame("Klondike", Global::eMode::EASY);
+    ASSERT_TRUE(kept) << "what was kept is read back";
+    EXPECT_GE(kept->seconds, 3600);
+  }
+  Table again(Global::eMode::EASY);
+  shell::Keeper::SaveGame(*kept);
+  UseDeck(PlayDeck());
+  again.Open();
+  EXPECT_EQ(withoutMoves(Piles(again)), played);
+  EXPECT_GT(again.table()->moves(), 0);
+}

@@ -1,6 +1,7 @@
-// The Klondike solver: its wins replay as legal moves to the table's clear, its answers agree
-// with a search that prunes nothing, it proves a stuck table lost, it answers from a game in
-// progress, and a search spread over slices answers as one run does.
+// The Klondike solvers: their wins replay as legal moves to the table's clear, their answers
+// agree with a search that prunes nothing, the reference proves a stuck table lost, answers
+// from a game in progress, and a search spread over slices answers as one run does; the key
+// search knows a state by what no moving of runs can change.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <unordered_set>
 
 #include "klondike/KlondikeModelCards.h"
+#include "klondike/model/KlondikeKeySolver.h"
 #include "klondike/model/KlondikeSolver.h"
 
 using namespace klondike::model;
@@ -174,6 +176,7 @@ namespace {
 struct Agreement {
   int compared = 0, won = 0;
 };
+template <class Search = Solver>
 Agreement ExpectAgreesWithExhaustiveSearch(std::mt19937& rng, Mode mode, int tables, unsigned stockShare = 3,
                                            int lowest = 8) {
   Agreement seen;
@@ -182,7 +185,7 @@ Agreement ExpectAgreesWithExhaustiveSearch(std::mt19937& rng, Mode mode, int tab
     bool complete = false;
     const bool winnable = ExhaustiveWinnable(s, 200'000, complete);
     if (!complete) continue;
-    Solver solver(s, 1'000'000);
+    Search solver(s, 1'000'000);
     const Verdict v = solver.Run();
     EXPECT_EQ(v, winnable ? Verdict::Winnable : Verdict::NotWinnable) << ModeName(mode) << " table " << i;
     if (v != (winnable ? Verdict::Winnable : Verdict::NotWinnable)) return seen;
@@ -427,4 +430,54 @@ TEST(KlondikeSolver, TheKeyJoinsOnlyStatesWithTheSameWaysOn) {
           << ModeName(mode) << ": " << c.name;
     }
   }
+}
+
+// The key search forgets how the face-up runs lie; on small tables its answers must still be
+// those of a search that tells every layout apart.
+TEST(KlondikeKeySolver, AgreesWithASearchThatPrunesNothing) {
+  std::mt19937 rng(2024);
+  for (const Mode mode : {Mode::Easy, Mode::Hard}) {
+    const Agreement seen = ExpectAgreesWithExhaustiveSearch<KeySolver>(rng, mode, 400);
+    EXPECT_GT(seen.compared, 300) << ModeName(mode);
+  }
+  std::mt19937 more(4051);
+  for (const Mode mode : {Mode::Easy, Mode::Hard}) {
+    const Agreement seen = ExpectAgreesWithExhaustiveSearch<KeySolver>(more, mode, 150, 4, 4);
+    EXPECT_GT(seen.won, 100) << ModeName(mode);
+  }
+}
+
+TEST(KlondikeKeySolver, WinsDealsByLegalMovesAndAgreesWithTheReference) {
+  for (const Mode mode : {Mode::Easy, Mode::Hard})
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+      const State deal = State::Deal(ShuffledDeck(seed), mode);
+      KeySolver key(deal, 300'000);
+      Solver reference(deal, 300'000);
+      const Verdict k = key.Run(), r = reference.Run();
+      if (k == Verdict::Winnable) {
+        EXPECT_TRUE(WinsByLegalMoves(deal, key.solution())) << ModeName(mode) << " seed " << seed;
+      }
+      if (k != Verdict::Unknown && r != Verdict::Unknown) {
+        EXPECT_EQ(k, r) << ModeName(mode) << " seed " << seed;
+      }
+    }
+}
+
+// Runs moved between lines leave the key as it is; turning a card up, a card home and a card
+// from the stock change it.
+TEST(KlondikeKeySolver, TheKeyForgetsHowTheRunsLie) {
+  const State s =
+      State::Build(Mode::Easy, {{Cs({"C2", "S8", "H7"}), Cs({"D3", "C8"}), Cs({"D9"}), {}, {}, {}, {}}},
+                   {1, 1, 0, 0, 0, 0, 0}, Cs({"HA", "S5"}), {}, {});
+  const KeySolver probe(s, 1);
+  const auto after = [&](std::initializer_list<Move> moves) {
+    State t = s;
+    for (const Move& m : moves) t.Apply(m);
+    return probe.Key(t);
+  };
+  EXPECT_EQ(after({Move::ToCard(C("H7"), C("C8"))}), probe.Key(s)) << "the seven onto the other black eight";
+  EXPECT_NE(after({Move::ToCard(C("S8"), C("D9"))}), probe.Key(s)) << "a card turned up";
+  EXPECT_EQ(after({Move::Turn()}), probe.Key(s))
+      << "one a turn, how far the stock is turned is no part of it";
+  EXPECT_NE(after({Move::Turn(), Move::Turn(), Move::ToSuit(C("HA"))}), probe.Key(s)) << "a stock card home";
 }

@@ -14,6 +14,10 @@
 #include "shell/Keeper.h"
 #include "shell/WinnableDeals.h"
 
+// The game's own solve stops after a second of the wall clock; these proofs get a budget of
+// states instead, so that a loaded machine or a checked build decides the same deals.
+constexpr std::uint64_t kWholeSearch = 20'000'000;
+
 TEST(WinnableDeals, ASampleOfEachListIsProvedAgain) {
   engine::HeadlessGame game;  // the engine's numbered generators deal each seed
   for (const std::string name : {"Klondike", "Pyramid"})
@@ -24,7 +28,7 @@ TEST(WinnableDeals, ASampleOfEachListIsProvedAgain) {
       EXPECT_EQ(std::set(deals.begin(), deals.end()).size(), deals.size()) << "no deal twice";
       for (std::size_t i = 0; i < 10; ++i) {
         const std::uint64_t deal = deals[i * deals.size() / 10];
-        EXPECT_EQ(Solve({name, mode == Global::eMode::HARD, deal, std::nullopt}).verdict, "winnable") << deal;
+        EXPECT_EQ(Solve({name, mode == Global::eMode::HARD, deal, kWholeSearch}).verdict, "winnable") << deal;
       }
     }
   engine::Application::ClearSeed();
@@ -64,7 +68,7 @@ TEST(WinnableDeals, DealsDrawnWithTheSettingOnAreWonThroughThePointer) {
           deal = shell::Keeper::NextDealNumber(name, mode);
         }
         SCOPED_TRACE(name + " " + Global::ModeName(mode) + " deal " + std::to_string(deal));
-        const SolveRequest request{name, mode == Global::eMode::HARD, deal, std::nullopt};
+        const SolveRequest request{name, mode == Global::eMode::HARD, deal, kWholeSearch};
         const SolveOutcome outcome = Solve(request);
         ASSERT_EQ(outcome.verdict, "winnable");
         ScriptRunner runner;

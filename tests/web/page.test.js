@@ -249,6 +249,36 @@ test('a phone page keeps no band at the top and takes a jittery tap as a tap', a
   }
 });
 
+test('a table left by hiding or closing the page keeps its game with the time played', async (t) => {
+  for (const c of [{name: 'the page hidden', event: 'visibilitychange'}, {name: 'the page closed', event: 'pagehide'}]) {
+    await t.test(c.name, async () => {
+      const {context, page, finger, problems} =
+        await started(DESKTOP, '?seed=3&game=Klondike&mode=easy&scene=Scenes/Klondike/Game');
+      try {
+        await h.until(page, 'the dealt table', (x) => x.klondike && !x.klondike.isMoving && x.klondikePlay);
+        await finger.tapOn('Deck/PileButton');
+        await h.until(page, 'the turn to be kept', (x) => x.klondikePlay.moves === 1);
+        await page.waitForTimeout(2000);
+        // The browser may run no frame after this: what is kept must be kept by the event.
+        const kept = await page.evaluate((event) => {
+          if (event === 'visibilitychange') {
+            Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});
+            document.dispatchEvent(new Event('visibilitychange'));
+          } else {
+            window.dispatchEvent(new Event('pagehide'));
+          }
+          return JSON.parse(window.localStorage.getItem('solitaire/klondike-easy.json'));
+        }, c.event);
+        assert.deepEqual(kept.actions, ['turn']);
+        assert.ok(kept.seconds >= 1.5, `${kept.seconds} s kept`);
+        assert.deepEqual(problems, []);
+      } finally {
+        await context.close();
+      }
+    });
+  }
+});
+
 test('sound starts with the first touch', async () => {
   const {context, page, finger, problems} = await started(PHONE);
   try {

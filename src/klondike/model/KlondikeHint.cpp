@@ -97,7 +97,9 @@ void HintSearch::Begin(const State& s) {
     answer_ = Answer{known, true, false};
     return;
   }
-  solver_.emplace(s, kBudget);
+  solver_.emplace(s);
+  solver_->SetTimeLimit(kSearchTime);
+  solver_->SetSliceLimit(kFrameTime);
   const std::uint64_t here = s.Hash();
   std::vector<std::uint64_t> avoid;
   for (const std::uint64_t h : reached_)
@@ -114,20 +116,20 @@ bool HintSearch::Step() {
     fresh_ = false;
     return false;
   }
-  const Verdict v = solver_->Step(kNodesPerFrame);
-  if (v == Verdict::Running) return false;
+  const cards::Verdict v = solver_->Step(kNodesPerFrame);
+  if (v == cards::Verdict::Running) return false;
   Answer a;
-  if (v == Verdict::Winnable && !solver_->solution().empty()) {
+  if (v == cards::Verdict::Winnable && !solver_->solution().empty()) {
     lineStart_ = state_;
     line_ = solver_->solution();
     a.move = line_.front();
     a.fromLine = true;
-  } else if (v == Verdict::NotWinnable && solver_->metAvoided()) {
+  } else if (v == cards::Verdict::NotWinnable && solver_->metAvoided()) {
     // Not proved lost: every win the search could find goes back where the game has been.
     a.circles = true;
   } else {
     a.move = FreshFallback(state_);
-    a.lost = v == Verdict::NotWinnable;
+    a.lost = v == cards::Verdict::NotWinnable;
     // Something could be played, but it would only go round again.
     if (!a.move && !a.lost) a.circles = Fallback(state_).has_value();
   }

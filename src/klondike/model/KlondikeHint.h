@@ -9,14 +9,15 @@
 // the table tells the search every position it reaches, and the search goes round them. Where
 // every way on leads only back to them, the answer says so instead of lighting a move that
 // would go round in a circle.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <unordered_set>
 #include <vector>
 
 #include "cards/HintAnswer.h"
+#include "klondike/model/KlondikeBothSolvers.h"
 #include "klondike/model/KlondikeModel.h"
-#include "klondike/model/KlondikeSolver.h"
 
 namespace klondike::model {
 
@@ -30,9 +31,11 @@ class HintSearch {
     Cancel();
     return *this;
   }
-  // States the search may enter for one hint, and in one frame: about 0.1 s, and about a millisecond.
-  static constexpr std::uint64_t kBudget = 100'000;
-  static constexpr std::uint64_t kNodesPerFrame = 1'000;
+  // How long the search may run for one hint, and for at most how long in one frame (the
+  // frame's other work and a slower machine fit in the rest of its 8 ms).
+  static constexpr std::chrono::milliseconds kSearchTime{1000};
+  static constexpr std::chrono::microseconds kFrameTime{3000};
+  static constexpr std::uint64_t kNodesPerFrame = 20'000;
 
   using Answer = cards::HintAnswer<Move>;
 
@@ -66,7 +69,7 @@ class HintSearch {
   std::optional<Move> FreshFallback(const State& s) const;
 
   State state_;
-  std::optional<Solver> solver_;
+  std::optional<BothSolvers> solver_;
   std::optional<Answer> answer_;
   bool fresh_ = false;
   State lineStart_;

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "klondike/model/KlondikeSearchTools.h"
+
 namespace klondike::model {
 
-namespace {
+namespace search {
 
-constexpr int kKing = 13;
 // The four kings, as bits by card code.
 constexpr std::uint64_t kKings =
     std::uint64_t{1} << 12 | std::uint64_t{1} << 25 | std::uint64_t{1} << 38 | std::uint64_t{1} << 51;
@@ -23,12 +24,6 @@ enum Rank : std::uint8_t {
   kEmptying = 4,     // a line's whole run moved off, for a king to come
   kSplitting = 5,    // part of a run moved, to bare the card under it
   kFromSuit = 6,     // a foundation card back onto a line
-};
-
-struct TalonCard {
-  Card card;
-  std::uint8_t turnsBefore, turnsAfter;
-  bool restack;
 };
 
 // The stock and the waste as one sequence in the order the cards come up: the waste from its
@@ -307,7 +302,9 @@ State OneATurn(const State& s) {
   return easy;
 }
 
-}  // namespace
+}  // namespace search
+
+using namespace search;
 
 namespace {
 

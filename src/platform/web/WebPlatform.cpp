@@ -20,7 +20,7 @@ ScreenMetrics WebPlatform::screen() const {
   return s;
 }
 
-bool WebPlatform::onScreen() const { return solweb_page_visible() != 0; }
+bool WebPlatform::onScreen() const { return shown_ && solweb_page_visible() != 0; }
 
 void WebPlatform::PlayClip(const ClipData& clip) { solweb_audio_play(clip.path.c_str()); }
 

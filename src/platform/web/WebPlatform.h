@@ -35,8 +35,10 @@ class WebPlatform : public Platform {
   HttpClient* http() override { return &http_; }
   AdSdk* ads() override { return &ads_; }
   Storage* storage() override { return &storage_; }
-  // The page's tab is in front.
+  // The page's tab is in front, and the page has not been left (pagehide).
   bool onScreen() const override;
+  // The page says it was hidden or left (false), or shown again.
+  void SetShown(bool shown) { shown_ = shown; }
 
  protected:
   void PlayClip(const ClipData& clip) override;
@@ -48,6 +50,7 @@ class WebPlatform : public Platform {
   WebHttpClient http_;
   NoAdSdk ads_;
   WebStorage storage_;
+  bool shown_ = true;
 };
 
 }  // namespace engine::web

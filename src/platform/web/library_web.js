@@ -86,6 +86,12 @@ mergeInto(LibraryManager.library, {
       SolWeb.watchPixelRatio();
       SolWeb.attachInput(canvas);
       SolWeb.preload();
+      // A hidden or closed page may draw no frame again: the game is told at once, so that
+      // what it keeps is kept now.
+      var shown = function(yes) { if (typeof _solweb_page_shown === 'function') _solweb_page_shown(yes ? 1 : 0); };
+      document.addEventListener('visibilitychange', function() { shown(document.visibilityState !== 'hidden'); });
+      window.addEventListener('pagehide', function() { shown(false); });
+      window.addEventListener('pageshow', function() { shown(document.visibilityState !== 'hidden'); });
     },
 
     // A window dragged to a screen of another density changes the pixel ratio with no resize.

@@ -1,0 +1,567 @@
+#include "klondike/model/KlondikeKeySolver.h"
+
+#include <algorithm>
+#include <array>
+
+#include "klondike/model/KlondikeSearchTools.h"
+
+namespace klondike::model {
+
+using cards::Verdict;
+using namespace search;
+
+namespace {
+
+// Search order of the ways on, lower first.
+enum Rank : std::uint8_t {
+  kHomeTurning = 0,  // a line's top card home, turning the card under it
+  kTurning = 1,      // a run moved off the face-down card it hides
+  kFromStock = 2,    // a stock card home or onto a line
+  kHome = 3,         // a line's top card home
+  kEmptying = 4,     // a line's whole run moved off, for a king to come
+  kFromSuit = 5,     // a foundation card back onto a line
+};
+
+// Layouts a way on may pass through, by run moves from the state it starts from.
+constexpr int kMaxLayouts = 24;
+
+std::uint64_t Bit(Card c) { return std::uint64_t{1} << c.Code(); }
+
+// The two cards a card may lie on in a line: one rank higher, of the other colour.
+std::array<Card, 2> Holders(Card c) {
+  const int a = c.IsRed() ? 0 : 1;
+  return {Card(a, c.Rank() + 1), Card(a + 2, c.Rank() + 1)};
+}
+
+// The line each top card tops, or -1.
+std::array<std::int8_t, cards::kDeckSize> LineTops(const State& s) {
+  std::array<std::int8_t, cards::kDeckSize> tops;
+  tops.fill(-1);
+  for (int k = 0; k < kLines; ++k)
+    if (!s.line(k).empty())
+      tops[static_cast<std::size_t>(s.line(k).back().Code())] = static_cast<std::int8_t>(k);
+  return tops;
+}
+
+int FirstEmptyLine(const State& s) {
+  for (int k = 0; k < kLines; ++k)
+    if (s.line(k).empty()) return k;
+  return -1;
+}
+
+// The moves of face-up runs that change no key: a run lying on a face-up card moved onto the
+// other card of that card's rank and colour, which tops another line.
+template <class Use>
+void ForEachShift(const State& s, Use&& use) {
+  const std::array<std::int8_t, cards::kDeckSize> tops = LineTops(s);
+  for (int k = 0; k < kLines; ++k) {
+    const Line& l = s.line(k);
+    for (int j = std::max(FaceDown(s, l) + 1, 1); j < l.size(); ++j) {
+      const Card under = l[j - 1];
+      const Card twin(under.Suit() ^ 2, under.Rank());
+      const int m = tops[static_cast<std::size_t>(twin.Code())];
+      if (m >= 0 && m != k) use(Move::ToCard(l[j], twin));
+    }
+  }
+}
+
+}  // namespace
+
+KeySolver::KeySolver(const State& start, std::uint64_t nodeBudget)
+    : start_(start), state_(start), budget_(nodeBudget) {
+  for (int i = start.waste().size() - 1; i >= 0; --i) talon_.push_back(start.waste()[i]);
+  for (int i = start.stock().size() - 1; i >= 0; --i) talon_.push_back(start.stock()[i]);
+  if (state_.CheckClear()) {
+    verdict_ = Verdict::Winnable;
+    return;
+  }
+  if (!MayClear(state_)) {
+    verdict_ = Verdict::NotWinnable;
+    return;
+  }
+  BeginDepthFirst();
+}
+
+void KeySolver::BeginDepthFirst() {
+  RevertTo(0);
+  frames_.clear();
+  pool_.clear();
+  seen_.Release();
+  seen_.Insert(Key(state_));
+  Enter();
+}
+
+void KeySolver::BeginGuided() {
+  stage_ = Stage::Guided;
+  stageEnd_ = nodes_ + kGuidedRun;
+  RevertTo(0);
+  frames_.clear();
+  pool_.clear();
+  seen_.Release();
+  seen_.Insert(Key(start_));
+  slots_.push_back(start_);
+  trail_.push_back({0, {}});
+  open_.push_back({GuidedScore(start_), 0, 0, 0});
+}
+
+void KeySolver::EndGuided() {
+  open_ = {};
+  slots_ = {};
+  freeSlots_ = {};
+  trail_ = {};
+  pool_.clear();
+}
+
+std::uint64_t KeySolver::GuidedExpand() {
+  const auto later = [](const Open& x, const Open& y) {
+    return x.score != y.score ? x.score > y.score : x.order > y.order;
+  };
+  if (open_.empty() || nodes_ >= stageEnd_) {
+    if (open_.empty() && guidedComplete_) {
+      verdict_ = Verdict::NotWinnable;
+      return 0;
+    }
+    EndGuided();
+    stage_ = Stage::Last;
+    BeginDepthFirst();
+    return 0;
+  }
+  std::pop_heap(open_.begin(), open_.end(), later);
+  const Open top = open_.back();
+  open_.pop_back();
+  const State from = slots_[top.slot];
+  freeSlots_.push_back(top.slot);
+  pool_.clear();
+  Candidates(from, pool_);
+  std::uint64_t spent = 0;
+  for (const Candidate& c : pool_) {
+    if (Avoided(from, c)) continue;
+    State next = from;
+    Apply(next, c, nullptr);
+    ++nodes_;
+    ++spent;
+    if (next.CheckClear()) {
+      // The line: back along the trail to the start, then played again for its moves.
+      std::vector<Candidate> line{c};
+      for (std::uint32_t t = top.trail; t != 0; t = trail_[t].parent) line.push_back(trail_[t].how);
+      State replay = start_;
+      std::vector<Undo> undo;
+      for (auto it = line.rbegin(); it != line.rend(); ++it) Apply(replay, *it, &undo);
+      for (const Undo& u : undo) solution_.push_back(u.move);
+      verdict_ = Verdict::Winnable;
+      return spent;
+    }
+    if (!seen_.Insert(Key(next)) || !MayClear(next)) continue;
+    ++states_;
+    if (open_.size() >= kGuidedOpen) {
+      guidedComplete_ = false;
+      continue;
+    }
+    std::uint32_t slot;
+    if (freeSlots_.empty()) {
+      slot = static_cast<std::uint32_t>(slots_.size());
+      slots_.push_back(next);
+    } else {
+      slot = freeSlots_.back();
+      freeSlots_.pop_back();
+      slots_[slot] = next;
+    }
+    trail_.push_back({top.trail, c});
+    open_.push_back({GuidedScore(next), ++guidedOrder_, slot, static_cast<std::uint32_t>(trail_.size() - 1)});
+    std::push_heap(open_.begin(), open_.end(), later);
+  }
+  return spent;
+}
+
+std::uint64_t KeySolver::Key(const State& s) const {
+  std::uint64_t shape = 0, bottoms = 0;
+  for (int m = 0; m < kSuits; ++m) shape = shape << 4 | static_cast<std::uint64_t>(s.foundation(m).size());
+  for (int k = 0; k < kLines; ++k) {
+    const Line& l = s.line(k);
+    const int down = FaceDown(s, l);
+    shape = shape << 5 | static_cast<std::uint64_t>(down);
+    if (down == 0 && !l.empty()) bottoms |= Bit(l[0]);
+  }
+  std::uint64_t left = 0;
+  for (std::size_t i = 0; i < talon_.size(); ++i) {
+    const Place p = s.place(talon_[i]);
+    if (p == Place::None || p == Place::Deck) left |= std::uint64_t{1} << i;
+  }
+  // One a turn every position of the stock leads to every other; three a turn, those a
+  // restack reaches do, and any other is a state of its own.
+  const int len = s.stock().size() + s.waste().size();
+  int at = s.waste().size();
+  if (s.mode() == Mode::Easy || at % 3 == 0 || at == len) at = 0;
+  left = left << 5 | static_cast<std::uint64_t>(at);
+  const std::uint64_t h = Mix(Mix(Mix(0x6A09E667F3BCC909ull, shape), bottoms), left);
+  return h == 0 ? 1 : h;
+}
+
+void KeySolver::Candidates(const State& s, std::vector<Candidate>& out) const {
+  const std::size_t first = out.size();
+  std::array<TalonCard, kTalonCapacity> talon{};
+  const int talonCount = ReachableTalon(s, talon);
+
+  // A card that can go home with no loss goes alone.
+  for (int k = 0; k < kLines; ++k)
+    if (!s.line(k).empty() && SafeHome(s, s.line(k).back())) {
+      Candidate c;
+      c.play = HomeMove(s, s.line(k).back());
+      out.push_back(c);
+      return;
+    }
+  if (s.mode() == Mode::Easy)
+    for (int i = 0; i < talonCount; ++i) {
+      const TalonCard& t = talon[static_cast<std::size_t>(i)];
+      if (!SafeHome(s, t.card)) continue;
+      Candidate c;
+      c.turnsBefore = t.turnsBefore;
+      c.turnsAfter = t.turnsAfter;
+      c.restack = t.restack;
+      c.play = HomeMove(s, t.card);
+      out.push_back(c);
+      return;
+    }
+
+  // Cards that could come onto a card laid on a line, and whether a king waits for a line.
+  // Three a turn, a stock card out of reach now may come up later.
+  std::uint64_t atHand = 0;
+  bool kingWaits = false;
+  const auto stockCard = [&](Card c) {
+    atHand |= Bit(c);
+    kingWaits = kingWaits || c.Rank() == kKing;
+  };
+  for (int i = 0; i < talonCount; ++i) stockCard(talon[static_cast<std::size_t>(i)].card);
+  if (s.mode() == Mode::Hard) {
+    for (const Card c : s.stock().cards()) stockCard(c);
+    for (const Card c : s.waste().cards()) stockCard(c);
+  }
+  for (int k = 0; k < kLines; ++k) {
+    const Line& l = s.line(k);
+    const int down = FaceDown(s, l);
+    for (int j = down; j < l.size(); ++j) atHand |= Bit(l[j]);
+    kingWaits = kingWaits || (down > 0 && down < l.size() && l[down].Rank() == kKing);
+  }
+  for (int m = 0; m < kSuits; ++m) kingWaits = kingWaits || s.foundation(m).size() == kKing;
+  // Cards that could go home next: the lines' tops and what the stock can bring up.
+  std::uint64_t tops = 0, suitTops = 0;
+  for (int k = 0; k < kLines; ++k)
+    if (!s.line(k).empty()) tops |= Bit(s.line(k).back());
+  for (int i = 0; i < talonCount; ++i) tops |= Bit(talon[static_cast<std::size_t>(i)].card);
+  for (int m = 0; m < kSuits; ++m)
+    if (!s.foundation(m).empty()) suitTops |= Bit(s.foundation(m).back());
+  const bool easy = s.mode() == Mode::Easy;
+  // A card is worth laying on a line only when a card could come onto it: one at hand, or a
+  // foundation's top. One a turn, a stock card can wait until then, since every stock card
+  // stays within reach; three a turn, taking it also moves where the stock stands.
+  const auto mayHold = [&](Card x) {
+    if (x.Rank() == 1) return false;
+    const int other = x.IsRed() ? 0 : 1;
+    const std::uint64_t lower = Bit(Card(other, x.Rank() - 1)) | Bit(Card(other + 2, x.Rank() - 1));
+    return ((atHand | suitTops) & lower) != 0;
+  };
+  const auto nextHome = [&](Card c) {
+    return c.Rank() < kKing && (tops & Bit(Card(c.Suit(), c.Rank() + 1))) != 0;
+  };
+  // A card that can go home once the lower cards of its suit at hand have gone first.
+  const auto soonHome = [&](Card b) {
+    const int h = s.foundation(b.Suit()).size();
+    if (h >= b.Rank()) return false;
+    for (int r = h + 1; r < b.Rank(); ++r)
+      if ((tops & Bit(Card(b.Suit(), r))) == 0) return false;
+    return true;
+  };
+
+  // The layouts the run moves reach, breadth first, each with the move and layout it came from.
+  struct Layout {
+    State state;
+    int from;
+    Move shift;
+    int depth;
+  };
+  std::vector<Layout> layouts{{s, -1, Move{}, 0}};
+  // Only the lines differ between layouts, and most states have no run to move at all.
+  const auto linesHash = [](const State& x) {
+    std::uint64_t h = 0;
+    for (int k = 0; k < kLines; ++k) {
+      h = h * 0x100000001B3ull + static_cast<std::uint64_t>(x.line(k).size());
+      for (const Card c : x.line(k).cards())
+        h = h * 0x100000001B3ull + static_cast<std::uint64_t>(c.Code() + 1);
+    }
+    return h;
+  };
+  std::vector<std::uint64_t> layoutHashes;
+  for (std::size_t i = 0; i < layouts.size() && layouts.size() < kMaxLayouts; ++i) {
+    if (layouts[i].depth >= Candidate::kMaxShifts) continue;
+    const State from = layouts[i].state;
+    ForEachShift(from, [&](const Move& m) {
+      if (layouts.size() >= kMaxLayouts) return;
+      if (layoutHashes.empty()) layoutHashes.push_back(linesHash(s));
+      State next = from;
+      next.Apply(m);
+      const std::uint64_t h = linesHash(next);
+      if (std::find(layoutHashes.begin(), layoutHashes.end(), h) != layoutHashes.end()) return;
+      layoutHashes.push_back(h);
+      layouts.push_back({next, static_cast<int>(i), m, layouts[i].depth + 1});
+    });
+  }
+
+  // Each key-changing move once, from the first layout that allows it.
+  std::vector<Move> plays;
+  for (std::size_t a = 0; a < layouts.size(); ++a) {
+    const State& l = layouts[a].state;
+    // Among moves of one rank, those from the lines with the most cards face down first.
+    int sourceDown = 0;
+    const auto add = [&](const Move& play, Rank rank, const TalonCard* from) {
+      if (from == nullptr && std::find(plays.begin(), plays.end(), play) != plays.end()) return;
+      if (from == nullptr) plays.push_back(play);
+      Candidate c;
+      c.play = play;
+      c.rank = rank;
+      int depth = layouts[a].depth;
+      c.shiftCount = static_cast<std::uint8_t>(depth);
+      for (int at = static_cast<int>(a); layouts[static_cast<std::size_t>(at)].from >= 0;
+           at = layouts[static_cast<std::size_t>(at)].from)
+        c.shifts[static_cast<std::size_t>(--depth)] = layouts[static_cast<std::size_t>(at)].shift;
+      int turns = 0;
+      if (from != nullptr) {
+        c.turnsBefore = from->turnsBefore;
+        c.turnsAfter = from->turnsAfter;
+        c.restack = from->restack;
+        turns = from->turnsBefore + from->turnsAfter;
+      }
+      c.weight =
+          static_cast<std::uint8_t>(4 * c.shiftCount + turns + (from == nullptr ? 32 - sourceDown : 0));
+      out.push_back(c);
+    };
+    const std::array<std::int8_t, cards::kDeckSize> tops = LineTops(l);
+    const int empty = FirstEmptyLine(l);
+    const auto onto = [&](Card x, int fromLine, Rank rank, const TalonCard* t) {
+      if (x.Rank() == kKing) {
+        if (empty >= 0 && empty != fromLine) add(Move::ToLine(x, empty), rank, t);
+        return;
+      }
+      for (const Card h : Holders(x)) {
+        const int m = tops[static_cast<std::size_t>(h.Code())];
+        if (m >= 0 && m != fromLine) add(Move::ToCard(x, h), rank, t);
+      }
+    };
+    for (int k = 0; k < kLines; ++k) {
+      const Line& line = l.line(k);
+      if (line.empty()) continue;
+      const int down = FaceDown(l, line);
+      sourceDown = down;
+      if (CanGoHome(l, line.back())) {
+        // Home without turning a card is worth it for the next of its suit, for the card it
+        // bares, or for the line it empties.
+        const Card c = line.back();
+        const bool turning = down > 0 && down == line.size() - 1;
+        bool worth = turning || nextHome(c) || (line.size() == 1 && kingWaits);
+        // The card under it comes free: for home, or for the other card of c's colour and rank.
+        if (!worth && line.size() > down + 1)
+          worth = soonHome(line[line.size() - 2]) ||
+                  ((atHand | suitTops) & Bit(Card(c.Suit() ^ 2, c.Rank()))) != 0;
+        if (worth) add(HomeMove(l, c), turning ? kHomeTurning : kHome, nullptr);
+      }
+      if (down > 0) onto(line[down], k, kTurning, nullptr);
+      else if (kingWaits && line[0].Rank() != kKing) onto(line[0], k, kEmptying, nullptr);
+    }
+    // The stock's cards and the foundations' tops are the same in every layout; only the
+    // places they may go differ.
+    for (int i = 0; i < talonCount; ++i) {
+      const TalonCard& t = talon[static_cast<std::size_t>(i)];
+      if (a == 0 && CanGoHome(l, t.card) && (!easy || nextHome(t.card)))
+        add(HomeMove(l, t.card), kFromStock, &t);
+      if (easy && t.card.Rank() < kKing && !mayHold(t.card)) continue;
+      const std::size_t before = out.size();
+      onto(t.card, -1, kFromStock, &t);
+      // The same stock card onto the same card from another layout is the same way on.
+      for (std::size_t j = before; j < out.size();) {
+        bool known = false;
+        for (std::size_t q = first; q < before && !known; ++q)
+          known = out[q].play == out[j].play && out[q].turnsBefore == out[j].turnsBefore &&
+                  out[q].turnsAfter == out[j].turnsAfter && out[q].restack == out[j].restack;
+        if (known) out.erase(out.begin() + static_cast<std::ptrdiff_t>(j));
+        else ++j;
+      }
+    }
+    sourceDown = 0;
+    for (int m = 0; m < kSuits; ++m) {
+      const Foundation& f = l.foundation(m);
+      if (f.size() < 2) continue;
+      if (mayHold(f.back())) onto(f.back(), -1, kFromSuit, nullptr);
+    }
+  }
+  std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                   [](const Candidate& x, const Candidate& y) {
+                     return x.rank != y.rank ? x.rank < y.rank : x.weight < y.weight;
+                   });
+}
+
+void KeySolver::Apply(State& s, const Candidate& c, std::vector<Undo>* undo) {
+  const auto apply = [&](const Move& m) {
+    Undo u = s.Apply(m);
+    if (undo != nullptr) undo->push_back(u);
+  };
+  for (int i = 0; i < c.shiftCount; ++i) apply(c.shifts[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < c.turnsBefore; ++i) apply(Move::Turn());
+  if (c.restack) apply(Move::Restack());
+  for (int i = 0; i < c.turnsAfter; ++i) apply(Move::Turn());
+  apply(c.play);
+}
+
+void KeySolver::Avoid(std::span<const std::uint64_t> hashes) {
+  for (const std::uint64_t h : hashes) avoid_.Insert(h == 0 ? 1 : h);
+}
+
+bool KeySolver::Avoided(const State& from, const Candidate& c) {
+  if (avoid_.empty()) return false;
+  State s = from;
+  std::vector<Undo> moves;
+  Apply(s, c, &moves);
+  for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
+    const std::uint64_t h = s.Hash();
+    if (avoid_.Contains(h == 0 ? 1 : h)) {
+      metAvoided_ = true;
+      return true;
+    }
+    s.Revert(*it);
+  }
+  return false;
+}
+
+void KeySolver::Enter() {
+  const auto begin = static_cast<std::uint32_t>(pool_.size());
+  Candidates(state_, pool_);
+  frames_.push_back(
+      {begin, static_cast<std::uint32_t>(pool_.size()), begin, static_cast<std::uint32_t>(undo_.size())});
+}
+
+void KeySolver::RevertTo(std::size_t undoSize) {
+  while (undo_.size() > undoSize) {
+    state_.Revert(undo_.back());
+    undo_.pop_back();
+  }
+}
+
+Verdict KeySolver::Step(std::uint64_t nodes) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point sliceStart = Clock::now();
+  constexpr std::uint64_t kClockEvery = 256;
+  const auto outOfTime = [&] {
+    return timeLimit_ && searchTime_ + (Clock::now() - sliceStart) >= *timeLimit_;
+  };
+  if (verdict_ == Verdict::Running && outOfTime()) verdict_ = Verdict::Unknown;
+  // Steps of the loop (a guided step counts each state it enters) until the clock is read.
+  std::uint64_t ticks = 0;
+  for (std::uint64_t spent = 0; verdict_ == Verdict::Running && spent < nodes;) {
+    if ((timeLimit_ || sliceLimit_) && ++ticks >= kClockEvery) {
+      ticks = 0;
+      if (outOfTime()) {
+        verdict_ = Verdict::Unknown;
+        break;
+      }
+      if (sliceLimit_ && Clock::now() - sliceStart >= *sliceLimit_) break;
+    }
+    if (stage_ == Stage::Guided) {
+      const std::uint64_t used = GuidedExpand();
+      spent += used;
+      ticks += used;
+      continue;
+    }
+    if (frames_.empty()) {
+      verdict_ = Verdict::NotWinnable;
+      break;
+    }
+    if (stage_ == Stage::First && nodes_ >= stageEnd_) {
+      BeginGuided();
+      continue;
+    }
+    Frame& f = frames_.back();
+    if (f.next == f.end) {
+      const Frame done = f;
+      frames_.pop_back();
+      pool_.resize(done.begin);
+      RevertTo(done.undoBegin);
+      continue;
+    }
+    if (nodes_ >= budget_) {
+      verdict_ = Verdict::Unknown;
+      break;
+    }
+    const Candidate c = pool_[f.next++];
+    if (Avoided(state_, c)) continue;
+    const std::size_t undoBegin = undo_.size();
+    Apply(state_, c, &undo_);
+    ++nodes_;
+    ++spent;
+    if (state_.CheckClear()) {
+      verdict_ = Verdict::Winnable;
+      for (const Undo& u : undo_) solution_.push_back(u.move);
+      break;
+    }
+    if (!seen_.Insert(Key(state_)) || !MayClear(state_)) {
+      RevertTo(undoBegin);
+      continue;
+    }
+    ++states_;
+    Enter();
+    frames_.back().undoBegin = static_cast<std::uint32_t>(undoBegin);
+  }
+  searchTime_ += Clock::now() - sliceStart;
+  if (verdict_ != Verdict::Running) {
+    EndGuided();
+    frames_ = {};
+    pool_ = {};
+    undo_ = {};
+    seen_.Release();
+    state_ = start_;
+  }
+  return verdict_;
+}
+
+Verdict KeySolver::Run() {
+  while (Step(std::uint64_t{1} << 16) == Verdict::Running) {}
+  return verdict_;
+}
+
+bool KeySolver::KeySet::Insert(std::uint64_t key) {
+  if ((count_ + 1) * 2 > keys_.size()) Grow();
+  const std::size_t mask = keys_.size() - 1;
+  for (std::size_t i = static_cast<std::size_t>(key) & mask;; i = (i + 1) & mask) {
+    if (keys_[i] == key) return false;
+    if (keys_[i] == 0) {
+      keys_[i] = key;
+      ++count_;
+      return true;
+    }
+  }
+}
+
+bool KeySolver::KeySet::Contains(std::uint64_t key) const {
+  if (keys_.empty()) return false;
+  const std::size_t mask = keys_.size() - 1;
+  for (std::size_t i = static_cast<std::size_t>(key) & mask;; i = (i + 1) & mask) {
+    if (keys_[i] == key) return true;
+    if (keys_[i] == 0) return false;
+  }
+}
+
+void KeySolver::KeySet::Release() {
+  keys_ = {};
+  count_ = 0;
+}
+
+void KeySolver::KeySet::Grow() {
+  std::vector<std::uint64_t> old(std::max<std::size_t>(keys_.size() * 2, 1024), 0);
+  old.swap(keys_);
+  const std::size_t mask = keys_.size() - 1;
+  for (const std::uint64_t key : old) {
+    if (key == 0) continue;
+    std::size_t i = static_cast<std::size_t>(key) & mask;
+    while (keys_[i] != 0) i = (i + 1) & mask;
+    keys_[i] = key;
+  }
+}
+
+}  // namespace klondike::model

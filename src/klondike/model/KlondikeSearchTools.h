@@ -1,0 +1,42 @@
+#pragma once
+// What both Klondike searches reckon with: the stock cards a table can bring to the waste's top,
+// the cards that can go home at no loss, and the relaxed test that proves a table lost when some
+// face-down card can never come up.
+#include <array>
+#include <cstdint>
+
+#include "klondike/model/KlondikeModel.h"
+
+namespace klondike::model::search {
+
+inline constexpr int kKing = 13;
+
+// A stock or waste card that can come to the waste's top, with the turns (and the restack)
+// that bring it there.
+struct TalonCard {
+  Card card;
+  std::uint8_t turnsBefore, turnsAfter;
+  bool restack;
+};
+// The cards the stock and the waste can bring to the waste's top, with the turns it takes.
+int ReachableTalon(const State& s, std::array<TalonCard, kTalonCapacity>& out);
+// How many of a line's deepest cards lie face down.
+int FaceDown(const State& s, const Line& l);
+// The card can go home now.
+bool CanGoHome(const State& s, Card c);
+// The card can go home with no loss: every card that could ever lie on it is home already.
+bool SafeHome(const State& s, Card c);
+// The move that sends the card home.
+Move HomeMove(const State& s, Card c);
+// False when, even granting every move the rules could ever allow, some face-down card stays
+// buried (or, three a turn, the stock cannot be played out): the table is lost.
+bool MayClear(const State& s);
+// How near a win a state looks, lower nearer: above all the face-down cards left, then the
+// face-up cards on them, the stock left, the cards not home yet.
+std::uint32_t GuidedScore(const State& s);
+// The same table played one a turn.
+State OneATurn(const State& s);
+// Mixes a word into a key.
+std::uint64_t Mix(std::uint64_t h, std::uint64_t v);
+
+}  // namespace klondike::model::search
