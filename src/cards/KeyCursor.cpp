@@ -6,6 +6,10 @@
 
 namespace cards {
 
+namespace {
+constexpr float kAcross = 4;
+}  // namespace
+
 bool KeyCursor::IsArrow(const std::string& key) {
   return key == "Left" || key == "Right" || key == "Up" || key == "Down";
 }
@@ -42,8 +46,9 @@ std::size_t KeyCursor::Next(std::span<const engine::Vec3> spots, std::size_t fro
     const float along = (q.x - p.x) * dx + (q.y - p.y) * dy;
     const float across = std::abs((q.x - p.x) * dy - (q.y - p.y) * dx);
     if (i == from || along < 1) continue;
-    // A spot straight ahead beats a nearer one off to the side.
-    const float score = along + 3 * across;
+    // A spot straight ahead beats a nearer one off to the side: Up from a line's top goes to
+    // the pile above it rather than to the next line's card.
+    const float score = along + kAcross * across;
     if (score < bestScore) bestScore = score, best = i;
   }
   return best;
