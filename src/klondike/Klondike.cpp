@@ -978,7 +978,7 @@ void Klondike::HideDrag() {
 }
 
 void Klondike::Update() {
-  fit_.Refit(world());
+  if (fit_.Refit(world())) cards::DressFaces<KlondikeCard>(*this);
   if (!ready_) return;
   const double now = world().time();
   const bool gliding = SettleLines(now - settledAt_);

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "cards/Banner.h"
 #include "freecell/FreeCell.h"
 #include "freecell/FreeCellCard.h"
 #include "freecell/model/FreeCellSolver.h"
@@ -96,6 +97,8 @@ class FreeCellTable : public ::testing::Test {
   engine::World& world() { return game_->world; }
   engine::GameObject& Object(const std::string& path) {
     engine::GameObject* o = world().Find(path);
+    for (engine::GameObject* root : world().roots())
+      if (!o && root->name() == path) o = root;
     if (!o) throw std::runtime_error("no object " + path);
     return *o;
   }
@@ -267,6 +270,33 @@ TEST_F(FreeCellTable, AGameLeftInProgressComesBackAsItWas) {
   EXPECT_EQ(table().model(), kept);
   EXPECT_EQ(table().actions(), actions);
   Settle(0.2);
+}
+
+TEST_F(FreeCellTable, TheHintLightsAMoveOfAWinningLineOrSaysNoWinIsLeft) {
+  Open(1);
+  Press("MainCanvas/HintButton");
+  for (int frame = 0; frame < 120 && table().hinted().empty(); ++frame) game_->Frame();
+  ASSERT_EQ(table().hinted().size(), 2u);
+  // The lit move is one the player can make, and the frames show its card and its target.
+  const auto lit = rules::ParseMove(table().model(), table().hinted()[1]);
+  ASSERT_TRUE(lit) << table().hinted()[1];
+  EXPECT_EQ(lit->card.Name(), table().hinted()[0]);
+  EXPECT_TRUE(Object("HintCard").activeSelf());
+  EXPECT_TRUE(Object("HintTarget").activeSelf());
+  game_->Run(1.2);
+  EXPECT_TRUE(table().hinted().empty()) << "the light goes out after a second";
+
+  // Deal 11982 cannot be won: the search proves it over some frames and the banner says so.
+  Open(11982);
+  Press("MainCanvas/HintButton");
+  auto* banner = world().FindObjectOfType<cards::Banner>();
+  ASSERT_NE(banner, nullptr);
+  int frames = 0;
+  for (; frames < 600 && !banner->shown(); ++frames) game_->Frame();
+  EXPECT_TRUE(banner->shown());
+  EXPECT_EQ(banner->message(), "No winning moves left");
+  EXPECT_GT(frames, 5) << "the search is spread over frames";
+  EXPECT_TRUE(table().hinted().empty());
 }
 
 TEST_F(FreeCellTable, RandomPlayKeepsTheTableAndItsRulesTogetherInEveryFrame) {
