@@ -232,21 +232,25 @@ void card_blank(cairo_t* cr, double x, double y, double w, double h, double radi
   cairo_stroke(cr);
 }
 
-// Rank over suit in the top-left corner; the caller rotates for the other one.
-void corner_index(cairo_t* cr, int rank, Suit s) {
-  constexpr double cx = 25;
+// Rank over suit in the top-left corner; the caller rotates for the other one. The large
+// index is for cards drawn small (a phone): its rank stands a fifth taller and its suit
+// tucks in under it, so the whole index still ends within the line's closest step.
+void corner_index(cairo_t* cr, int rank, Suit s, bool large = false) {
+  const double cx = large ? 27 : 25;
+  const double cap = large ? 44 : 36, top = large ? 8 : 10;
   font(cr, true, 10);
-  const double em = 36.0 / cap_height(cr) * 10;  // cap height 36 px
+  const double em = cap / cap_height(cr) * 10;
   font(cr, true, em);
   if (rank == 9) {
     // "10" is squeezed together so it stays as tall as the other ranks.
-    text_path(cr, "10", cx + 1, 10 + 36, 44, -4);
+    text_path(cr, "10", cx + 1, top + cap, large ? 50 : 44, large ? -6 : -4);
   } else {
-    text_path(cr, kRanks[rank], cx, 10 + 36, 40);
+    text_path(cr, kRanks[rank], cx, top + cap, large ? 48 : 40);
   }
   color(cr, ink(s));
   cairo_fill(cr);
-  fill_suit(cr, s, cx, 65, 26);
+  if (large) fill_suit(cr, s, cx, top + cap + 19, 24);
+  else fill_suit(cr, s, cx, 65, 26);
 }
 
 struct Pip {
@@ -438,7 +442,7 @@ void court_panel(cairo_t* cr, int rank, Suit s) {
   fill_suit(cr, s, cx, my, 34);
 }
 
-void draw_card_face(cairo_t* cr, Suit s, int rank) {
+void draw_card_face(cairo_t* cr, Suit s, int rank, bool largeIndex = false) {
   card_blank(cr, 0, 0, kCardW, kCardH, kCardRadius, 2);
 
   for (int corner = 0; corner < 2; ++corner) {
@@ -447,7 +451,7 @@ void draw_card_face(cairo_t* cr, Suit s, int rank) {
       cairo_translate(cr, kCardW, kCardH);
       cairo_rotate(cr, kPi);
     }
-    corner_index(cr, rank, s);
+    corner_index(cr, rank, s, largeIndex);
     cairo_restore(cr);
   }
 
@@ -876,19 +880,23 @@ void free_set(SpriteSet& set) {
 
 // ---------------------------------------------------------------- sets
 
-SpriteSet card_fronts() {
-  SpriteSet set{"cardfront", 2, {}};
+// The faces, with the usual corner index or the large one.
+SpriteSet card_fronts_of(const char* name, bool largeIndex) {
+  SpriteSet set{name, 2, {}};
   const std::pair<char, Suit> suits[] = {
       {'S', Suit::Spades}, {'D', Suit::Diamonds}, {'C', Suit::Clubs}, {'H', Suit::Hearts}};
   for (auto [letter, suit] : suits) {
     for (int rank = 0; rank < 13; ++rank) {
       const Suit s = suit;
-      set.sprites.push_back(make_sprite(std::string(1, letter) + kRanks[rank], kCardW, kCardH,
-                                        [s, rank](cairo_t* cr, int, int) { draw_card_face(cr, s, rank); }));
+      set.sprites.push_back(make_sprite(
+          std::string(1, letter) + kRanks[rank], kCardW, kCardH,
+          [s, rank, largeIndex](cairo_t* cr, int, int) { draw_card_face(cr, s, rank, largeIndex); }));
     }
   }
   return set;
 }
+SpriteSet card_fronts() { return card_fronts_of("cardfront", false); }
+SpriteSet card_fronts_large() { return card_fronts_of("cardfront_large", true); }
 
 SpriteSet card_backs() {
   SpriteSet set{"cardback", 2, {}};
@@ -1537,7 +1545,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   using Maker = SpriteSet (*)();
-  for (Maker make : {Maker(card_fronts), Maker(card_backs), Maker(ui_set), Maker(icon_set)}) {
+  for (Maker make :
+       {Maker(card_fronts), Maker(card_fronts_large), Maker(card_backs), Maker(ui_set), Maker(icon_set)}) {
     SpriteSet set = make();
     write_set(set, dir);
     free_set(set);

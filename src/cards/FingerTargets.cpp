@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/Components.h"
 #include "platform/World.h"
 
 namespace cards {
@@ -14,6 +15,14 @@ engine::GameObject* FindFromRoot(const engine::World& world, const std::string& 
     if (o->name() == root && !o->destroyed())
       return slash == std::string::npos ? o : o->FindPath(std::string_view(path).substr(slash + 1));
   return nullptr;
+}
+
+float UnitsPerDp(const engine::World& world) {
+  const engine::Camera* camera = world.mainCamera();
+  if (!camera) return 0;
+  const engine::ScreenMetrics screen = world.platform().screen();
+  const float pixelsPerDp = screen.dpi > 0 ? screen.dpi / 160 : screen.pixelScale;
+  return pixelsPerDp > 0 ? pixelsPerDp / camera->PixelsPerUnit() : 0;
 }
 
 std::vector<std::string> ClearDialogButtons() {

@@ -43,6 +43,10 @@ class FingerTargets {
   bool found_ = false;
 };
 
+// World units a density-independent pixel takes on the world's screen (the page's CSS
+// pixel), or 0 where the screen cannot tell.
+float UnitsPerDp(const engine::World& world);
+
 // The clear dialog's buttons, top to bottom, as every table's scene has them.
 std::vector<std::string> ClearDialogButtons();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "async/TweenAwaiter.h"
@@ -101,13 +102,29 @@ void FreeCell::Start() {
   undoButton = ChildOf(canvas, "UndoButton", *this);
   redoButton = ChildOf(canvas, "RedoButton", *this);
   hintButton = ChildOf(canvas, "HintButton", *this);
-  hintCard = world().Find("HintCard");
-  hintTarget = world().Find("HintTarget");
+  // The hint's frames are roots of the scene that wait inactive.
+  for (engine::GameObject* root : world().roots()) {
+    if (root->name() == "HintCard") hintCard = root;
+    if (root->name() == "HintTarget") hintTarget = root;
+  }
+  if (!hintCard || !hintTarget)
+    Log(*this, "the scene has no 'HintCard' or 'HintTarget'; the hint lights nothing");
   if (auto* row = world().FindObjectOfType<cards::TableStatus>()) status_ = &row->gameObject();
   else Log(*this, "the scene has no TableStatus; moves and time are not shown");
   if (auto* b = world().FindObjectOfType<cards::Banner>()) banner_ = &b->gameObject();
   else Log(*this, "the scene has no Banner; the table does not say when no win is left");
 
+  // A very long game is kept without the loops that came back to a position it had reached.
+  session_.CutLoopsWith([this](const std::vector<Step>& steps) {
+    std::vector<std::uint64_t> at{std::hash<std::string>{}(dealt_.Text())};
+    rules::State s = dealt_;
+    for (const Step& step : steps) {
+      s.Apply(step.move);
+      for (const rules::Move& m : step.automatic) s.Apply(m);
+      at.push_back(std::hash<std::string>{}(s.Text()));
+    }
+    return at;
+  });
   ready_ = true;
   if (Resume()) return;
   Deal();
@@ -222,8 +239,7 @@ void FreeCell::Tap(const std::string& name) {
     return;
   }
   if (Audio* audio = Sound()) audio->playErrorSound();
-  if (FreeCellCard* moved = FindCard(name) ? FindCard(name)->GetComponent<FreeCellCard>() : nullptr)
-    moved->Shake();
+  if (engine::GameObject* o = FindCard(name)) o->GetComponent<FreeCellCard>()->Shake();
 }
 
 void FreeCell::Play(const rules::Move& m) {
@@ -614,6 +630,7 @@ void FreeCell::Dump(engine::StateDump& d) {
   f.Value("won", won_);
   auto& play = d.Member("freecellPlay");
   session_.Dump(play);
+  play.Value("busy", busy());
   play.Value("undoAvailable", CanUndo());
   play.Value("redoAvailable", CanRedo());
   CardList hint = hinted_;

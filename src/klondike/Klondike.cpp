@@ -1033,7 +1033,7 @@ void Klondike::HideDrag() {
 }
 
 void Klondike::Update() {
-  fit_.Refit(world());
+  if (fit_.Refit(world())) cards::DressFaces<KlondikeCard>(*this);
   if (!ready_) return;
   ShowKeys();
   const double now = world().time();

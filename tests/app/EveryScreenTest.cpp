@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/StateDumper.h"
+#include "cards/Banner.h"
 #include "klondike/KlondikeTable.h"
 #include "platform/headless/HeadlessGame.h"
 #include "shell/Global.h"
@@ -158,6 +159,22 @@ TEST_P(EveryScreen, TheClearDialogsButtonsTakeAFinger) {
       EXPECT_LE(r[1].get<float>() + r[3].get<float>(), panel[1].get<float>() + panel[3].get<float>())
           << button;
     }
+  }
+}
+
+TEST_P(EveryScreen, TheBannersButtonsTakeAFinger) {
+  for (const char* scene : {"Scenes/Klondike/Game", "Scenes/Pyramid/Game"}) {
+    SCOPED_TRACE(std::string(scene) + " on " + Name(GetParam()));
+    Global::Reset();
+    engine::HeadlessGame game(metrics());
+    ASSERT_TRUE(game.Load(scene)) << game.world.lastError();
+    game.Run(1.0);
+    auto* banner = game.world.FindObjectOfType<cards::Banner>();
+    ASSERT_NE(banner, nullptr);
+    banner->ShowNoWinLeft(
+        true, [] {}, [] {});
+    game.Frame();
+    Check(game, GetParam(), "MainCanvas/Banner");
   }
 }
 

@@ -10,9 +10,11 @@
 #include <set>
 #include <string>
 
+#include "cards/Banner.h"
 #include "freecell/FreeCell.h"
 #include "freecell/FreeCellCard.h"
 #include "freecell/model/FreeCellSolver.h"
+#include "platform/AdSdk.h"
 #include "platform/Components.h"
 #include "platform/headless/HeadlessGame.h"
 #include "shell/Global.h"
@@ -82,10 +84,16 @@ class FreeCellTable : public ::testing::Test {
     shell::Keeper::Reset();
   }
 
-  void Open(std::uint64_t deal, Global::eMode mode = Global::eMode::EASY, bool keepSaves = false) {
+  void Open(std::uint64_t deal, Global::eMode mode = Global::eMode::EASY, bool keepSaves = false,
+            engine::AdSdk* ads = nullptr) {
     Global::Reset();
     if (!keepSaves) shell::Keeper::Reset();
     game_ = std::make_unique<engine::HeadlessGame>(engine::ScreenMetrics{1080, 1920, 420});
+    if (ads) {
+      // A phone with an ad network: a restart waits for the interstitial.
+      game_->platform.SetRuntime(engine::RuntimePlatform::Android);
+      game_->platform.SetAds(ads);
+    }
     Global::SetMode(mode);
     engine::Application::SetRandomFactory(nullptr);
     engine::Application::SetSeed(deal);
@@ -96,6 +104,8 @@ class FreeCellTable : public ::testing::Test {
   engine::World& world() { return game_->world; }
   engine::GameObject& Object(const std::string& path) {
     engine::GameObject* o = world().Find(path);
+    for (engine::GameObject* root : world().roots())
+      if (!o && root->name() == path) o = root;
     if (!o) throw std::runtime_error("no object " + path);
     return *o;
   }
@@ -267,6 +277,60 @@ TEST_F(FreeCellTable, AGameLeftInProgressComesBackAsItWas) {
   EXPECT_EQ(table().model(), kept);
   EXPECT_EQ(table().actions(), actions);
   Settle(0.2);
+}
+
+TEST_F(FreeCellTable, TheHintLightsAMoveOfAWinningLineOrSaysNoWinIsLeft) {
+  Open(1);
+  Press("MainCanvas/HintButton");
+  for (int frame = 0; frame < 120 && table().hinted().empty(); ++frame) game_->Frame();
+  ASSERT_EQ(table().hinted().size(), 2u);
+  // The lit move is one the player can make, and the frames show its card and its target.
+  const auto lit = rules::ParseMove(table().model(), table().hinted()[1]);
+  ASSERT_TRUE(lit) << table().hinted()[1];
+  EXPECT_EQ(lit->card.Name(), table().hinted()[0]);
+  EXPECT_TRUE(Object("HintCard").activeSelf());
+  EXPECT_TRUE(Object("HintTarget").activeSelf());
+  game_->Run(1.2);
+  EXPECT_TRUE(table().hinted().empty()) << "the light goes out after a second";
+
+  // Deal 11982 cannot be won: the search proves it over some frames and the banner says so.
+  Open(11982);
+  Press("MainCanvas/HintButton");
+  auto* banner = world().FindObjectOfType<cards::Banner>();
+  ASSERT_NE(banner, nullptr);
+  int frames = 0;
+  for (; frames < 600 && !banner->shown(); ++frames) game_->Frame();
+  EXPECT_TRUE(banner->shown());
+  EXPECT_EQ(banner->message(), "No winning moves left");
+  EXPECT_GT(frames, 5) << "the search is spread over frames";
+  EXPECT_TRUE(table().hinted().empty());
+}
+
+TEST_F(FreeCellTable, ARestartWaitsForTheInterstitialOnceAndCountsTheGameGivenUp) {
+  engine::ScriptedAdSdk sdk;
+  Open(1, Global::eMode::EASY, false, &sdk);
+  const std::vector<rules::Move> legal = table().model().LegalMoves();
+  ASSERT_FALSE(legal.empty());
+  DragMove(legal.front());
+  Press("MainCanvas/RestartBottomButton");
+  Press("MainCanvas/RestartBottomButton");
+  game_->Run(0.2);
+  // Waiting for the interstitial, the table is as it was.
+  EXPECT_EQ(table().dealNumber(), 1u);
+  EXPECT_EQ(table().moves(), 1);
+  ASSERT_EQ(sdk.interstitials.size(), 2u);
+  for (const auto& ad : sdk.interstitials) sdk.Raise(ad, engine::AdEventKind::Closed);
+  Settle(1.0);
+  // One new deal, the next number the seed gives, and the game left counted as played.
+  EXPECT_EQ(table().dealNumber(), 2u);
+  EXPECT_EQ(table().moves(), 0);
+  rules::State two = rules::State::Classic(2, rules::Difficulty::Easy);
+  while (const auto m = two.AutoMove()) two.Apply(*m);  // what goes home with the deal
+  EXPECT_EQ(table().model(), two);
+  const shell::GameStats stats = shell::Keeper::Stats("FreeCell", Global::eMode::EASY);
+  EXPECT_EQ(stats.played, 1);
+  EXPECT_EQ(stats.won, 0);
+  EXPECT_EQ(std::count(game_->platform.sounds.begin(), game_->platform.sounds.end(), "button"), 2);
 }
 
 TEST_F(FreeCellTable, RandomPlayKeepsTheTableAndItsRulesTogetherInEveryFrame) {
