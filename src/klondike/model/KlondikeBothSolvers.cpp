@@ -48,10 +48,8 @@ void BothSolvers::Turn(std::uint64_t nodes) {
   }
   const bool referenceOn = reference_.verdict() == Verdict::Running;
   const bool keyOn = key_.verdict() == Verdict::Running;
-  // The reference's first short runs win most deals within a few thousand states: they go
-  // first. Then the one behind in time takes this turn, within what is left of the limit.
-  const bool referenceNext = referenceOn && (!keyOn || reference_.nodes() < kReferenceFirst ||
-                                             reference_.searchTime() <= key_.searchTime());
+  // The one behind in time takes this turn, within what is left of the limit.
+  const bool referenceNext = referenceOn && (!keyOn || reference_.searchTime() <= key_.searchTime());
   if (timeLimit_) {
     const auto left = *timeLimit_ - spent;
     if (referenceNext) reference_.SetTimeLimit(reference_.searchTime() + left);

@@ -1,10 +1,9 @@
 #pragma once
 // The two Klondike searches side by side, as the game and `--solve` use them: `Solver`, which
 // wins many deals within a few thousand states and proves small lost tables, and `KeySolver`,
-// which gets through the big searches. The reference's first 200 000 states go first (they win
-// most deals at once); then each turn goes to the one that has searched less so far, so they
-// share the time. The first answer that decides is the answer. `Solver` stops at its own budget
-// (about a second of search), and from then `KeySolver` goes on alone.
+// which gets through the big searches. Each Step gives the one that has searched less so far
+// its slice, so they share the time; the first answer that decides is the answer. `Solver`
+// stops at its own budget (about a second of search), and from then `KeySolver` goes on alone.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -45,7 +44,6 @@ class BothSolvers {
   // One turn of one of the two.
   void Turn(std::uint64_t nodes);
 
-  static constexpr std::uint64_t kReferenceFirst = 200'000;
   KeySolver key_;
   Solver reference_;
   std::optional<std::chrono::nanoseconds> timeLimit_, sliceLimit_;
