@@ -4,6 +4,7 @@
 // face-down card can never come up.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "klondike/model/KlondikeModel.h"
 
@@ -38,5 +39,23 @@ std::uint32_t GuidedScore(const State& s);
 State OneATurn(const State& s);
 // Mixes a word into a key.
 std::uint64_t Mix(std::uint64_t h, std::uint64_t v);
+
+// An open-addressed map from state keys (never 0) to a number.
+class KeyTable {
+ public:
+  void Reset(std::size_t capacity);
+  void Clear();
+  // The number kept for `key`, or null.
+  std::uint32_t* Find(std::uint64_t key);
+  void Put(std::uint64_t key, std::uint32_t value);
+  void Release();
+  bool empty() const { return count_ == 0; }
+
+ private:
+  void Grow();
+  std::vector<std::uint64_t> keys_;
+  std::vector<std::uint32_t> values_;
+  std::size_t count_ = 0;
+};
 
 }  // namespace klondike::model::search
