@@ -333,25 +333,10 @@ void KeySolver::Apply(State& s, const Candidate& c, std::vector<Undo>* undo) {
   apply(c.play);
 }
 
-void KeySolver::Avoid(std::span<const std::uint64_t> hashes) {
-  if (avoid_.empty()) avoid_.Reset(std::size_t{1} << 4);
-  for (const std::uint64_t h : hashes) avoid_.Put(h == 0 ? 1 : h, 0);
-}
+void KeySolver::Avoid(std::span<const std::uint64_t> hashes) { avoid_.Add(hashes); }
 
 bool KeySolver::Avoided(const State& from, const Candidate& c) {
-  if (avoid_.empty()) return false;
-  State s = from;
-  std::vector<Undo> moves;
-  Apply(s, c, &moves);
-  for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
-    const std::uint64_t h = s.Hash();
-    if (avoid_.Find(h == 0 ? 1 : h) != nullptr) {
-      metAvoided_ = true;
-      return true;
-    }
-    s.Revert(*it);
-  }
-  return false;
+  return avoid_.Blocks(from, [&](State& s, std::vector<Undo>* undo) { Apply(s, c, undo); });
 }
 
 void KeySolver::Enter() {

@@ -45,7 +45,7 @@ class KeySolver {
   void Avoid(std::span<const std::uint64_t> hashes);
   // The search came upon a position it had to avoid: a NotWinnable then says only that every
   // winning line, if any, goes back to one of them.
-  bool metAvoided() const { return metAvoided_; }
+  bool metAvoided() const { return avoid_.met(); }
 
   // Goes on for at most `nodes` more states; Running while there is more to do.
   cards::Verdict Step(std::uint64_t nodes);
@@ -102,8 +102,8 @@ class KeySolver {
   std::vector<Frame> frames_;
   std::vector<Candidate> pool_;
   std::vector<Undo> undo_;
-  search::KeyTable seen_, avoid_;
-  bool metAvoided_ = false;
+  search::KeyTable seen_;
+  search::Avoidance avoid_;
   Stage stage_ = Stage::First;
   std::uint64_t stageEnd_ = kFirstRun;
   search::GuidedPass<Candidate> guided_;

@@ -4,6 +4,7 @@
 // face-down card can never come up.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "klondike/model/KlondikeModel.h"
@@ -56,6 +57,37 @@ class KeyTable {
   std::vector<std::uint64_t> keys_;
   std::vector<std::uint32_t> values_;
   std::size_t count_ = 0;
+};
+
+// Positions (by State::Hash) that no line a search finds may pass through: where the game has
+// been.
+class Avoidance {
+ public:
+  void Add(std::span<const std::uint64_t> hashes);
+  // The moves `apply(state, undo)` makes from `from` pass through a position to avoid.
+  template <class Apply>
+  bool Blocks(const State& from, Apply&& apply) {
+    if (table_.empty()) return false;
+    State s = from;
+    std::vector<Undo> moves;
+    apply(s, &moves);
+    // Back along the moves, looking at each position they pass through.
+    for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
+      if (Holds(s)) {
+        met_ = true;
+        return true;
+      }
+      s.Revert(*it);
+    }
+    return false;
+  }
+  // Some way on was left out for passing through one.
+  bool met() const { return met_; }
+
+ private:
+  bool Holds(const State& s);
+  KeyTable table_;
+  bool met_ = false;
 };
 
 }  // namespace klondike::model::search

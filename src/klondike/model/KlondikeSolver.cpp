@@ -359,6 +359,16 @@ void KeyTable::Grow() {
   }
 }
 
+void Avoidance::Add(std::span<const std::uint64_t> hashes) {
+  if (table_.empty()) table_.Reset(std::size_t{1} << 4);
+  for (const std::uint64_t h : hashes) table_.Put(h == 0 ? 1 : h, 0);
+}
+
+bool Avoidance::Holds(const State& s) {
+  const std::uint64_t h = s.Hash();
+  return table_.Find(h == 0 ? 1 : h) != nullptr;
+}
+
 }  // namespace search
 
 using namespace search;
@@ -721,26 +731,10 @@ Solver::Solver(const State& start, std::uint64_t nodeBudget)
   BeginAttempt();
 }
 
-void Solver::Avoid(std::span<const std::uint64_t> hashes) {
-  if (avoid_.empty()) avoid_.Reset(std::size_t{1} << 4);
-  for (const std::uint64_t h : hashes) avoid_.Put(h == 0 ? 1 : h, 0);
-}
+void Solver::Avoid(std::span<const std::uint64_t> hashes) { avoid_.Add(hashes); }
 
 bool Solver::Avoided(const State& from, const Candidate& c) {
-  if (avoid_.empty()) return false;
-  State s = from;
-  std::vector<Undo> moves;
-  ApplyCandidate(s, c, &moves);
-  // Back along the candidate's moves, looking at each position it passes through.
-  for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
-    const std::uint64_t h = s.Hash();
-    if (avoid_.Find(h == 0 ? 1 : h) != nullptr) {
-      metAvoided_ = true;
-      return true;
-    }
-    s.Revert(*it);
-  }
-  return false;
+  return avoid_.Blocks(from, [&](State& s, std::vector<Undo>* undo) { ApplyCandidate(s, c, undo); });
 }
 
 void Solver::BeginGuided() {
@@ -757,7 +751,7 @@ void Solver::BeginTwin() {
   twin_ = std::make_unique<Solver>(OneATurn(start_), budget_ / kTwinShare);
   if (twin_->verdict() == Verdict::NotWinnable) {
     verdict_ = Verdict::NotWinnable;
-    metAvoided_ = false;
+    lostOneATurn_ = true;
   }
   if (twin_->verdict() != Verdict::Running) twin_.reset();
 }
@@ -772,7 +766,7 @@ std::uint64_t Solver::TwinStep(std::uint64_t nodes) {
   if (v == Verdict::NotWinnable) {
     // Lost one a turn, whatever the positions avoided: lost for good.
     verdict_ = Verdict::NotWinnable;
-    metAvoided_ = false;
+    lostOneATurn_ = true;
   } else if (v != Verdict::Running) {
     twin_.reset();
     BeginAttempt();

@@ -54,7 +54,7 @@ class Solver {
   void Avoid(std::span<const std::uint64_t> hashes);
   // The search came upon a state it had to avoid: a NotWinnable then says only that every
   // winning line, if any, goes back to one of them.
-  bool metAvoided() const { return metAvoided_; }
+  bool metAvoided() const { return avoid_.met() && !lostOneATurn_; }
 
   // Goes on for at most `nodes` more states; Running while there is more to do.
   Verdict Step(std::uint64_t nodes);
@@ -136,8 +136,8 @@ class Solver {
   // The states this run has entered, with their order (or kProved); the states proved lost,
   // kept across the runs.
   search::KeyTable seen_, lost_;
-  search::KeyTable avoid_;
-  bool metAvoided_ = false;
+  search::Avoidance avoid_;
+  bool lostOneATurn_ = false;  // the search one a turn proved the loss: no position was needed
   // A candidate that passes through a position to avoid (see Avoid); notes that one was met.
   bool Avoided(const State& from, const Candidate& c);
   std::uint32_t order_ = 0;
