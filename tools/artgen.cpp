@@ -232,21 +232,25 @@ void card_blank(cairo_t* cr, double x, double y, double w, double h, double radi
   cairo_stroke(cr);
 }
 
-// Rank over suit in the top-left corner; the caller rotates for the other one.
-void corner_index(cairo_t* cr, int rank, Suit s) {
-  constexpr double cx = 25;
+// Rank over suit in the top-left corner; the caller rotates for the other one. The large
+// index is for cards drawn small (a phone): its rank stands a fifth taller and its suit
+// tucks in under it, so the whole index still ends within the line's closest step.
+void corner_index(cairo_t* cr, int rank, Suit s, bool large = false) {
+  const double cx = large ? 27 : 25;
+  const double cap = large ? 44 : 36, top = large ? 8 : 10;
   font(cr, true, 10);
-  const double em = 36.0 / cap_height(cr) * 10;  // cap height 36 px
+  const double em = cap / cap_height(cr) * 10;
   font(cr, true, em);
   if (rank == 9) {
     // "10" is squeezed together so it stays as tall as the other ranks.
-    text_path(cr, "10", cx + 1, 10 + 36, 44, -4);
+    text_path(cr, "10", cx + 1, top + cap, large ? 50 : 44, large ? -6 : -4);
   } else {
-    text_path(cr, kRanks[rank], cx, 10 + 36, 40);
+    text_path(cr, kRanks[rank], cx, top + cap, large ? 48 : 40);
   }
   color(cr, ink(s));
   cairo_fill(cr);
-  fill_suit(cr, s, cx, 65, 26);
+  if (large) fill_suit(cr, s, cx, top + cap + 19, 24);
+  else fill_suit(cr, s, cx, 65, 26);
 }
 
 struct Pip {
@@ -438,7 +442,7 @@ void court_panel(cairo_t* cr, int rank, Suit s) {
   fill_suit(cr, s, cx, my, 34);
 }
 
-void draw_card_face(cairo_t* cr, Suit s, int rank) {
+void draw_card_face(cairo_t* cr, Suit s, int rank, bool largeIndex = false) {
   card_blank(cr, 0, 0, kCardW, kCardH, kCardRadius, 2);
 
   for (int corner = 0; corner < 2; ++corner) {
@@ -447,7 +451,7 @@ void draw_card_face(cairo_t* cr, Suit s, int rank) {
       cairo_translate(cr, kCardW, kCardH);
       cairo_rotate(cr, kPi);
     }
-    corner_index(cr, rank, s);
+    corner_index(cr, rank, s, largeIndex);
     cairo_restore(cr);
   }
 
@@ -876,19 +880,23 @@ void free_set(SpriteSet& set) {
 
 // ---------------------------------------------------------------- sets
 
-SpriteSet card_fronts() {
-  SpriteSet set{"cardfront", 2, {}};
+// The faces, with the usual corner index or the large one.
+SpriteSet card_fronts_of(const char* name, bool largeIndex) {
+  SpriteSet set{name, 2, {}};
   const std::pair<char, Suit> suits[] = {
       {'S', Suit::Spades}, {'D', Suit::Diamonds}, {'C', Suit::Clubs}, {'H', Suit::Hearts}};
   for (auto [letter, suit] : suits) {
     for (int rank = 0; rank < 13; ++rank) {
       const Suit s = suit;
-      set.sprites.push_back(make_sprite(std::string(1, letter) + kRanks[rank], kCardW, kCardH,
-                                        [s, rank](cairo_t* cr, int, int) { draw_card_face(cr, s, rank); }));
+      set.sprites.push_back(make_sprite(
+          std::string(1, letter) + kRanks[rank], kCardW, kCardH,
+          [s, rank, largeIndex](cairo_t* cr, int, int) { draw_card_face(cr, s, rank, largeIndex); }));
     }
   }
   return set;
 }
+SpriteSet card_fronts() { return card_fronts_of("cardfront", false); }
+SpriteSet card_fronts_large() { return card_fronts_of("cardfront_large", true); }
 
 SpriteSet card_backs() {
   SpriteSet set{"cardback", 2, {}};
@@ -1108,6 +1116,13 @@ void paint_icon(cairo_t* cr, const std::string& which) {
     cairo_set_line_width(cr, 5);
     cairo_stroke_preserve(cr);
     cairo_fill(cr);
+  } else if (which == "icon_redo") {
+    // the undo arrow mirrored: it bends forward to the right
+    cairo_save(cr);
+    cairo_translate(cr, 96, 0);
+    cairo_scale(cr, -1, 1);
+    paint_icon(cr, "icon_undo");
+    cairo_restore(cr);
   } else if (which == "icon_hint") {
     // a light bulb
     cairo_arc(cr, 48, 38, 25, 0.75 * kPi, 2.25 * kPi);
@@ -1284,6 +1299,27 @@ void paint_title_pyramid(cairo_t* cr, int w, int h) {
   mini_face(cr, w - 18 - cw, top, cw, ch, 12, Suit::Hearts);
 }
 
+// Four free cells (one holding a card) and four foundations along the top, eight lines of
+// face-up cards fanned beneath.
+void paint_title_freecell(cairo_t* cr, int w, int h) {
+  paint_table(cr, w, h);
+  constexpr double cw = 50, ch = 70, gap = 6;
+  const double x0 = (w - (8 * cw + 7 * gap)) / 2;
+  auto col_x = [&](int i) { return x0 + i * (cw + gap); };
+  const double top = 16;
+  for (int i = 0; i < 8; ++i) mini_slot(cr, col_x(i), top, cw, ch);
+  mini_face(cr, col_x(1), top, cw, ch, 9, Suit::Diamonds);
+  mini_face(cr, col_x(4), top, cw, ch, 1, Suit::Spades);
+  mini_face(cr, col_x(6), top, cw, ch, 0, Suit::Hearts);
+  const Suit suits[4] = {Suit::Spades, Suit::Hearts, Suit::Clubs, Suit::Diamonds};
+  const double ty = top + ch + 14;
+  for (int i = 0; i < 8; ++i) {
+    const int depth = i < 4 ? 6 : 5;
+    for (int k = 0; k < depth; ++k)
+      mini_face(cr, col_x(i), ty + k * 26, cw, ch, (i * 5 + k * 7 + 3) % 13, suits[(i + k * 3) % 4]);
+  }
+}
+
 void paint_housead(cairo_t* cr, int w, int h) {
   rounded_rect(cr, 2, 2, w - 4, h - 4, 18);
   cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, w, 0);
@@ -1399,7 +1435,7 @@ SpriteSet ui_set() {
                           },
                           {40, 40, 40, 40}));
   for (const char* icon : {"icon_home", "icon_restart", "icon_play", "icon_left", "icon_right", "icon_undo",
-                           "icon_hint", "icon_stats", "icon_sound_on", "icon_sound_off"}) {
+                           "icon_redo", "icon_hint", "icon_stats", "icon_sound_on", "icon_sound_off"}) {
     const std::string name = icon;
     v.push_back(make_sprite(name, 96, 96, [name](cairo_t* cr, int, int) { paint_icon(cr, name); }));
   }
@@ -1407,6 +1443,7 @@ SpriteSet ui_set() {
   v.push_back(make_sprite("hard", 400, 160, [](cairo_t* cr, int w, int h) { paint_badge(cr, w, h, true); }));
   v.push_back(make_sprite("title_klondike", 480, 360, paint_title_klondike));
   v.push_back(make_sprite("title_pyramid", 480, 360, paint_title_pyramid));
+  v.push_back(make_sprite("title_freecell", 480, 360, paint_title_freecell));
   v.push_back(make_sprite("housead", 640, 100, paint_housead));
   v.push_back(make_sprite("felt", 64, 64, [](cairo_t* cr, int, int) {
     cairo_surface_t* s = cairo_get_target(cr);
@@ -1508,7 +1545,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   using Maker = SpriteSet (*)();
-  for (Maker make : {Maker(card_fronts), Maker(card_backs), Maker(ui_set), Maker(icon_set)}) {
+  for (Maker make :
+       {Maker(card_fronts), Maker(card_fronts_large), Maker(card_backs), Maker(ui_set), Maker(icon_set)}) {
     SpriteSet set = make();
     write_set(set, dir);
     free_set(set);

@@ -255,16 +255,35 @@ void check_cards(const std::string& dir) {
 void check_ui(const std::string& dir) {
   Atlas a;
   if (!load(dir, "ui", a)) return;
-  const std::pair<const char*, std::pair<int, int>> sizes[] = {
-      {"button", {240, 96}},         {"button_primary", {240, 96}}, {"panel", {320, 320}},
-      {"slot", {200, 280}},          {"restack", {200, 280}},       {"frame", {216, 296}},
-      {"hint", {216, 296}},          {"pager_dot", {32, 32}},       {"hand", {160, 200}},
-      {"icon_home", {96, 96}},       {"icon_restart", {96, 96}},    {"icon_play", {96, 96}},
-      {"icon_left", {96, 96}},       {"icon_right", {96, 96}},      {"icon_undo", {96, 96}},
-      {"icon_hint", {96, 96}},       {"icon_stats", {96, 96}},      {"icon_sound_on", {96, 96}},
-      {"icon_sound_off", {96, 96}},  {"card_shadow", {232, 312}},   {"drop_target", {216, 296}},
-      {"easy", {400, 160}},          {"hard", {400, 160}},          {"title_klondike", {480, 360}},
-      {"title_pyramid", {480, 360}}, {"housead", {640, 100}},       {"felt", {64, 64}}};
+  const std::pair<const char*, std::pair<int, int>> sizes[] = {{"button", {240, 96}},
+                                                               {"button_primary", {240, 96}},
+                                                               {"panel", {320, 320}},
+                                                               {"slot", {200, 280}},
+                                                               {"restack", {200, 280}},
+                                                               {"frame", {216, 296}},
+                                                               {"hint", {216, 296}},
+                                                               {"pager_dot", {32, 32}},
+                                                               {"hand", {160, 200}},
+                                                               {"icon_home", {96, 96}},
+                                                               {"icon_restart", {96, 96}},
+                                                               {"icon_play", {96, 96}},
+                                                               {"icon_left", {96, 96}},
+                                                               {"icon_right", {96, 96}},
+                                                               {"icon_undo", {96, 96}},
+                                                               {"icon_redo", {96, 96}},
+                                                               {"icon_hint", {96, 96}},
+                                                               {"icon_stats", {96, 96}},
+                                                               {"icon_sound_on", {96, 96}},
+                                                               {"icon_sound_off", {96, 96}},
+                                                               {"card_shadow", {232, 312}},
+                                                               {"drop_target", {216, 296}},
+                                                               {"easy", {400, 160}},
+                                                               {"hard", {400, 160}},
+                                                               {"title_klondike", {480, 360}},
+                                                               {"title_pyramid", {480, 360}},
+                                                               {"title_freecell", {480, 360}},
+                                                               {"housead", {640, 100}},
+                                                               {"felt", {64, 64}}};
   for (const auto& [name, wh] : sizes) expect_sprite(a, "ui", name, wh.first, wh.second);
   if (a.sprites.size() != std::size(sizes)) fail("ui: unexpected extra sprites");
   for (const char* n : {"button", "button_primary", "panel"}) {

@@ -1,9 +1,10 @@
 // winnable_deals: proves deals winnable with the games' solvers and writes the lists the game
 // ships for "winnable deals only" (src/shell/WinnableDeals.inc).
 //
-//   winnable_deals [--count N] [--threads T] [--budget NODES] OUT
+//   winnable_deals [--count N] [--threads T] [--budget NODES] [--only GAME] OUT
 //
-// Candidates are nine-digit deal numbers drawn from a fixed generator, so a run makes the
+// Candidates are nine-digit deal numbers (FreeCell: its classic numbers, 1 to 1 000 000) drawn
+// from a fixed generator, so a run makes the
 // same lists again unless the solvers change; a deal goes in only when the solver returns a
 // won game for it. Each deal is dealt as the table deals it (cards::Shuffle, through
 // SolveCommand's KlondikeDeal and PyramidDeal); the searches then run on T threads.
@@ -20,6 +21,7 @@
 
 #include "app/Files.h"
 #include "app/SolveCommand.h"
+#include "freecell/model/FreeCellSolver.h"
 #include "klondike/model/KlondikeSolver.h"
 #include "pyramid/model/PyramidSolver.h"
 
@@ -30,7 +32,8 @@ struct Job {
   bool hard;
 };
 
-constexpr Job kJobs[] = {{"Klondike", false}, {"Klondike", true}, {"Pyramid", false}, {"Pyramid", true}};
+constexpr Job kJobs[] = {{"Klondike", false}, {"Klondike", true},  {"Pyramid", false},
+                         {"Pyramid", true},   {"FreeCell", false}, {"FreeCell", true}};
 constexpr std::size_t kBatch = 256;
 
 template <class State, class Search>
@@ -53,9 +56,19 @@ std::vector<std::uint64_t> ProveList(const Job& job, std::size_t count, int thre
   std::size_t tried = 0;
   while (proved.size() < count) {
     std::vector<std::uint64_t> deals(kBatch);
-    for (auto& deal : deals) deal = 100000000 + candidates() % 900000000;
+    const bool freecell = std::string_view(job.game) == "FreeCell";
+    for (auto& deal : deals)
+      deal = freecell ? 1 + candidates() % 1000000 : 100000000 + candidates() % 900000000;
     std::vector<bool> won;
-    if (std::string_view(job.game) == "Pyramid") {
+    if (freecell) {
+      std::vector<freecell::model::State> states;
+      for (auto deal : deals) states.push_back(FreeCellDeal(deal, job.hard));
+      won = SolveAll(states, threads, [&](const freecell::model::State& s) {
+        freecell::model::SolverOptions options;
+        if (budget) options.nodeBudget = budget;
+        return freecell::model::Solve(s, options).verdict == freecell::model::Verdict::Winnable;
+      });
+    } else if (std::string_view(job.game) == "Pyramid") {
       std::vector<pyramid::model::State> states;
       for (auto deal : deals) states.push_back(PyramidDeal(deal, job.hard));
       won = SolveAll(states, threads, [&](const pyramid::model::State& s) {
@@ -89,9 +102,14 @@ bool Number(const char* text, std::uint64_t& out) {
 
 int main(int argc, char** argv) {
   std::uint64_t count = 500, threads = std::max(1u, std::thread::hardware_concurrency() / 2), budget = 0;
-  std::string out;
+  std::string out, only;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    // One game's lists alone, to add a game without proving the others' again.
+    if (arg == "--only" && i + 1 < argc) {
+      only = argv[++i];
+      continue;
+    }
     std::uint64_t* value = arg == "--count"     ? &count
                            : arg == "--threads" ? &threads
                            : arg == "--budget"  ? &budget
@@ -104,19 +122,23 @@ int main(int argc, char** argv) {
     } else if (out.empty() && !arg.starts_with("-")) {
       out = arg;
     } else {
-      std::fprintf(stderr, "usage: winnable_deals [--count N] [--threads T] [--budget NODES] OUT\n");
+      std::fprintf(stderr,
+                   "usage: winnable_deals [--count N] [--threads T] [--budget NODES] [--only GAME] OUT\n");
       return 2;
     }
   }
   if (out.empty()) {
-    std::fprintf(stderr, "usage: winnable_deals [--count N] [--threads T] [--budget NODES] OUT\n");
+    std::fprintf(stderr,
+                 "usage: winnable_deals [--count N] [--threads T] [--budget NODES] [--only GAME] OUT\n");
     return 2;
   }
   std::string text =
       "// The deal numbers the solvers proved winnable, per game and difficulty: made by\n"
       "// tools/winnable_deals.cpp (build it, then `winnable_deals src/shell/WinnableDeals.inc`); do\n"
       "// not edit by hand.\n";
+  if (!only.empty()) text.clear();
   for (const Job& job : kJobs) {
+    if (!only.empty() && only != job.game) continue;
     const auto proved = ProveList(job, count, static_cast<int>(threads), budget);
     text += std::string("{\"") + job.game + "\", Global::eMode::" + (job.hard ? "HARD" : "EASY") + ", {";
     for (std::size_t i = 0; i < proved.size(); ++i) {

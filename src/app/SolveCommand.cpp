@@ -25,8 +25,10 @@ constexpr const char* kAfterPyramidTurn = "wait 0.25";
 constexpr const char* kAfterTap = "wait 0.05";
 constexpr const char* kKlondikeFinish = "wait 8";
 constexpr const char* kPyramidFinish = "wait 1";
-// A won FreeCell game flies what is left home as Klondike's does.
+// A won FreeCell game flies what is left home as Klondike's does; a card that goes home by
+// itself leaves 0.06 s after the one before it.
 constexpr const char* kFreeCellFinish = "wait 8";
+constexpr const char* kAfterHomeByItself = "wait 0.06";
 
 std::string Drag(const std::string& from, const std::string& to) {
   return "drag-to " + from + " " + to + " " + kDragSeconds;
@@ -80,10 +82,10 @@ std::vector<std::string> PyramidCommands(const pyramid::model::Move& m) {
 
 // A FreeCell move as the pointer makes it, read on the state it starts from: a drag of the card
 // (of a run, its first) onto the card it goes on, an empty line, a free cell or its foundation.
-// The automatic moves the table makes itself.
+// The automatic moves the table makes itself: the script waits for them.
 std::vector<std::string> FreeCellCommands(const freecell::model::State& s, const freecell::model::Move& m) {
   using freecell::model::Spot;
-  if (m.automatic) return {};
+  if (m.automatic) return {kAfterHomeByItself};
   const std::string card = m.card.Name();
   switch (m.to) {
     case Spot::Foundation: {

@@ -193,8 +193,7 @@ int main(int argc, char** argv) {
   } else {
     // A script's frames step exactly as headless ones, shown at 60 a second; the input is
     // read once the frame's moment has come, just before the frame is built.
-    auto nextFrame = std::chrono::steady_clock::now();
-    frame = [&] {
+    frame = [&, nextFrame = std::chrono::steady_clock::now()]() mutable {
       std::this_thread::sleep_until(nextFrame);
       nextFrame = std::max(nextFrame + std::chrono::microseconds(16667), std::chrono::steady_clock::now());
       if (!desktop->PollEvents(world)) {

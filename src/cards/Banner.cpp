@@ -1,7 +1,9 @@
 #include "cards/Banner.h"
 
+#include <algorithm>
 #include <array>
 
+#include "cards/FingerTargets.h"
 #include "cards/UiTemplate.h"
 #include "platform/Components.h"
 #include "platform/Fields.h"
@@ -77,7 +79,9 @@ void Banner::Show(const std::string& message, std::vector<Choice> choices) {
       if (auto* image = icon->GetComponent<engine::Image>()) image->sprite = sprite;
     }
   }
-  // One button sits in the middle; two share the width.
+  FitForFinger(*panel);
+  // One button sits in the middle; two share the width, a finger's gap apart.
+  const float half = std::max(12.0f, kFingerGapDp * UnitsPerDp(world()) / 2);
   if (choices_.size() == 1)
     if (engine::GameObject* b = panel->FindChild(kButtons[0]))
       if (auto* r = b->rect()) r->anchoredPosition.x = 0;
@@ -85,8 +89,39 @@ void Banner::Show(const std::string& message, std::vector<Choice> choices) {
     for (std::size_t i = 0; i < 2; ++i)
       if (engine::GameObject* b = panel->FindChild(kButtons[i]))
         if (auto* r = b->rect())
-          r->anchoredPosition.x = (i == 0 ? -1.0f : 1.0f) * (r->sizeDelta.x * 0.5f + 12.0f);
+          r->anchoredPosition.x = (i == 0 ? -1.0f : 1.0f) * (r->sizeDelta.x * 0.5f + half);
   panel->SetActive(true);
+}
+
+void Banner::FitForFinger(engine::GameObject& panel) {
+  const float least = kFingerDp * UnitsPerDp(world());
+  engine::RectTransform* own = gameObject().rect();
+  if (!own) return;
+  if (!sized_) {
+    sized_ = true;
+    ownHeight_ = own->sizeDelta.y;
+    for (std::size_t i = 0; i < kButtons.size(); ++i)
+      if (engine::GameObject* b = panel.FindChild(kButtons[i]); b && b->rect())
+        buttonSize_[i] = b->rect()->sizeDelta;
+    if (engine::GameObject* m = panel.FindChild("Message"); m && m->rect())
+      messageY_ = m->rect()->anchoredPosition.y;
+    if (engine::GameObject* b = panel.FindChild(kButtons[0]); b && b->rect())
+      buttonY_ = b->rect()->anchoredPosition.y;
+  }
+  // Taller buttons make the banner taller by as much; the message keeps its room over them.
+  float grow = 0;
+  for (std::size_t i = 0; i < kButtons.size(); ++i)
+    if (engine::GameObject* b = panel.FindChild(kButtons[i]); b && b->rect()) {
+      const engine::Vec2 size{std::max(buttonSize_[i].x, least), std::max(buttonSize_[i].y, least)};
+      grow = std::max(grow, size.y - buttonSize_[i].y);
+      b->rect()->sizeDelta = size;
+    }
+  own->sizeDelta.y = ownHeight_ + grow;
+  if (engine::GameObject* m = panel.FindChild("Message"); m && m->rect())
+    m->rect()->anchoredPosition.y = messageY_ + grow / 2;
+  for (std::size_t i = 0; i < kButtons.size(); ++i)
+    if (engine::GameObject* b = panel.FindChild(kButtons[i]); b && b->rect())
+      b->rect()->anchoredPosition.y = buttonY_ - grow / 2;
 }
 
 void Banner::Hide() {

@@ -39,8 +39,13 @@ class Banner : public engine::ComponentOf<Banner> {
 
  private:
   void Build();
+  // Sizes the buttons for a finger on this screen, the banner growing to hold them.
+  void FitForFinger(engine::GameObject& panel);
   void Choose(std::size_t i);
   engine::ObjectRef panel_;
+  bool sized_ = false;  // the template's sizes below are read
+  float ownHeight_ = 0, messageY_ = 0, buttonY_ = 0;
+  engine::Vec2 buttonSize_[2];
   std::vector<Choice> choices_;
   bool built_ = false;
 };

@@ -47,7 +47,7 @@ bool ScreenFit::Refit(engine::World& world) {
   if (wide != isLandscape_) Arrange(world, wide);
   isLandscape_ = wide;
   const float unitsPerDp = UnitsPerDp(world);
-  targets_.Fit(world, kFingerDp * unitsPerDp);
+  targets_.Fit(world, kFingerDp * unitsPerDp, kFingerGapDp * unitsPerDp);
   if (bar_) bar_->Fit(world, kFingerDp * unitsPerDp, kFingerGapDp * unitsPerDp);
   return true;
 }
@@ -72,12 +72,6 @@ void ScreenFit::Arrange(engine::World& world, bool toLandscape) {
   }
 }
 
-float ScreenFit::UnitsPerDp(const engine::World& world) const {
-  const engine::Camera* camera = world.mainCamera();
-  if (!camera) return 0;
-  const engine::ScreenMetrics screen = world.platform().screen();
-  const float pixelsPerDp = screen.dpi > 0 ? screen.dpi / 160 : screen.pixelScale;
-  return pixelsPerDp > 0 ? pixelsPerDp / camera->PixelsPerUnit() : 0;
-}
+float ScreenFit::UnitsPerDp(const engine::World& world) const { return cards::UnitsPerDp(world); }
 
 }  // namespace cards

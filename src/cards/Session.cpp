@@ -7,6 +7,8 @@ namespace cards {
 
 std::uint64_t GameRecord::NewDeal() {
   deal_ = replay_ ? *replay_ : shell::Keeper::NextDealNumber(game_, Global::Mode());
+  if (lastDeal_ && (deal_ == 0 || deal_ > lastDeal_))
+    deal_ = deal_ % lastDeal_ == 0 ? lastDeal_ : deal_ % lastDeal_;
   replay_.reset();
   actions_.clear();
   redone_.clear();

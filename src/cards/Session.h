@@ -26,6 +26,9 @@ namespace cards {
 class GameRecord {
  public:
   explicit GameRecord(std::string game) : game_(std::move(game)) {}
+  // A game whose deals are numbered 1 to `lastDeal` only (FreeCell's classic numbers): a drawn
+  // number past it deals the number it leaves below it, as `--solve` reads a seed.
+  GameRecord(std::string game, std::uint64_t lastDeal) : game_(std::move(game)), lastDeal_(lastDeal) {}
 
   // A new deal begins: its number (the one Replay asked for, or the keeper's next), nothing
   // played, the clock at zero and held until Dealt.
@@ -70,6 +73,7 @@ class GameRecord {
   void SetAside(const std::string& why);
 
   std::string game_;
+  std::uint64_t lastDeal_ = 0;  // 0: any number
   std::uint64_t deal_ = 0;
   std::optional<std::uint64_t> replay_;
   std::vector<std::string> actions_;  // the player's actions, oldest first

@@ -32,6 +32,17 @@ engine::GameObject* RequireClearDialog(const engine::Component& table) {
   return dialog;
 }
 
+const char* FaceSet(const engine::World& world) {
+  constexpr float kCardWidth = 100, kSmall = 80;
+  const engine::Camera* camera = world.mainCamera();
+  if (!camera) return "cardfront";
+  const float pixels = kCardWidth * camera->PixelsPerUnit();
+  // The page counts in its CSS pixels, a device's pixels per density-independent one.
+  const float pixelScale = world.platform().screen().pixelScale;
+  const float size = pixelScale > 0 ? pixels / pixelScale : pixels;
+  return size < kSmall ? "cardfront_large" : "cardfront";
+}
+
 engine::Sprite GetSprite(const engine::Component& table, const std::string& fileName,
                          const std::string& spriteName) {
   for (const engine::Sprite& sprite : engine::Resources::Get().LoadAll(fileName))

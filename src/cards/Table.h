@@ -46,6 +46,11 @@ engine::GameObject* FindCard(const engine::World& world, const std::string& name
   return found;
 }
 
+// The face set a card is drawn from on this screen: "cardfront_large", whose corner index
+// stands taller, where a card is drawn small (narrower than 80 pixels; on the page, 80 CSS
+// pixels: a phone), else "cardfront".
+const char* FaceSet(const engine::World& world);
+
 // An instance of the card template at `at` under `parent`, named `name`; null, with a logged
 // line, when the template is gone.
 engine::GameObject* MakeCardObject(const engine::Component& table, const engine::ObjectRef& cardTemplate,
@@ -58,8 +63,16 @@ Card* MakeCard(const engine::Component& table, const engine::ObjectRef& cardTemp
   auto* card = made ? made->GetComponent<Card>() : nullptr;
   if (!card) return nullptr;
   card->cardback = cardback;
-  card->cardfront = GetSprite(table, "cardfront", name);
+  card->cardfront = GetSprite(table, FaceSet(table.world()), name);
   return card;
+}
+
+// Gives every card its face from the set this screen takes, after the screen changed.
+template <class Card>
+void DressFaces(const engine::Component& table) {
+  const char* set = FaceSet(table.world());
+  for (Card* card : table.world().template FindObjectsOfType<Card>())
+    card->cardfront = GetSprite(table, set, card->gameObject().name());
 }
 
 // Destroys every card object whose card component `doomed` picks (all of them without one).

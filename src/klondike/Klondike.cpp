@@ -978,7 +978,7 @@ void Klondike::HideDrag() {
 }
 
 void Klondike::Update() {
-  fit_.Refit(world());
+  if (fit_.Refit(world())) cards::DressFaces<KlondikeCard>(*this);
   if (!ready_) return;
   const double now = world().time();
   const bool gliding = SettleLines(now - settledAt_);
@@ -1024,7 +1024,8 @@ bool Klondike::SettleLines(double dt) {
   constexpr float kGlidePerFrame = 0.25f;
   constexpr float kAtRest = 0.01f;
   const float floorY = LineFloor();
-  const bool still = !isMoving && !world().dragging();
+  // A won game's finish leaves its cards at home with their names still in the lines' lists.
+  const bool still = !isMoving && !world().dragging() && !won_;
   const float share = std::min(1.0f, kGlidePerFrame * static_cast<float>(dt * 60));
   bool moved = false;
   for (std::size_t k = 0; k < line.size(); ++k) {

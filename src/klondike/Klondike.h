@@ -240,7 +240,8 @@ class Klondike : public engine::ComponentOf<Klondike> {
   engine::ObjectRef hintCard_, hintTarget_, dropTarget_, dragShadow_;
   cards::ScreenFit fit_{
       klondike::TableLandscape(),
-      cards::FingerTargets({"MainCanvas/Wrapper/Deck/PileButton", "MainCanvas/Wrapper/Deck/RestackButton"}),
+      cards::FingerTargets({"MainCanvas/Wrapper/Deck/PileButton", "MainCanvas/Wrapper/Deck/RestackButton"},
+                           cards::ClearDialogButtons()),
       cards::BottomBar("RestartBottomButton", "StatusRow", "Banner")};
   cards::LineFan fan_;
   std::array<cards::LineSteps, 7> lineSteps_{};

@@ -753,7 +753,7 @@ void Pyramid::ShowCounters() {
 }
 
 void Pyramid::Update() {
-  fit_.Refit(world());
+  if (fit_.Refit(world())) cards::DressFaces<PyramidCard>(*this);
   const double now = world().time();
   if (!ready_) return;
   session_.Update(now, engine::Application::onScreen());

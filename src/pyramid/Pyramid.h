@@ -211,6 +211,7 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
   std::array<engine::ObjectRef, 2> hintFrames;
   engine::ObjectRef status_, banner_;
   cards::ScreenFit fit_{pyramid::TableLandscape(),
-                        cards::FingerTargets({"MainCanvas/Deck/TurnButton", "MainCanvas/Deck/RestackButton"}),
+                        cards::FingerTargets({"MainCanvas/Deck/TurnButton", "MainCanvas/Deck/RestackButton"},
+                                             cards::ClearDialogButtons()),
                         cards::BottomBar("RestartButton", "StatusRow", "")};
 };

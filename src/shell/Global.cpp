@@ -51,8 +51,8 @@ float Global::getPaddingTop() {
 
 // The games are fixed; unlike the screen-fit values they need no running platform, so what is
 // kept between runs can name them before a game starts.
-const std::array<std::string, 2>& Global::games() {
-  static const std::array<std::string, 2> kGames{"Klondike", "Pyramid"};
+const std::array<std::string, 3>& Global::games() {
+  static const std::array<std::string, 3> kGames{"Klondike", "Pyramid", "FreeCell"};
   return kGames;
 }
 float Global::Ratio() {

@@ -9,7 +9,7 @@ class Global {
  public:
   enum class eMode { EASY = 0, HARD = 1 };
 
-  static const std::array<std::string, 2>& games();
+  static const std::array<std::string, 3>& games();
   // The screen's aspect ratio over the 768 × 1024 design screen's.
   static float Ratio();
   // Screen pixels kept free at the top for the ad banner.

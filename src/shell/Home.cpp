@@ -155,6 +155,19 @@ void Home::OnPressScrollButton() {
   isScroll = true;
 }
 
+cards::FingerTargets Home::Targets() {
+  std::vector<std::string> paths{"MainCanvas/StatsButton",
+                                 "MainCanvas/SoundButton",
+                                 "MainCanvas/ScrollLeftButton",
+                                 "MainCanvas/ScrollRightButton",
+                                 "MainCanvas/WinnableButton",
+                                 "MainCanvas/HouseAdPanel",
+                                 "MainCanvas/StatsPanel/Panel/StatsCloseButton"};
+  for (const std::string& game : Global::games())
+    paths.push_back("MainCanvas/ScrollView/Content/" + game + "Page/PlayButton");
+  return cards::FingerTargets(std::move(paths));
+}
+
 void Home::FitPages(bool refresh) {
   engine::PageView* view = control();
   GameObject* frame = scrollView.get();

@@ -59,11 +59,9 @@ class Home : public engine::ComponentOf<Home> {
   // the content back on the current page (when `refresh`).
   void FitPages(bool refresh);
 
-  cards::ScreenFit fit_{
-      cards::Landscape{},
-      cards::FingerTargets({"MainCanvas/StatsButton", "MainCanvas/SoundButton", "MainCanvas/ScrollLeftButton",
-                            "MainCanvas/ScrollRightButton", "MainCanvas/WinnableButton",
-                            "MainCanvas/HouseAdPanel", "MainCanvas/StatsPanel/Panel/StatsCloseButton",
-                            "MainCanvas/ScrollView/Content/KlondikePage/PlayButton",
-                            "MainCanvas/ScrollView/Content/PyramidPage/PlayButton"})};
+  // The buttons a finger must be able to hit: the corners' icons, the arrows, the switch,
+  // the house ads, the statistics' close button and every page's play button.
+  static cards::FingerTargets Targets();
+
+  cards::ScreenFit fit_{cards::Landscape{}, Targets()};
 };

@@ -238,7 +238,9 @@ TEST_F(FetchHelperTest, AMalformedAnswerOrAStoppedHelperFailsEveryRequestInFligh
       {"a body over the limit", answer(0, 200, std::string(200, 'x')), "",
        "sent a malformed answer: the body is longer than 100 bytes"},
       {"not an answer", engine::EncodeRequest({}), "", "sent a malformed answer: not an answer"},
-      {"a frame cut short", answer(0, 200, "hi").substr(0, 20), "exit 0", "ended (it exited with status 0)"},
+      // The client may find the pipe closed or the answer ended first: either way it says how the
+      // helper ended.
+      {"a frame cut short", answer(0, 200, "hi").substr(0, 20), "exit 0", "(it exited with status 0)"},
       {"exits with an error", "", "exit 3", "(it exited with status 3)"},
       {"never answers", "", "exec sleep 60", "did not answer in time"},
   };

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/StateDumper.h"
+#include "cards/Banner.h"
 #include "klondike/KlondikeTable.h"
 #include "platform/headless/HeadlessGame.h"
 #include "shell/Global.h"
@@ -78,10 +79,15 @@ Drawn Read(const json& dump) {
   return d;
 }
 
-// Checks one screen as it is now; the trace names the screen and the scene.
-void Check(engine::HeadlessGame& game, const Screen& s) {
+// Checks one screen as it is now; the trace names the screen and the scene. `under` keeps
+// the buttons of one part of the scene only (a dialog over the table).
+void Check(engine::HeadlessGame& game, const Screen& s, const std::string& under = "") {
   const json dump = DumpState(game.world, {}, {});
-  const Drawn d = Read(dump);
+  Drawn d = Read(dump);
+  if (!under.empty()) {
+    std::erase_if(d.buttons, [&](const Box& b) { return b.path.rfind(under, 0) != 0; });
+    d.cards.clear();
+  }
   const float pixelsPerDp = s.dpi / 160;
   for (const Box& b : d.buttons) {
     // A carousel's page that is not shown lies wholly beside the screen: that is its place.
@@ -128,6 +134,47 @@ TEST_P(EveryScreen, EveryScreenFitsAndEveryButtonTakesAFinger) {
     ASSERT_TRUE(game.Load(scene)) << game.world.lastError();
     game.Run(2.0);  // the deal, and the buttons' fades
     Check(game, GetParam());
+  }
+}
+
+TEST_P(EveryScreen, TheClearDialogsButtonsTakeAFinger) {
+  for (const char* scene : {"Scenes/Klondike/Game", "Scenes/Pyramid/Game"}) {
+    SCOPED_TRACE(std::string(scene) + " on " + Name(GetParam()));
+    Global::Reset();
+    engine::HeadlessGame game(metrics());
+    ASSERT_TRUE(game.Load(scene)) << game.world.lastError();
+    game.Run(1.0);
+    engine::GameObject* modal = nullptr;
+    for (engine::GameObject* root : game.world.roots())
+      if (root->name() == "AlertCanvas") modal = root->FindPath("Modal");
+    ASSERT_NE(modal, nullptr);
+    modal->SetActive(true);
+    Check(game, GetParam(), "AlertCanvas/Modal");
+    // The buttons lie within the dialog's panel.
+    const json dump = DumpState(game.world, {}, {});
+    const auto& panel = dump["objects"]["AlertCanvas/Modal/Panel"]["screen"];
+    for (const char* button : {"HomeModalButton", "RestartModalButton", "ReplayDealButton"}) {
+      const auto& r = dump["objects"][std::string("AlertCanvas/Modal/Panel/") + button]["screen"];
+      EXPECT_GE(r[1].get<float>(), panel[1].get<float>()) << button;
+      EXPECT_LE(r[1].get<float>() + r[3].get<float>(), panel[1].get<float>() + panel[3].get<float>())
+          << button;
+    }
+  }
+}
+
+TEST_P(EveryScreen, TheBannersButtonsTakeAFinger) {
+  for (const char* scene : {"Scenes/Klondike/Game", "Scenes/Pyramid/Game"}) {
+    SCOPED_TRACE(std::string(scene) + " on " + Name(GetParam()));
+    Global::Reset();
+    engine::HeadlessGame game(metrics());
+    ASSERT_TRUE(game.Load(scene)) << game.world.lastError();
+    game.Run(1.0);
+    auto* banner = game.world.FindObjectOfType<cards::Banner>();
+    ASSERT_NE(banner, nullptr);
+    banner->ShowNoWinLeft(
+        true, [] {}, [] {});
+    game.Frame();
+    Check(game, GetParam(), "MainCanvas/Banner");
   }
 }
 

@@ -82,10 +82,34 @@ TEST(SolveCommand, SolvesTheDealTheTableDealsForTheSeed) {
   }
 }
 
+// FreeCell's seeds are its classic deal numbers; a seed past a million folds into them on the
+// table and in the command alike.
+TEST(SolveCommand, FreeCellSolvesTheClassicDealTheTableDealsForTheSeed) {
+  const std::pair<std::uint64_t, std::uint64_t> seeds[] = {
+      {617, 617}, {1000000, 1000000}, {1000617, 617}, {0, 1000000}};
+  for (const auto& [seed, deal] : seeds)
+    for (const bool hard : {false, true}) {
+      SCOPED_TRACE(Describe("FreeCell", hard, seed));
+      freecell::model::State s = FreeCellDeal(seed, hard);
+      EXPECT_EQ(s, freecell::model::State::Classic(
+                       static_cast<std::uint32_t>(deal),
+                       hard ? freecell::model::Difficulty::Hard : freecell::model::Difficulty::Easy));
+      // The table plays an ace or a two dealt on top home at once.
+      while (const auto m = s.AutoMove()) s.Apply(*m);
+      std::vector<Names> lines;
+      for (const auto& l : s.lines) lines.push_back(NamesOf(l));
+      Table table("FreeCell", hard, seed);
+      table.headless.Run(1.0);
+      const nlohmann::json dump = table.Dump();
+      EXPECT_EQ(dump["freecell"]["lineCard"].get<std::vector<Names>>(), lines);
+      EXPECT_EQ(dump["freecellPlay"]["dealNumber"], std::to_string(deal));
+    }
+}
+
 // The first three won deals of each game and difficulty, replayed from their scripts on the
 // table: the game ends cleared, with its dialog up.
 TEST(SolveCommand, ItsScriptsWinTheGameOnTheTable) {
-  for (const char* game : {"Klondike", "Pyramid"})
+  for (const char* game : {"Klondike", "Pyramid", "FreeCell"})
     for (const bool hard : {false, true}) {
       int won = 0;
       for (std::uint64_t seed = 1; seed <= 20 && won < 3; ++seed) {
@@ -108,8 +132,23 @@ TEST(SolveCommand, ItsScriptsWinTheGameOnTheTable) {
         EXPECT_TRUE(dump["objects"]["AlertCanvas/Modal"]["active"].get<bool>());
         if (std::string(game) == "Klondike") {
           EXPECT_TRUE(dump["klondike"]["isCleared"].get<bool>());
-          for (const char* suit : {"S", "D", "C", "H"})
+          for (const char* suit : {"S", "D", "C", "H"}) {
             EXPECT_EQ(dump["klondike"]["suitCard"][suit].size(), 13u) << suit;
+            // Every card stays where the finish flew it, on its foundation, under the dialog.
+            const auto& slot = dump["objects"][std::string("MainCanvas/Wrapper/Suit/Suit") + suit]["screen"];
+            for (const auto& card : dump["klondike"]["suitCard"][suit]) {
+              std::string tail = "/";
+              tail.append(card.get<std::string>());
+              for (const auto& [path, o] : dump["objects"].items())
+                if (path.ends_with(tail) && o.contains("screen")) {
+                  EXPECT_NEAR(o["screen"][0].get<float>(), slot[0].get<float>(), 1) << card;
+                  EXPECT_NEAR(o["screen"][1].get<float>(), slot[1].get<float>(), 1) << card;
+                }
+            }
+          }
+        } else if (std::string(game) == "FreeCell") {
+          EXPECT_TRUE(dump["freecell"]["won"].get<bool>());
+          for (const auto& home : dump["freecell"]["suitCard"]) EXPECT_EQ(home.size(), 13u);
         } else {
           for (const auto& row : dump["pyramid"]["pyramidCard"]) EXPECT_TRUE(row.empty());
         }

@@ -8,6 +8,7 @@
 
 #include "cards/LineFan.h"
 #include "cards/ScreenFit.h"
+#include "klondike/Klondike.h"
 #include "platform/Components.h"
 #include "platform/headless/HeadlessGame.h"
 #include "shell/Global.h"
@@ -113,6 +114,32 @@ TEST(LineFan, KeepsTheStepWhereTheLineFitsAndClosesUpFaceUpCardsFirst) {
     EXPECT_FLOAT_EQ(got.faceDown, c.steps.faceDown);
     EXPECT_FLOAT_EQ(got.faceUp, c.steps.faceUp);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The file a card's face is drawn from.
+std::string FaceFile(engine::HeadlessGame& game, const std::string& card) {
+  for (auto* renderer : game.world.FindObjectsOfType<engine::SpriteRenderer>())
+    if (renderer->gameObject().name() == card && renderer->sprite && renderer->sprite->texture)
+      return renderer->sprite->texture->path;
+  return "";
+}
+
+TEST(ScreenFit, CardsDrawnSmallShowTheLargeCornerIndexAndChangeWithTheScreen) {
+  Global::Reset();
+  engine::HeadlessGame game({540, 960, 240});  // cards 70 pixels wide
+  ASSERT_TRUE(game.Load("Scenes/Klondike/Game"));
+  game.Run(1.0);
+  // Line 0's only card lies face up.
+  const std::string top = game.world.FindObjectOfType<Klondike>()->tableau(0).back();
+  EXPECT_NE(FaceFile(game, top).find("cardfront_large"), std::string::npos) << FaceFile(game, top);
+  game.platform.SetScreen({1536, 2048, 264});  // 200 pixels wide
+  game.Run(0.1);
+  EXPECT_NE(FaceFile(game, top).find("cardfront.png"), std::string::npos) << FaceFile(game, top);
+  Global::Reset();
 }
 
 }  // namespace

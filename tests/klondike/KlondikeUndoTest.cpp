@@ -2,6 +2,7 @@
 // cards flying home and a card the action turned up turned down again; presses refused while
 // anything moves, during the deal, the finish and the dialog; a whole game undone back to the
 // very deal.
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -204,6 +205,47 @@ TEST_P(KlondikeUndo, IsRefusedWhileAnythingMovesAndWithNothingToTakeBack) {
   for (const char* m : {"S", "D", "C", "H"}) EXPECT_EQ(k.foundation(m).size(), 13u);
 }
 
+// Plays up to `steps` legal moves of the seed's own choosing through the pointer, each one let
+// settle; `each` sees the table after every one.
+static void PlayRandomly(Table& t, std::uint64_t seed, int steps, const std::function<void()>& each = {}) {
+  Klondike& k = *t.table();
+  std::vector<klondike::model::Move> legal;
+  unsigned pick = static_cast<unsigned>(seed);
+  for (int step = 0; step < steps && !k.isCleared; ++step) {
+    k.model().LegalMoves(legal);
+    if (legal.empty()) break;
+    pick = pick * 1103515245u + 12345u;
+    const klondike::model::Move m = legal[(pick >> 8) % legal.size()];
+    using klondike::model::MoveKind;
+    const std::string suitSlot =
+        "Suit/Suit" + std::string(cards::kSuitNames[static_cast<std::size_t>(m.card.Suit())]);
+    bool done = false;
+    switch (m.kind) {
+      case MoveKind::Turn:
+        done = t.Press("Deck/PileButton");
+        break;
+      case MoveKind::Restack:
+        done = t.Press("Deck/RestackButton");
+        break;
+      case MoveKind::ToSuit:
+        done = t.Drag(m.card.Name(), suitSlot);
+        break;
+      case MoveKind::ToLine:
+        done = t.Drag(m.card.Name(), "Line/Line" + std::to_string(m.line));
+        break;
+      case MoveKind::ToCard:
+        done = t.Drag(m.card.Name(), m.target.Name());
+        break;
+      default:
+        break;
+    }
+    ASSERT_TRUE(done) << m.Name();
+    t.Settle(0.15);
+    ASSERT_FALSE(k.isMoving);
+    if (each) each();
+  }
+}
+
 // A game played through the pointer, every kind of move at random, then undone action by
 // action: the table is the deal again, model, lists and cards.
 TEST_P(KlondikeUndo, AWholeGameUndoneIsTheDealAgain) {
@@ -214,42 +256,7 @@ TEST_P(KlondikeUndo, AWholeGameUndoneIsTheDealAgain) {
     t.Open();
     Klondike& k = *t.table();
     const Snapshot dealt = Take(t);
-    std::vector<klondike::model::Move> legal;
-    unsigned pick = static_cast<unsigned>(seed);
-    int played = 0;
-    for (int step = 0; step < 120 && !k.isCleared; ++step) {
-      k.model().LegalMoves(legal);
-      if (legal.empty()) break;
-      pick = pick * 1103515245u + 12345u;
-      const klondike::model::Move m = legal[(pick >> 8) % legal.size()];
-      using klondike::model::MoveKind;
-      const std::string suitSlot =
-          "Suit/Suit" + std::string(cards::kSuitNames[static_cast<std::size_t>(m.card.Suit())]);
-      bool done = false;
-      switch (m.kind) {
-        case MoveKind::Turn:
-          done = t.Press("Deck/PileButton");
-          break;
-        case MoveKind::Restack:
-          done = t.Press("Deck/RestackButton");
-          break;
-        case MoveKind::ToSuit:
-          done = t.Drag(m.card.Name(), suitSlot);
-          break;
-        case MoveKind::ToLine:
-          done = t.Drag(m.card.Name(), "Line/Line" + std::to_string(m.line));
-          break;
-        case MoveKind::ToCard:
-          done = t.Drag(m.card.Name(), m.target.Name());
-          break;
-        default:
-          break;
-      }
-      ASSERT_TRUE(done) << m.Name();
-      t.Settle(0.15);
-      ASSERT_FALSE(k.isMoving);
-      if (k.moves() > played) ++played;
-    }
+    ASSERT_NO_FATAL_FAILURE(PlayRandomly(t, seed, 120));
     ASSERT_FALSE(k.isCleared);
     ASSERT_GE(k.moves(), 40) << "a game of some length";
     while (k.moves() > 0) {
@@ -347,6 +354,32 @@ TEST_P(KlondikeUndo, UndoLeavesTheTableThatPlayReaches) {
     if (!(c.modes & (hard ? kHard : kEasy))) continue;
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Differences(Played(GetParam(), c.played), Played(GetParam(), c.undone)), "");
+  }
+}
+
+// A game played through the pointer and kept after every action: the kept game of any
+// prefix resumes to the very table that play had reached then, lists, flags and every card's
+// place and depth.
+TEST_P(KlondikeUndo, EveryPrefixOfAGameResumesToTheTablePlayReached) {
+  std::vector<std::pair<shell::SavedGame, Snapshot>> prefixes;
+  {
+    Table t(GetParam());
+    engine::Application::SetSeed(5);
+    t.Open();
+    engine::Application::ClearSeed();
+    PlayRandomly(t, 5, 60, [&] {
+      const auto kept = shell::Keeper::LoadGame("Klondike", GetParam());
+      if (kept && (prefixes.empty() || kept->actions != prefixes.back().first.actions))
+        prefixes.emplace_back(*kept, Take(t));
+    });
+  }
+  ASSERT_GE(prefixes.size(), 20u) << "a game of some length";
+  for (std::size_t i = 0; i < prefixes.size(); i += 3) {
+    SCOPED_TRACE(prefixes[i].first.actions.size());
+    Table again(GetParam());
+    shell::Keeper::SaveGame(prefixes[i].first);
+    again.Open(0.1);
+    EXPECT_EQ(Differences(prefixes[i].second, Take(again)), "");
   }
 }
 

@@ -189,7 +189,8 @@ TEST_F(HomeTest, PressesDuringAButtonScrollAreIgnored) {
 
   game.Run(1.0);
   EXPECT_FALSE(home->isPress);
-  EXPECT_FLOAT_EQ(Position(), 1.0f) << "the running scroll went on unchanged";
+  // Page 1 of the three games' pages lies halfway.
+  EXPECT_FLOAT_EQ(Position(), 0.5f) << "the running scroll went on unchanged";
   EXPECT_EQ(control().currentPage, 1);
 }
 
@@ -243,9 +244,10 @@ TEST_F(HomeTest, ASwipeMovesThePageAndTheButtonsFollow) {
   shelltest::Swipe(game, shelltest::Steps(0, -120, 8), 100);
   EXPECT_EQ(control().currentPage, 1);
   game.Run(0.5);
+  // The middle of three pages: both ways go on.
   EXPECT_TRUE(Active("ScrollLeftButton"));
-  EXPECT_FALSE(Active("ScrollRightButton"));
-  EXPECT_FLOAT_EQ(Position(), 1.0f);
+  EXPECT_TRUE(Active("ScrollRightButton"));
+  EXPECT_FLOAT_EQ(Position(), 0.5f);
   EXPECT_FLOAT_EQ(home->indicators[1]->localScale().x, 1.0f);
   EXPECT_FLOAT_EQ(home->indicators[0]->localScale().x, 0.8f);
   Press("PyramidPage/PlayButton");

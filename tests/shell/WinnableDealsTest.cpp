@@ -9,23 +9,14 @@
 #include "app/ScriptRunner.h"
 #include "app/SolveCommand.h"
 #include "app/StateDumper.h"
-#include "klondike/model/KlondikeSolver.h"
 #include "platform/Storage.h"
 #include "platform/headless/HeadlessGame.h"
 #include "shell/Keeper.h"
 #include "shell/WinnableDeals.h"
 
-namespace {
-
-// The states the solve may search: Klondike's default, named, so that the answer is the same
-// on every machine (without one the Klondike search also stops after a second, and a slow
-// build may not get there); Pyramid's default is a count already.
-std::optional<std::uint64_t> Budget(const std::string& game) {
-  if (game == "Klondike") return klondike::model::Solver::kDefaultBudget;
-  return std::nullopt;
-}
-
-}  // namespace
+// The game's own solve stops after a second of the wall clock; these proofs get a budget of
+// states instead, so that a loaded machine or a checked build decides the same deals.
+constexpr std::uint64_t kWholeSearch = 20'000'000;
 
 TEST(WinnableDeals, ASampleOfEachListIsProvedAgain) {
   engine::HeadlessGame game;  // the engine's numbered generators deal each seed
@@ -37,7 +28,7 @@ TEST(WinnableDeals, ASampleOfEachListIsProvedAgain) {
       EXPECT_EQ(std::set(deals.begin(), deals.end()).size(), deals.size()) << "no deal twice";
       for (std::size_t i = 0; i < 10; ++i) {
         const std::uint64_t deal = deals[i * deals.size() / 10];
-        EXPECT_EQ(Solve({name, mode == Global::eMode::HARD, deal, Budget(name)}).verdict, "winnable") << deal;
+        EXPECT_EQ(Solve({name, mode == Global::eMode::HARD, deal, kWholeSearch}).verdict, "winnable") << deal;
       }
     }
   engine::Application::ClearSeed();
@@ -77,7 +68,7 @@ TEST(WinnableDeals, DealsDrawnWithTheSettingOnAreWonThroughThePointer) {
           deal = shell::Keeper::NextDealNumber(name, mode);
         }
         SCOPED_TRACE(name + " " + Global::ModeName(mode) + " deal " + std::to_string(deal));
-        const SolveRequest request{name, mode == Global::eMode::HARD, deal, Budget(name)};
+        const SolveRequest request{name, mode == Global::eMode::HARD, deal, kWholeSearch};
         const SolveOutcome outcome = Solve(request);
         ASSERT_EQ(outcome.verdict, "winnable");
         ScriptRunner runner;

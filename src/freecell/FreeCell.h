@@ -1,0 +1,148 @@
+#pragma once
+// The FreeCell table: eight lines dealt face up, the free cells (four in EASY, two in HARD) and
+// the four foundations. The rules' state is the truth of the game: every move, undo, redo and
+// resume changes it first, and one lay-out puts each card object where the state holds it.
+//
+// The player drags a card (and the ordered cards on it) onto a line, a cell or its foundation,
+// or taps it: home if it can go, else onto the best line, else into a free cell. Cards that no
+// line can need any more go home by themselves (the "autoMoveHome" setting, on by default),
+// and once every line lies in order the rest flies home and the clear dialog pops up.
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cards/ScreenFit.h"
+#include "cards/Session.h"
+#include "freecell/model/FreeCellModel.h"
+#include "freecell/model/FreeCellSolver.h"
+#include "platform/Flow.h"
+#include "platform/Object.h"
+#include "platform/Resources.h"
+#include "platform/Tween.h"
+
+class FreeCellCard;
+
+class FreeCell : public engine::ComponentOf<FreeCell> {
+ public:
+  static constexpr const char* kTypeName = "FreeCell";
+  using CardList = std::vector<std::string>;
+
+  // Cards that no line can need go home by themselves.
+  bool autoMoveHome = true;
+
+  FreeCell() = default;
+  // A copy is a fresh table.
+  FreeCell(const FreeCell&) : FreeCell() {}
+  FreeCell& operator=(const FreeCell&) = delete;
+
+  void Start() override;
+  void Update() override;
+  // A game left in progress keeps its time played.
+  void OnDestroy() override;
+  void SceneFields(engine::Fields& f) override;
+  void Dump(engine::StateDump& d) override;
+
+  void OnPressRestartBottomButton();
+  void OnPressRestartModalButton();
+  // The clear dialog's "Replay this deal": the same deal again, from its start.
+  void OnPressReplayDealButton();
+  void OnPressUndoButton();
+  void OnPressRedoButton();
+  // Lights one move of a winning line, or says that no win is left.
+  void OnPressHintButton();
+
+  // --- what the cards ask ---
+  // The card can be picked up now: the table is still and the card lies on top of an ordered
+  // run of its line, or in a cell.
+  bool CanPickUp(const std::string& name) const;
+  // The cards that go with it, itself first.
+  CardList RunFrom(const std::string& name) const;
+  // The move a drop makes of the card onto what lies under the finger (front-most first):
+  // card objects, line slots, cells and foundation slots by their object names and tags.
+  struct Hit {
+    std::string name, tag;
+  };
+  std::optional<freecell::model::Move> DropMove(const std::string& name, const std::vector<Hit>& hits) const;
+  // Plays the player's move: the rules, the record, the cards flying, what follows by itself.
+  void Play(const freecell::model::Move& m);
+  // A tap on the card: what the rules make of it, or a shake when it can go nowhere.
+  void Tap(const std::string& name);
+
+  // --- read access for the state dump and tests ---
+  bool ready() const { return ready_; }
+  // Cards are flying or the deal is still being laid out: input waits.
+  bool busy() const;
+  bool flying() const;
+  bool won() const { return won_; }
+  const freecell::model::State& model() const { return model_; }
+  const freecell::model::State& dealt() const { return dealt_; }
+  const std::vector<std::string>& actions() const { return session_.actions(); }
+  int moves() const { return session_.moves(); }
+  std::uint64_t dealNumber() const { return session_.dealNumber(); }
+  bool CanUndo() const;
+  bool CanRedo() const;
+  bool CanHint() const;
+  const CardList& hinted() const { return hinted_; }
+  engine::GameObject* FindCard(const std::string& name) const;
+
+ private:
+  // One player action as the session keeps it: the move and the cards that went home after it.
+  struct Step {
+    freecell::model::Move move;
+    std::vector<freecell::model::Move> automatic;
+  };
+
+  void Deal();
+  // The deal's cards have landed: the clock runs.
+  engine::Flow EndDeal();
+  // Deals the number on the rules, the cards that go home at once played.
+  void DealRules(std::uint64_t number);
+  bool Resume();
+  void Restart();
+  void AskRestart();
+  // Plays the cards that go home by themselves, and the finish once every line is in order.
+  std::vector<freecell::model::Move> PlayAutomatic();
+  static std::string ActionText(const Step& step);
+  std::optional<Step> ParseAction(const std::string& text);
+  // Puts every card where the rules hold it; with `fly` the cards that move fly there, the
+  // automatic ones home one after another.
+  void LayOut(bool fly, const std::vector<freecell::model::Move>& automatic = {});
+  engine::Vec3 SlotAt(const engine::ObjectRef& slot) const;
+  float LineStep(int line) const;
+  void LandFlights();
+  engine::Flow CheckClear();
+
+  void ShowAnswer();
+  void LightHint(const freecell::model::Move& m);
+  void HideHint();
+  void HideBanner();
+  void ShowCounters();
+
+  float cardZ = 0.01f;
+  float lineCardOffsetY = 38.0f;
+  engine::ObjectRef card;
+  std::array<engine::ObjectRef, freecell::model::kLines> line;
+  std::array<engine::ObjectRef, freecell::model::kMaxCells> cell;
+  std::array<engine::ObjectRef, freecell::model::kSuits> suit;  // S, D, C, H
+  engine::ObjectRef modal, undoButton, redoButton, hintButton, hintCard, hintTarget, status_, banner_;
+  engine::Sprite cardback;
+
+  freecell::model::State model_, dealt_;
+  freecell::model::Difficulty difficulty_ = freecell::model::Difficulty::Easy;
+  cards::Session<Step> session_{"FreeCell", freecell::model::kLastDeal};
+  bool ready_ = false;
+  bool won_ = false;
+  bool dealing_ = false;
+  unsigned generation_ = 0;
+  std::vector<engine::Tween> flights_;
+
+  std::unique_ptr<freecell::model::Solver> hint_;
+  double hintUntil_ = 0;
+  CardList hinted_;
+
+  // On a screen wider than tall the table keeps its arrangement, as tall as the portrait one.
+  cards::ScreenFit fit_{cards::Landscape{1024, 800, {}}, cards::FingerTargets(),
+                        cards::BottomBar("RestartBottomButton", "StatusRow", "Banner")};
+};
