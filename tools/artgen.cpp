@@ -881,8 +881,8 @@ void free_set(SpriteSet& set) {
 // ---------------------------------------------------------------- sets
 
 // The faces, with the usual corner index or the large one. The large set is for cards drawn
-// small, so it is drawn at three quarters of the pixels: the page carries it for a quarter
-// of the bytes less, and a phone still shows it at its own size.
+// small, so it is drawn at three quarters of the pixels: the page carries it for fewer
+// bytes, and a phone still shows it at about its own size.
 SpriteSet card_fronts_of(const char* name, bool largeIndex) {
   const double scale = largeIndex ? 0.75 : 1;
   SpriteSet set{name, 2 * scale, {}};
