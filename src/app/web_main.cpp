@@ -1,8 +1,12 @@
 // The game in a browser page: the home screen on the page's canvas, one frame per animation
-// frame of the browser. The page passes its query (?seed=3&scene=...) as arguments.
+// frame of the browser while something moves; while nothing does, the animation frames stop
+// until input, the next due moment, a resize or a picture decoded. The page passes its query
+// (?seed=3&scene=...) as arguments.
 #include <emscripten/emscripten.h>
+#include <emscripten/eventloop.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <map>
@@ -15,6 +19,7 @@
 #include "app/FrameHash.h"
 #include "app/Options.h"
 #include "app/StateDumper.h"
+#include "platform/FramePacer.h"
 #include "platform/Resources.h"
 #include "platform/Targeting.h"
 #include "platform/World.h"
@@ -27,14 +32,22 @@ namespace {
 // Where the packed folder (web/pack.py) puts the scenes and the generated art and sounds.
 constexpr const char* kSceneDir = "/scenes";
 constexpr const char* kAssetDir = "/assets";
-constexpr double kMaxStep = 0.1;  // a frame after a pause (a hidden tab) moves the game at most this far
+
+struct PointerInput {
+  int kind;  // 0 down, 1 move, 2 up
+  engine::Vec2 at;
+};
 
 struct App {
   engine::web::WebPlatform platform;
   engine::SceneLibrary scenes{kSceneDir};
   engine::World world{platform, scenes};
   engine::web::WebCanvas canvas;
-  double last = 0;
+  engine::FramePacer pacer{world};
+  // The events since the last frame: handed to the world after the time slept through.
+  std::vector<PointerInput> input;
+  bool asleep = false;
+  int wakeTimer = 0;
   std::uint64_t lastHash = 0;
   int lastAssets = -1;
   std::string drawnScene;  // the scene whose first frame the page has been told about
@@ -53,6 +66,35 @@ void Fail(const std::string& why) {
   solweb_notify("error", why.c_str());
 }
 
+void Wake() {
+  App& app = *g_app;
+  if (app.wakeTimer) emscripten_clear_timeout(app.wakeTimer);
+  app.wakeTimer = 0;
+  if (!app.asleep) return;
+  app.asleep = false;
+  emscripten_resume_main_loop();
+}
+
+// No animation frames until `due` (on the page's clock, seconds; infinity: until woken).
+void SleepUntil(double due, double now) {
+  App& app = *g_app;
+  if (app.wakeTimer) emscripten_clear_timeout(app.wakeTimer);
+  app.wakeTimer = 0;
+  app.asleep = true;
+  emscripten_pause_main_loop();
+  if (std::isfinite(due))
+    app.wakeTimer = emscripten_set_timeout([](void*) { Wake(); }, (due - now) * 1000, nullptr);
+}
+
+void TakeInput(App& app) {
+  for (const PointerInput& e : app.input) {
+    if (e.kind == 0) app.world.PointerDown(e.at);
+    else if (e.kind == 1) app.world.PointerMove(e.at);
+    else app.world.PointerUp(e.at);
+  }
+  app.input.clear();
+}
+
 void Frame() {
   App& app = *g_app;
   if (app.failed) return;
@@ -61,10 +103,8 @@ void Frame() {
   // its start; later the game goes on and the screen keeps the last whole frame.
   if (app.drawnScene.empty() && !app.canvas.Ready(app.world.BuildDrawList())) return;
   const double now = emscripten_get_now() / 1000.0;
-  const double dt = app.last > 0 ? std::clamp(now - app.last, 0.0, kMaxStep) : 1.0 / 60.0;
-  app.last = now;
   try {
-    app.world.Step(dt);
+    app.pacer.Step(now, [&] { TakeInput(app); });
   } catch (const std::exception& e) {
     // A fault in one frame is reported and play goes on from the next.
     solweb_notify("fault", e.what());
@@ -74,15 +114,25 @@ void Frame() {
   const engine::DrawList list = app.world.BuildDrawList();
   const std::uint64_t hash = FrameHash(list, width, height);
   const int assets = solweb_assets_generation();
-  if (hash == app.lastHash && assets == app.lastAssets && app.drawnScene == app.world.scenePath()) return;
-  if (!app.canvas.Ready(list)) return;
-  app.lastHash = hash;
-  app.lastAssets = assets;
-  app.canvas.Draw(list, width, height);
-  if (app.drawnScene != app.world.scenePath()) {
-    app.drawnScene = app.world.scenePath();
-    solweb_notify("scene", app.drawnScene.c_str());
+  const bool unchanged =
+      hash == app.lastHash && assets == app.lastAssets && app.drawnScene == app.world.scenePath();
+  // A frame whose pictures are still decoding is drawn once they are in: until then the
+  // loop keeps running.
+  const bool waiting = !unchanged && !app.canvas.Ready(list);
+  if (!unchanged && !waiting) {
+    // A picture or a font that came in may change what an unchanged item looks like.
+    if (assets != app.lastAssets) app.canvas.Invalidate();
+    app.lastHash = hash;
+    app.lastAssets = assets;
+    app.canvas.Draw(list, width, height);
+    if (app.drawnScene != app.world.scenePath()) {
+      app.drawnScene = app.world.scenePath();
+      solweb_notify("scene", app.drawnScene.c_str());
+    }
   }
+  const double due = app.pacer.NextFrameAt(!unchanged);
+  if (due > now + 2 * engine::FramePacer::kFrame) SleepUntil(due, now);
+  else Wake();  // a frame run outside the animation frames (the dump's) may find the game moving
 }
 
 }  // namespace
@@ -95,7 +145,10 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void solweb_page_shown(int shown) {
   if (!g_app || g_app->failed) return;
   g_app->platform.SetShown(shown != 0);
-  if (shown) return;
+  if (shown) {
+    Wake();
+    return;
+  }
   try {
     g_app->world.Step(0);
   } catch (const std::exception& e) { solweb_notify("fault", e.what()); }
@@ -103,16 +156,23 @@ EMSCRIPTEN_KEEPALIVE void solweb_page_shown(int shown) {
 
 EMSCRIPTEN_KEEPALIVE void solweb_pointer(int kind, float x, float y) {
   if (!g_app) return;
-  const engine::Vec2 p{x, y};
-  if (kind == 0) g_app->world.PointerDown(p);
-  else if (kind == 1) g_app->world.PointerMove(p);
-  else g_app->world.PointerUp(p);
+  g_app->input.push_back({kind, {x, y}});
+  Wake();
+}
+
+// Something the next frame should show happened outside the game (a resize, a picture
+// decoded, the tab shown again): the animation frames start again if they had stopped.
+EMSCRIPTEN_KEEPALIVE void solweb_wake() {
+  if (g_app) Wake();
 }
 
 // The state as the desktop's --dump writes it. The page hands links to the browser
 // unrecorded, as the desktop's window does.
 EMSCRIPTEN_KEEPALIVE const char* solweb_dump() {
   if (!g_app) return "null";
+  // The state now, as the running page would show it: a sleeping game is brought up to the
+  // present first (the frame decides again when to wake).
+  if (g_app->asleep) Frame();
   g_app->dump = DumpText(DumpState(g_app->world, g_app->platform.sounds, g_app->platform.log));
   return g_app->dump.c_str();
 }
@@ -148,6 +208,7 @@ EMSCRIPTEN_KEEPALIVE int solweb_fetch(const char* url, const char* headers, int 
       request->headers.emplace_back(name, value.is_string() ? value.get<std::string>() : value.dump());
   const int id = g_app->nextFetch++;
   g_app->fetches[id] = "";
+  Wake();  // the frames poll the client
   auto operation = g_app->platform.http()->Send(request);
   operation->AddCompletedHandler([id](engine::WebRequestOperation& op) {
     const engine::WebRequest& r = op.request();

@@ -239,8 +239,7 @@ void FreeCell::Tap(const std::string& name) {
     return;
   }
   if (Audio* audio = Sound()) audio->playErrorSound();
-  if (FreeCellCard* moved = FindCard(name) ? FindCard(name)->GetComponent<FreeCellCard>() : nullptr)
-    moved->Shake();
+  if (engine::GameObject* o = FindCard(name)) o->GetComponent<FreeCellCard>()->Shake();
 }
 
 void FreeCell::Play(const rules::Move& m) {

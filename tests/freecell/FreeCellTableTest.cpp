@@ -14,6 +14,7 @@
 #include "freecell/FreeCell.h"
 #include "freecell/FreeCellCard.h"
 #include "freecell/model/FreeCellSolver.h"
+#include "platform/AdSdk.h"
 #include "platform/Components.h"
 #include "platform/headless/HeadlessGame.h"
 #include "shell/Global.h"
@@ -83,10 +84,16 @@ class FreeCellTable : public ::testing::Test {
     shell::Keeper::Reset();
   }
 
-  void Open(std::uint64_t deal, Global::eMode mode = Global::eMode::EASY, bool keepSaves = false) {
+  void Open(std::uint64_t deal, Global::eMode mode = Global::eMode::EASY, bool keepSaves = false,
+            engine::AdSdk* ads = nullptr) {
     Global::Reset();
     if (!keepSaves) shell::Keeper::Reset();
     game_ = std::make_unique<engine::HeadlessGame>(engine::ScreenMetrics{1080, 1920, 420});
+    if (ads) {
+      // A phone with an ad network: a restart waits for the interstitial.
+      game_->platform.SetRuntime(engine::RuntimePlatform::Android);
+      game_->platform.SetAds(ads);
+    }
     Global::SetMode(mode);
     engine::Application::SetRandomFactory(nullptr);
     engine::Application::SetSeed(deal);
@@ -297,6 +304,33 @@ TEST_F(FreeCellTable, TheHintLightsAMoveOfAWinningLineOrSaysNoWinIsLeft) {
   EXPECT_EQ(banner->message(), "No winning moves left");
   EXPECT_GT(frames, 5) << "the search is spread over frames";
   EXPECT_TRUE(table().hinted().empty());
+}
+
+TEST_F(FreeCellTable, ARestartWaitsForTheInterstitialOnceAndCountsTheGameGivenUp) {
+  engine::ScriptedAdSdk sdk;
+  Open(1, Global::eMode::EASY, false, &sdk);
+  const std::vector<rules::Move> legal = table().model().LegalMoves();
+  ASSERT_FALSE(legal.empty());
+  DragMove(legal.front());
+  Press("MainCanvas/RestartBottomButton");
+  Press("MainCanvas/RestartBottomButton");
+  game_->Run(0.2);
+  // Waiting for the interstitial, the table is as it was.
+  EXPECT_EQ(table().dealNumber(), 1u);
+  EXPECT_EQ(table().moves(), 1);
+  ASSERT_EQ(sdk.interstitials.size(), 2u);
+  for (const auto& ad : sdk.interstitials) sdk.Raise(ad, engine::AdEventKind::Closed);
+  Settle(1.0);
+  // One new deal, the next number the seed gives, and the game left counted as played.
+  EXPECT_EQ(table().dealNumber(), 2u);
+  EXPECT_EQ(table().moves(), 0);
+  rules::State two = rules::State::Classic(2, rules::Difficulty::Easy);
+  while (const auto m = two.AutoMove()) two.Apply(*m);  // what goes home with the deal
+  EXPECT_EQ(table().model(), two);
+  const shell::GameStats stats = shell::Keeper::Stats("FreeCell", Global::eMode::EASY);
+  EXPECT_EQ(stats.played, 1);
+  EXPECT_EQ(stats.won, 0);
+  EXPECT_EQ(std::count(game_->platform.sounds.begin(), game_->platform.sounds.end(), "button"), 2);
 }
 
 TEST_F(FreeCellTable, RandomPlayKeepsTheTableAndItsRulesTogetherInEveryFrame) {

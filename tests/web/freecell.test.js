@@ -36,7 +36,9 @@ test('a FreeCell game won by touch on a phone', async (t) => {
     await t.test('the third page of the carousel plays FreeCell', async () => {
       for (const page_ of [1, 2]) {
         await finger.tapOn('ScrollRightButton');
-        await h.until(page, `page ${page_}`, (d) => d.home.page === page_ && !d.home.isScroll && !d.pageViews.ScrollView.gliding);
+        // A press during the button's own scroll is ignored: the next waits for its end.
+        await h.until(page, `page ${page_}`, (d) => d.home.page === page_ && !d.home.isScroll &&
+          !d.pageViews.ScrollView.gliding);
       }
       await shot('20-freecell-page');
       await finger.tapOn('FreeCellPage/PlayButton');

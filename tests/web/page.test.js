@@ -355,3 +355,42 @@ test('the page opens without its worker or with a worker that fails, and names a
     });
   }
 });
+
+test('a table drawn again only where it changed shows what a whole frame shows, and stops drawing when still', async () => {
+  const {context, page, finger, problems} = await started(PHONE, '?seed=3&scene=Scenes/Klondike/Game');
+  try {
+    const d = await h.until(page, 'the dealt table', (x) => x.klondike && !x.klondike.isMoving && x.cards && x.klondike.lineCard.length === 7 && x.klondike.lineCard.every((l, i) => l.length === i + 1 && x.cards[l[i]] && x.cards[l[i]].front));
+    // Cards dragged away and dropped back, one dropped where it may go, the stock turned.
+    for (const line of [6, 5, 3]) {
+      const card = d.klondike.lineCard[line][line];
+      const from = await h.pointOf(page, card);
+      await finger.drag(from, {x: from.x - 120, y: from.y + 200}, 16);
+      await page.waitForTimeout(600);
+    }
+    await finger.tapOn('Deck/PileButton');
+    await page.waitForTimeout(1200);
+    // The canvas now, then after a resize there and back has drawn it whole; only the time
+    // played may differ between the two.
+    const pixels = () => page.evaluate(() => {
+      const c = document.getElementById('game');
+      return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data.filter((_, i) => i % 4 !== 3));
+    });
+    const parts = await pixels();
+    const frames = await page.evaluate(() => Browser.mainLoop.currentFrameNumber);
+    await page.waitForTimeout(400);
+    assert.ok(await page.evaluate(() => Browser.mainLoop.currentFrameNumber) - frames < 5, 'the page stops drawing when still');
+    await page.setViewportSize({width: 300, height: 700});
+    await page.waitForTimeout(300);
+    await page.setViewportSize(PHONE.viewport);
+    await page.waitForTimeout(600);
+    const whole = await pixels();
+    assert.equal(parts.length, whole.length);
+    let differ = 0;
+    for (let i = 0; i < parts.length; i++) differ += Math.abs(parts[i] - whole[i]) > 8;
+    assert.ok(differ < 3000, `${differ} channel values differ from the whole frame`);
+    // (Chromium's advice on reading a canvas back twice is the test's, not the page's.)
+    assert.deepEqual(problems.filter((p) => !p.includes('willReadFrequently')), []);
+  } finally {
+    await context.close();
+  }
+});

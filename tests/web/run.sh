@@ -45,7 +45,30 @@ suites="$root/build-web/tests/solitaire_tests.js"
 if [ -n "$build" ]; then
   echo "== the engine's and the game's suites, built by emscripten, under node"
   # Every suite runs as on the desktop: a seed draws the same games with the page's library.
-  (cd "$root/build-web/tests" && node --no-experimental-fetch "$suites" --gtest_brief=1) || status=1
+  # They run in shards, one node a core (at most four), the tests dealt out in turn, so that
+  # the long ones of a suite (its random play in each difficulty) go to different shards.
+  # (GoogleTest's own sharding reads the environment, which node does not hand to the module.)
+  cd "$root/build-web/tests"
+  shards=$(nproc)
+  [ "$shards" -gt 4 ] && shards=4
+  mapfile -t filters < <(node --no-experimental-fetch "$suites" --gtest_list_tests | awk -v n="$shards" '
+    /^[^ ]/ { suite = ($1 ~ /\.$/) ? $1 : ""; next }
+    /^  / && suite != "" { s = tests++ % n; filter[s] = filter[s] (filter[s] == "" ? "" : ":") suite $1 }
+    END { for (s = 0; s < n; s++) if (filter[s] != "") print filter[s] }')
+  logs=() pids=()
+  for filter in "${filters[@]}"; do
+    log=$(mktemp)
+    logs+=("$log")
+    node --no-experimental-fetch "$suites" --gtest_brief=1 "--gtest_filter=$filter" > "$log" 2>&1 &
+    pids+=($!)
+  done
+  [ ${#pids[@]} -gt 0 ] || { echo "run.sh: the suites list no tests" >&2; status=1; }
+  for i in "${!pids[@]}"; do
+    wait "${pids[$i]}" || status=1
+    cat "${logs[$i]}"
+    rm -f "${logs[$i]}"
+  done
+  cd "$here"
 fi
 echo "== the page in chromium"
 cd "$here"

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/FrameDamage.h"
 #include "platform/RasterLayout.h"
 #include "platform/sdl/PngCodec.h"
 #include "platform/sdl/SdlImage.h"
@@ -762,38 +763,12 @@ void SdlRasterizer::Draw(const DrawList& list, int width, int height) {
   if (whole) {
     dirty.push_back(screen);
   } else {
-    const std::size_t n = last_.size(), m = marks.size();
-    std::vector<std::uint16_t> common((n + 1) * (m + 1), 0);  // longest common run from (i, j) on
-    for (std::size_t i = n; i-- > 0;)
-      for (std::size_t j = m; j-- > 0;)
-        common[i * (m + 1) + j] = last_[i] == marks[j]
-                                      ? common[(i + 1) * (m + 1) + j + 1] + 1
-                                      : std::max(common[(i + 1) * (m + 1) + j], common[i * (m + 1) + j + 1]);
-    std::size_t i = 0, j = 0;
-    auto add = [&](const SDL_Rect& r) {
-      SDL_Rect clipped;
-      if (SDL_IntersectRect(&r, &screen, &clipped)) dirty.push_back(clipped);
-    };
-    while (i < n || j < m) {
-      if (i < n && j < m && last_[i] == marks[j]) {
-        ++i, ++j;
-      } else if (j == m || (i < n && common[(i + 1) * (m + 1) + j] >= common[i * (m + 1) + j + 1])) {
-        add(last_[i++].bounds);
-      } else {
-        add(marks[j++].bounds);
-      }
-    }
-    // Overlapping parts become one, so no pixel is drawn twice.
-    for (bool merged = true; merged;) {
-      merged = false;
-      for (std::size_t a = 0; a < dirty.size() && !merged; ++a)
-        for (std::size_t b = a + 1; b < dirty.size() && !merged; ++b)
-          if (SDL_HasIntersection(&dirty[a], &dirty[b])) {
-            dirty[a] = Union(dirty[a], dirty[b]);
-            dirty.erase(dirty.begin() + static_cast<std::ptrdiff_t>(b));
-            merged = true;
-          }
-    }
+    auto box = [](const SDL_Rect& r) { return PixelBox{r.x, r.y, r.w, r.h}; };
+    for (const PixelBox& part : ChangedAreas(
+             last_.size(), marks.size(), [&](std::size_t i, std::size_t j) { return last_[i] == marks[j]; },
+             [&](std::size_t i) { return box(last_[i].bounds); },
+             [&](std::size_t j) { return box(marks[j].bounds); }, box(screen)))
+      dirty.push_back({part.x, part.y, part.w, part.h});
   }
 
   redrawn_ = 0;

@@ -15,8 +15,10 @@ int solweb_canvas_height();
 double solweb_device_pixel_ratio();
 int solweb_page_visible();
 
-// Drawing, in canvas pixels from the top left. Colours are 0..1.
-void solweb_frame_begin(float r, float g, float b);
+// Drawing, in canvas pixels from the top left. Colours are 0..1. A frame draws one or more
+// areas of the canvas (the whole of it, or the parts that changed): each filled with the
+// background, then drawn into with nothing outside it touched.
+void solweb_area_begin(int x, int y, int w, int h, float r, float g, float b);
 void solweb_fill_rect(float x, float y, float w, float h, float r, float g, float b, float a);
 // Draws the source rectangle of a texture into the target one, tinted by the colour.
 void solweb_draw_image(int texture, float sx, float sy, float sw, float sh, float x, float y, float w,
@@ -25,7 +27,7 @@ void solweb_draw_image(int texture, float sx, float sy, float sw, float sh, floa
 // box), placed in the box by `align` (0 left, 1 centre, 2 right) and centred vertically.
 void solweb_draw_text(const char* text, float pixels, int bold, int fit, int align, float x, float y, float w,
                       float h, float r, float g, float b, float a);
-void solweb_frame_end();
+void solweb_area_end();
 
 // Textures: a picture file of the packed folder (decoded by the browser), or RGBA pixels.
 int solweb_texture_from_file(const char* path);

@@ -125,6 +125,7 @@ mergeInto(LibraryManager.library, {
         canvas.height = ph;
         SolWeb.font = '';
         SolWeb.generation++;
+        SolWeb.wake();
       }
     },
 
@@ -146,7 +147,7 @@ mergeInto(LibraryManager.library, {
           (early || new FontFace('DejaVu Sans Game', FS.readFile(path), {weight: bold ? 'bold' : 'normal'}).load())
             .then(function(f) { document.fonts.add(f); })
             .catch(function(e) { console.warn('Font ' + path + ' could not be read: ' + e); })
-            .finally(function() { SolWeb.fontsPending--; SolWeb.generation++; SolWeb.font = ''; });
+            .finally(function() { SolWeb.fontsPending--; SolWeb.generation++; SolWeb.font = ''; SolWeb.wake(); });
         } catch (e) {
           SolWeb.fontsPending--;
           console.warn('Font ' + path + ' could not be read: ' + e);
@@ -195,6 +196,7 @@ mergeInto(LibraryManager.library, {
         .finally(function() {
           entry.done = true;
           SolWeb.generation++;
+          SolWeb.wake();
         });
     },
 
@@ -237,6 +239,13 @@ mergeInto(LibraryManager.library, {
       return copy;
     },
 
+    // Something the next frame should show happened here (a resize, a picture or a font in,
+    // the tab shown again): the game's animation frames start again if they had stopped.
+    wake: function() {
+      if (typeof runtimeInitialized !== 'undefined' && !runtimeInitialized) return;
+      try { _solweb_wake(); } catch (e) {}
+    },
+
     byte: function(v) { return Math.max(0, Math.min(255, Math.round(v * 255))); },
 
     // One finger (or the mouse) plays; other fingers are ignored until it lifts.
@@ -274,6 +283,7 @@ mergeInto(LibraryManager.library, {
       canvas.addEventListener('touchmove', stop, {passive: false});
       canvas.addEventListener('contextmenu', stop);
       window.addEventListener('keydown', SolWeb.unlockAudio);
+      document.addEventListener('visibilitychange', SolWeb.wake);
     },
 
     // Browsers start sound only from a touch or a key; the clips are decoded then.
@@ -331,20 +341,28 @@ mergeInto(LibraryManager.library, {
     return typeof document !== 'undefined' && document.visibilityState === 'hidden' ? 0 : 1;
   },
 
-  solweb_frame_begin__deps: ['$SolWeb'],
-  solweb_frame_begin: function(r, g, b) {
+  solweb_area_begin__deps: ['$SolWeb'],
+  solweb_area_begin: function(x, y, w, h, r, g, b) {
     SolWeb.init();
     var ctx = SolWeb.ctx;
+    ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
     ctx.globalCompositeOperation = 'source-over';
     ctx.imageSmoothingEnabled = true;
     ctx.imageSmoothingQuality = 'high';
+    ctx.beginPath();
+    ctx.rect(x, y, w, h);
+    ctx.clip();
     ctx.fillStyle = 'rgb(' + SolWeb.byte(r) + ',' + SolWeb.byte(g) + ',' + SolWeb.byte(b) + ')';
-    ctx.fillRect(0, 0, SolWeb.canvas.width, SolWeb.canvas.height);
+    ctx.fillRect(x, y, w, h);
   },
 
-  solweb_frame_end: function() {},
+  solweb_area_end__deps: ['$SolWeb'],
+  solweb_area_end: function() {
+    SolWeb.ctx.restore();
+    SolWeb.font = '';  // the context's font went back with the rest of its state
+  },
 
   solweb_fill_rect__deps: ['$SolWeb'],
   solweb_fill_rect: function(x, y, w, h, r, g, b, a) {
