@@ -7,6 +7,8 @@
 namespace cards {
 
 namespace {
+// How much a step off the arrow's line counts against a spot, beside a step along it; more
+// and a pyramid's lone cards can no longer be reached by any arrow.
 constexpr float kAcross = 4;
 }  // namespace
 
