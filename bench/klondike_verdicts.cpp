@@ -74,8 +74,6 @@ int main(int argc, char** argv) {
       KeySolver solver(deal,
                        budget != nullptr ? std::strtoull(budget, nullptr, 10) : KeySolver::kDefaultBudget);
       Solve(solver, deal, argv[2], seed, seconds);
-      if (std::getenv("KEYS") != nullptr)
-        std::printf("  %llu keys\n", static_cast<unsigned long long>(solver.states()));
     } else {
       // Its stages are shares of its budget: the default's share of a second, for each second.
       Solver solver(deal, static_cast<std::uint64_t>(static_cast<double>(Solver::kDefaultBudget) * seconds));

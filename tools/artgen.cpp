@@ -678,7 +678,7 @@ struct Sprite {
 
 struct SpriteSet {
   std::string name;
-  int ppu = 1;
+  double ppu = 1;
   std::vector<Sprite> sprites;
 };
 
@@ -880,17 +880,23 @@ void free_set(SpriteSet& set) {
 
 // ---------------------------------------------------------------- sets
 
-// The faces, with the usual corner index or the large one.
+// The faces, with the usual corner index or the large one. The large set is for cards drawn
+// small, so it is drawn at three quarters of the pixels: the page carries it for fewer
+// bytes, and a phone still shows it at about its own size.
 SpriteSet card_fronts_of(const char* name, bool largeIndex) {
-  SpriteSet set{name, 2, {}};
+  const double scale = largeIndex ? 0.75 : 1;
+  SpriteSet set{name, 2 * scale, {}};
   const std::pair<char, Suit> suits[] = {
       {'S', Suit::Spades}, {'D', Suit::Diamonds}, {'C', Suit::Clubs}, {'H', Suit::Hearts}};
   for (auto [letter, suit] : suits) {
     for (int rank = 0; rank < 13; ++rank) {
       const Suit s = suit;
-      set.sprites.push_back(make_sprite(
-          std::string(1, letter) + kRanks[rank], kCardW, kCardH,
-          [s, rank, largeIndex](cairo_t* cr, int, int) { draw_card_face(cr, s, rank, largeIndex); }));
+      set.sprites.push_back(make_sprite(std::string(1, letter) + kRanks[rank], int(kCardW * scale),
+                                        int(kCardH * scale),
+                                        [s, rank, largeIndex, scale](cairo_t* cr, int, int) {
+                                          cairo_scale(cr, scale, scale);
+                                          draw_card_face(cr, s, rank, largeIndex);
+                                        }));
     }
   }
   return set;

@@ -152,7 +152,8 @@ bool FolderStorage::Open(std::string& why) {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(folder_, error)) {
     const std::string file = entry.path().filename().string();
-    if (!entry.is_directory(error) && LeftBehind(file)) ::unlink(entry.path().c_str());
+    if (entry.symlink_status(error).type() != fs::file_type::directory && LeftBehind(file))
+      ::unlink(entry.path().c_str());
   }
   return true;
 }

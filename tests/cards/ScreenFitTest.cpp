@@ -143,3 +143,47 @@ TEST(ScreenFit, CardsDrawnSmallShowTheLargeCornerIndexAndChangeWithTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The colour the frame draws a button's own picture in.
+engine::Color DrawnColor(engine::HeadlessGame& game, const engine::GameObject& button) {
+  const auto area = game.world.DrawnArea(button);
+  for (const engine::DrawItem& item : game.world.BuildDrawList().items)
+    if (area && item.kind == engine::DrawItem::Kind::Sprite && item.rect.x == area->x &&
+        item.rect.y == area->y && item.rect.w == area->w && item.rect.h == area->h)
+      return item.color;
+  ADD_FAILURE() << button.name() << " is not drawn";
+  return {};
+}
+
+TEST(PressedLook, AButtonDarkensWhileTheFingerIsOnItAndNotOnceItSlidesOff) {
+  Global::Reset();
+  engine::HeadlessGame game({1080, 1920, 420});
+  ASSERT_TRUE(game.Load("Scenes/Klondike/Select"));
+  game.Run(0.5);
+  engine::GameObject* easy = game.world.Find("EasyButton");
+  ASSERT_NE(easy, nullptr);
+  const engine::Color released = DrawnColor(game, *easy);
+  const auto at = game.PointOn(*easy);
+  ASSERT_TRUE(at);
+  game.world.PointerDown(*at);
+  game.Frame();
+  const engine::Color held = DrawnColor(game, *easy);
+  EXPECT_LT(held.r, released.r);
+  EXPECT_EQ(held.a, released.a);
+  // Sliding off (less than a drag's distance is enough for a button: it has no drag).
+  game.world.PointerMove({5, 5});
+  game.Frame();
+  EXPECT_EQ(DrawnColor(game, *easy).r, released.r);
+  // Back on it, then lifted there: the press counts and the look goes.
+  game.world.PointerMove(*at);
+  game.Frame();
+  EXPECT_LT(DrawnColor(game, *easy).r, released.r);
+  game.world.PointerUp(*at);
+  game.Frame();
+  EXPECT_EQ(game.world.scenePath(), "Scenes/Klondike/Game");
+  Global::Reset();
+}
+
+}  // namespace

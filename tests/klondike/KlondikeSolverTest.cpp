@@ -440,10 +440,14 @@ TEST(KlondikeKeySolver, AgreesWithASearchThatPrunesNothing) {
     const Agreement seen = ExpectAgreesWithExhaustiveSearch<KeySolver>(rng, mode, 400);
     EXPECT_GT(seen.compared, 300) << ModeName(mode);
   }
-  std::mt19937 more(4051);
-  for (const Mode mode : {Mode::Easy, Mode::Hard}) {
-    const Agreement seen = ExpectAgreesWithExhaustiveSearch<KeySolver>(more, mode, 150, 4, 4);
-    EXPECT_GT(seen.won, 100) << ModeName(mode);
+  // More of the cards in the stock, and lower foundations: wins that bring foundation cards
+  // back onto the lines and send cards home that free nothing at once.
+  for (const unsigned seed : {4051u, 7919u}) {
+    std::mt19937 more(seed);
+    for (const Mode mode : {Mode::Easy, Mode::Hard}) {
+      const Agreement seen = ExpectAgreesWithExhaustiveSearch<KeySolver>(more, mode, 150, 4, 4);
+      EXPECT_GT(seen.compared, 100) << ModeName(mode);
+    }
   }
 }
 

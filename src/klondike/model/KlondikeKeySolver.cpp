@@ -86,8 +86,8 @@ void KeySolver::BeginDepthFirst() {
   RevertTo(0);
   frames_.clear();
   pool_.clear();
-  seen_.Release();
-  seen_.Insert(Key(state_));
+  seen_.Reset(std::size_t{1} << 12);
+  seen_.Put(Key(state_), 0);
   Enter();
 }
 
@@ -97,79 +97,27 @@ void KeySolver::BeginGuided() {
   RevertTo(0);
   frames_.clear();
   pool_.clear();
-  seen_.Release();
-  seen_.Insert(Key(start_));
-  slots_.push_back(start_);
-  trail_.push_back({0, {}});
-  open_.push_back({GuidedScore(start_), 0, 0, 0});
-}
-
-void KeySolver::EndGuided() {
-  open_ = {};
-  slots_ = {};
-  freeSlots_ = {};
-  trail_ = {};
-  pool_.clear();
+  guided_.Begin(start_, Key(start_));
 }
 
 std::uint64_t KeySolver::GuidedExpand() {
-  const auto later = [](const Open& x, const Open& y) {
-    return x.score != y.score ? x.score > y.score : x.order > y.order;
-  };
-  if (open_.empty() || nodes_ >= stageEnd_) {
-    if (open_.empty() && guidedComplete_) {
+  if (guided_.exhausted() || nodes_ >= stageEnd_) {
+    if (guided_.exhausted() && guided_.complete()) {
       verdict_ = Verdict::NotWinnable;
       return 0;
     }
-    EndGuided();
+    guided_.Release();
     stage_ = Stage::Last;
     BeginDepthFirst();
     return 0;
   }
-  std::pop_heap(open_.begin(), open_.end(), later);
-  const Open top = open_.back();
-  open_.pop_back();
-  const State from = slots_[top.slot];
-  freeSlots_.push_back(top.slot);
-  pool_.clear();
-  Candidates(from, pool_);
-  std::uint64_t spent = 0;
-  for (const Candidate& c : pool_) {
-    if (Avoided(from, c)) continue;
-    State next = from;
-    Apply(next, c, nullptr);
-    ++nodes_;
-    ++spent;
-    if (next.CheckClear()) {
-      // The line: back along the trail to the start, then played again for its moves.
-      std::vector<Candidate> line{c};
-      for (std::uint32_t t = top.trail; t != 0; t = trail_[t].parent) line.push_back(trail_[t].how);
-      State replay = start_;
-      std::vector<Undo> undo;
-      for (auto it = line.rbegin(); it != line.rend(); ++it) Apply(replay, *it, &undo);
-      for (const Undo& u : undo) solution_.push_back(u.move);
-      verdict_ = Verdict::Winnable;
-      return spent;
-    }
-    if (!seen_.Insert(Key(next)) || !MayClear(next)) continue;
-    ++states_;
-    if (open_.size() >= kGuidedOpen) {
-      guidedComplete_ = false;
-      continue;
-    }
-    std::uint32_t slot;
-    if (freeSlots_.empty()) {
-      slot = static_cast<std::uint32_t>(slots_.size());
-      slots_.push_back(next);
-    } else {
-      slot = freeSlots_.back();
-      freeSlots_.pop_back();
-      slots_[slot] = next;
-    }
-    trail_.push_back({top.trail, c});
-    open_.push_back({GuidedScore(next), ++guidedOrder_, slot, static_cast<std::uint32_t>(trail_.size() - 1)});
-    std::push_heap(open_.begin(), open_.end(), later);
-  }
+  bool won = false;
+  const std::uint64_t spent = guided_.Expand(
+      start_, [this](const State& s, std::vector<Candidate>& out) { Candidates(s, out); }, &Apply,
+      [this](const State& s) { return Key(s); },
+      [this](const State& from, const Candidate& c) { return Avoided(from, c); }, solution_, won);
+  nodes_ += spent;
+  if (won) verdict_ = Verdict::Winnable;
   return spent;
 }
 
@@ -243,35 +191,19 @@ void KeySolver::Candidates(const State& s, std::vector<Candidate>& out) const {
     kingWaits = kingWaits || (down > 0 && down < l.size() && l[down].Rank() == kKing);
   }
   for (int m = 0; m < kSuits; ++m) kingWaits = kingWaits || s.foundation(m).size() == kKing;
-  // Cards that could go home next: the lines' tops and what the stock can bring up.
-  std::uint64_t tops = 0, suitTops = 0;
-  for (int k = 0; k < kLines; ++k)
-    if (!s.line(k).empty()) tops |= Bit(s.line(k).back());
-  for (int i = 0; i < talonCount; ++i) tops |= Bit(talon[static_cast<std::size_t>(i)].card);
+  std::uint64_t suitTops = 0;
   for (int m = 0; m < kSuits; ++m)
     if (!s.foundation(m).empty()) suitTops |= Bit(s.foundation(m).back());
   const bool easy = s.mode() == Mode::Easy;
-  // A card is worth laying on a line only when a card could come onto it: one at hand, or a
-  // foundation's top. One a turn, a stock card can wait until then, since every stock card
-  // stays within reach; three a turn, taking it also moves where the stock stands.
+  // One a turn, a stock card is worth laying on a line only when a card could come onto it
+  // (one at hand, or a foundation's top), and can wait until then, since every stock card stays
+  // within reach; three a turn, taking it also moves where the stock stands.
   const auto mayHold = [&](Card x) {
     if (x.Rank() == 1) return false;
     const int other = x.IsRed() ? 0 : 1;
     const std::uint64_t lower = Bit(Card(other, x.Rank() - 1)) | Bit(Card(other + 2, x.Rank() - 1));
     return ((atHand | suitTops) & lower) != 0;
   };
-  const auto nextHome = [&](Card c) {
-    return c.Rank() < kKing && (tops & Bit(Card(c.Suit(), c.Rank() + 1))) != 0;
-  };
-  // A card that can go home once the lower cards of its suit at hand have gone first.
-  const auto soonHome = [&](Card b) {
-    const int h = s.foundation(b.Suit()).size();
-    if (h >= b.Rank()) return false;
-    for (int r = h + 1; r < b.Rank(); ++r)
-      if ((tops & Bit(Card(b.Suit(), r))) == 0) return false;
-    return true;
-  };
-
   // The layouts the run moves reach, breadth first, each with the move and layout it came from.
   struct Layout {
     State state;
@@ -351,18 +283,10 @@ void KeySolver::Candidates(const State& s, std::vector<Candidate>& out) const {
       if (line.empty()) continue;
       const int down = FaceDown(l, line);
       sourceDown = down;
-      if (CanGoHome(l, line.back())) {
-        // Home without turning a card is worth it for the next of its suit, for the card it
-        // bares, or for the line it empties.
-        const Card c = line.back();
-        const bool turning = down > 0 && down == line.size() - 1;
-        bool worth = turning || nextHome(c) || (line.size() == 1 && kingWaits);
-        // The card under it comes free: for home, or for the other card of c's colour and rank.
-        if (!worth && line.size() > down + 1)
-          worth = soonHome(line[line.size() - 2]) ||
-                  ((atHand | suitTops) & Bit(Card(c.Suit() ^ 2, c.Rank()))) != 0;
-        if (worth) add(HomeMove(l, c), turning ? kHomeTurning : kHome, nullptr);
-      }
+      // Every card home is tried: with the layouts forgotten, a home move held back for want of
+      // a use now may be the one a later layout needs (a search of every move found such wins).
+      if (CanGoHome(l, line.back()))
+        add(HomeMove(l, line.back()), down > 0 && down == line.size() - 1 ? kHomeTurning : kHome, nullptr);
       if (down > 0) onto(line[down], k, kTurning, nullptr);
       else if (kingWaits && line[0].Rank() != kKing) onto(line[0], k, kEmptying, nullptr);
     }
@@ -370,8 +294,7 @@ void KeySolver::Candidates(const State& s, std::vector<Candidate>& out) const {
     // places they may go differ.
     for (int i = 0; i < talonCount; ++i) {
       const TalonCard& t = talon[static_cast<std::size_t>(i)];
-      if (a == 0 && CanGoHome(l, t.card) && (!easy || nextHome(t.card)))
-        add(HomeMove(l, t.card), kFromStock, &t);
+      if (a == 0 && CanGoHome(l, t.card)) add(HomeMove(l, t.card), kFromStock, &t);
       if (easy && t.card.Rank() < kKing && !mayHold(t.card)) continue;
       const std::size_t before = out.size();
       onto(t.card, -1, kFromStock, &t);
@@ -389,7 +312,7 @@ void KeySolver::Candidates(const State& s, std::vector<Candidate>& out) const {
     for (int m = 0; m < kSuits; ++m) {
       const Foundation& f = l.foundation(m);
       if (f.size() < 2) continue;
-      if (mayHold(f.back())) onto(f.back(), -1, kFromSuit, nullptr);
+      onto(f.back(), -1, kFromSuit, nullptr);
     }
   }
   std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
@@ -410,24 +333,10 @@ void KeySolver::Apply(State& s, const Candidate& c, std::vector<Undo>* undo) {
   apply(c.play);
 }
 
-void KeySolver::Avoid(std::span<const std::uint64_t> hashes) {
-  for (const std::uint64_t h : hashes) avoid_.Insert(h == 0 ? 1 : h);
-}
+void KeySolver::Avoid(std::span<const std::uint64_t> hashes) { avoid_.Add(hashes); }
 
 bool KeySolver::Avoided(const State& from, const Candidate& c) {
-  if (avoid_.empty()) return false;
-  State s = from;
-  std::vector<Undo> moves;
-  Apply(s, c, &moves);
-  for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
-    const std::uint64_t h = s.Hash();
-    if (avoid_.Contains(h == 0 ? 1 : h)) {
-      metAvoided_ = true;
-      return true;
-    }
-    s.Revert(*it);
-  }
-  return false;
+  return avoid_.Blocks(from, [&](State& s, std::vector<Undo>* undo) { Apply(s, c, undo); });
 }
 
 void KeySolver::Enter() {
@@ -500,17 +409,19 @@ Verdict KeySolver::Step(std::uint64_t nodes) {
       for (const Undo& u : undo_) solution_.push_back(u.move);
       break;
     }
-    if (!seen_.Insert(Key(state_)) || !MayClear(state_)) {
+    const std::uint64_t key = Key(state_);
+    if (seen_.Find(key) != nullptr || !MayClear(state_)) {
+      seen_.Put(key, 0);
       RevertTo(undoBegin);
       continue;
     }
-    ++states_;
+    seen_.Put(key, 0);
     Enter();
     frames_.back().undoBegin = static_cast<std::uint32_t>(undoBegin);
   }
   searchTime_ += Clock::now() - sliceStart;
   if (verdict_ != Verdict::Running) {
-    EndGuided();
+    guided_.Release();
     frames_ = {};
     pool_ = {};
     undo_ = {};
@@ -523,45 +434,6 @@ Verdict KeySolver::Step(std::uint64_t nodes) {
 Verdict KeySolver::Run() {
   while (Step(std::uint64_t{1} << 16) == Verdict::Running) {}
   return verdict_;
-}
-
-bool KeySolver::KeySet::Insert(std::uint64_t key) {
-  if ((count_ + 1) * 2 > keys_.size()) Grow();
-  const std::size_t mask = keys_.size() - 1;
-  for (std::size_t i = static_cast<std::size_t>(key) & mask;; i = (i + 1) & mask) {
-    if (keys_[i] == key) return false;
-    if (keys_[i] == 0) {
-      keys_[i] = key;
-      ++count_;
-      return true;
-    }
-  }
-}
-
-bool KeySolver::KeySet::Contains(std::uint64_t key) const {
-  if (keys_.empty()) return false;
-  const std::size_t mask = keys_.size() - 1;
-  for (std::size_t i = static_cast<std::size_t>(key) & mask;; i = (i + 1) & mask) {
-    if (keys_[i] == key) return true;
-    if (keys_[i] == 0) return false;
-  }
-}
-
-void KeySolver::KeySet::Release() {
-  keys_ = {};
-  count_ = 0;
-}
-
-void KeySolver::KeySet::Grow() {
-  std::vector<std::uint64_t> old(std::max<std::size_t>(keys_.size() * 2, 1024), 0);
-  old.swap(keys_);
-  const std::size_t mask = keys_.size() - 1;
-  for (const std::uint64_t key : old) {
-    if (key == 0) continue;
-    std::size_t i = static_cast<std::size_t>(key) & mask;
-    while (keys_[i] != 0) i = (i + 1) & mask;
-    keys_[i] = key;
-  }
 }
 
 }  // namespace klondike::model

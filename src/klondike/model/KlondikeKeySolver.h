@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "cards/Verdict.h"
+#include "klondike/model/KlondikeGuidedPass.h"
 #include "klondike/model/KlondikeModel.h"
 
 namespace klondike::model {
@@ -44,7 +45,7 @@ class KeySolver {
   void Avoid(std::span<const std::uint64_t> hashes);
   // The search came upon a position it had to avoid: a NotWinnable then says only that every
   // winning line, if any, goes back to one of them.
-  bool metAvoided() const { return metAvoided_; }
+  bool metAvoided() const { return avoid_.met(); }
 
   // Goes on for at most `nodes` more states; Running while there is more to do.
   cards::Verdict Step(std::uint64_t nodes);
@@ -53,8 +54,6 @@ class KeySolver {
   cards::Verdict verdict() const { return verdict_; }
   const std::vector<Move>& solution() const { return solution_; }
   std::uint64_t nodes() const { return nodes_; }
-  // The distinct keys entered.
-  std::uint64_t states() const { return states_; }
 
   // The key of the search's seen-table (see the top of this file).
   std::uint64_t Key(const State& s) const;
@@ -74,20 +73,6 @@ class KeySolver {
   void Candidates(const State& s, std::vector<Candidate>& out) const;
 
  private:
-  // A set of keys (never 0), open addressed.
-  class KeySet {
-   public:
-    // False when the key was there already.
-    bool Insert(std::uint64_t key);
-    bool Contains(std::uint64_t key) const;
-    bool empty() const { return count_ == 0; }
-    void Release();
-
-   private:
-    void Grow();
-    std::vector<std::uint64_t> keys_;
-    std::size_t count_ = 0;
-  };
   struct Frame {
     std::uint32_t begin, end, next, undoBegin;
   };
@@ -97,18 +82,9 @@ class KeySolver {
   enum class Stage : std::uint8_t { First, Guided, Last };
   static constexpr std::uint64_t kFirstRun = 4'000;
   static constexpr std::uint64_t kGuidedRun = 300'000;
-  static constexpr std::size_t kGuidedOpen = std::size_t{1} << 17;  // open states at most
-  struct Trail {
-    std::uint32_t parent;
-    Candidate how;
-  };
-  struct Open {
-    std::uint32_t score, order, slot, trail;
-  };
   void BeginDepthFirst();
   std::uint64_t GuidedExpand();
   void BeginGuided();
-  void EndGuided();
   static void Apply(State& s, const Candidate& c, std::vector<Undo>* undo);
   bool Avoided(const State& from, const Candidate& c);
   void Enter();
@@ -116,7 +92,7 @@ class KeySolver {
 
   State start_, state_;
   std::uint64_t budget_;
-  std::uint64_t nodes_ = 0, states_ = 0;
+  std::uint64_t nodes_ = 0;
   std::optional<std::chrono::nanoseconds> timeLimit_, sliceLimit_;
   std::chrono::nanoseconds searchTime_{0};
   cards::Verdict verdict_ = cards::Verdict::Running;
@@ -126,18 +102,11 @@ class KeySolver {
   std::vector<Frame> frames_;
   std::vector<Candidate> pool_;
   std::vector<Undo> undo_;
-  KeySet seen_, avoid_;
-  bool metAvoided_ = false;
+  search::KeyTable seen_;
+  search::Avoidance avoid_;
   Stage stage_ = Stage::First;
   std::uint64_t stageEnd_ = kFirstRun;
-  // The guided pass: its open states (a heap by score), the states they lie in, the slots free,
-  // how each state was reached.
-  bool guidedComplete_ = true;  // no state was left out for want of room
-  std::uint32_t guidedOrder_ = 0;
-  std::vector<Open> open_;
-  std::vector<State> slots_;
-  std::vector<std::uint32_t> freeSlots_;
-  std::vector<Trail> trail_;
+  search::GuidedPass<Candidate> guided_;
 };
 
 }  // namespace klondike::model

@@ -4,6 +4,8 @@
 // face-down card can never come up.
 #include <array>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "klondike/model/KlondikeModel.h"
 
@@ -38,5 +40,54 @@ std::uint32_t GuidedScore(const State& s);
 State OneATurn(const State& s);
 // Mixes a word into a key.
 std::uint64_t Mix(std::uint64_t h, std::uint64_t v);
+
+// An open-addressed map from state keys (never 0) to a number.
+class KeyTable {
+ public:
+  void Reset(std::size_t capacity);
+  void Clear();
+  // The number kept for `key`, or null.
+  std::uint32_t* Find(std::uint64_t key);
+  void Put(std::uint64_t key, std::uint32_t value);
+  void Release();
+  bool empty() const { return count_ == 0; }
+
+ private:
+  void Grow();
+  std::vector<std::uint64_t> keys_;
+  std::vector<std::uint32_t> values_;
+  std::size_t count_ = 0;
+};
+
+// Positions (by State::Hash) that no line a search finds may pass through: where the game has
+// been.
+class Avoidance {
+ public:
+  void Add(std::span<const std::uint64_t> hashes);
+  // The moves `apply(state, undo)` makes from `from` pass through a position to avoid.
+  template <class Apply>
+  bool Blocks(const State& from, Apply&& apply) {
+    if (table_.empty()) return false;
+    State s = from;
+    std::vector<Undo> moves;
+    apply(s, &moves);
+    // Back along the moves, looking at each position they pass through.
+    for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
+      if (Holds(s)) {
+        met_ = true;
+        return true;
+      }
+      s.Revert(*it);
+    }
+    return false;
+  }
+  // Some way on was left out for passing through one.
+  bool met() const { return met_; }
+
+ private:
+  bool Holds(const State& s);
+  KeyTable table_;
+  bool met_ = false;
+};
 
 }  // namespace klondike::model::search

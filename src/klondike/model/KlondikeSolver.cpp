@@ -302,6 +302,73 @@ State OneATurn(const State& s) {
   return easy;
 }
 
+void KeyTable::Reset(std::size_t capacity) {
+  keys_.assign(capacity, 0);
+  values_.assign(capacity, 0);
+  count_ = 0;
+}
+
+void KeyTable::Clear() {
+  std::fill(keys_.begin(), keys_.end(), 0);
+  count_ = 0;
+}
+
+void KeyTable::Release() {
+  keys_ = {};
+  values_ = {};
+  count_ = 0;
+}
+
+std::uint32_t* KeyTable::Find(std::uint64_t key) {
+  const std::size_t mask = keys_.size() - 1;
+  for (std::size_t i = static_cast<std::size_t>(key) & mask;; i = (i + 1) & mask) {
+    if (keys_[i] == key) return &values_[i];
+    if (keys_[i] == 0) return nullptr;
+  }
+}
+
+void KeyTable::Put(std::uint64_t key, std::uint32_t value) {
+  if ((count_ + 1) * 2 > keys_.size()) Grow();
+  const std::size_t mask = keys_.size() - 1;
+  for (std::size_t i = static_cast<std::size_t>(key) & mask;; i = (i + 1) & mask) {
+    if (keys_[i] == key) {
+      values_[i] = value;
+      return;
+    }
+    if (keys_[i] == 0) {
+      keys_[i] = key;
+      values_[i] = value;
+      ++count_;
+      return;
+    }
+  }
+}
+
+void KeyTable::Grow() {
+  std::vector<std::uint64_t> oldKeys(keys_.size() * 2, 0);
+  std::vector<std::uint32_t> oldValues(keys_.size() * 2, 0);
+  oldKeys.swap(keys_);
+  oldValues.swap(values_);
+  const std::size_t mask = keys_.size() - 1;
+  for (std::size_t j = 0; j < oldKeys.size(); ++j) {
+    if (oldKeys[j] == 0) continue;
+    std::size_t i = static_cast<std::size_t>(oldKeys[j]) & mask;
+    while (keys_[i] != 0) i = (i + 1) & mask;
+    keys_[i] = oldKeys[j];
+    values_[i] = oldValues[j];
+  }
+}
+
+void Avoidance::Add(std::span<const std::uint64_t> hashes) {
+  if (table_.empty()) table_.Reset(std::size_t{1} << 4);
+  for (const std::uint64_t h : hashes) table_.Put(h == 0 ? 1 : h, 0);
+}
+
+bool Avoidance::Holds(const State& s) {
+  const std::uint64_t h = s.Hash();
+  return table_.Find(h == 0 ? 1 : h) != nullptr;
+}
+
 }  // namespace search
 
 using namespace search;
@@ -664,26 +731,10 @@ Solver::Solver(const State& start, std::uint64_t nodeBudget)
   BeginAttempt();
 }
 
-void Solver::Avoid(std::span<const std::uint64_t> hashes) {
-  if (avoid_.empty()) avoid_.Reset(std::size_t{1} << 4);
-  for (const std::uint64_t h : hashes) avoid_.Put(h == 0 ? 1 : h, 0);
-}
+void Solver::Avoid(std::span<const std::uint64_t> hashes) { avoid_.Add(hashes); }
 
 bool Solver::Avoided(const State& from, const Candidate& c) {
-  if (avoid_.empty()) return false;
-  State s = from;
-  std::vector<Undo> moves;
-  ApplyCandidate(s, c, &moves);
-  // Back along the candidate's moves, looking at each position it passes through.
-  for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
-    const std::uint64_t h = s.Hash();
-    if (avoid_.Find(h == 0 ? 1 : h) != nullptr) {
-      metAvoided_ = true;
-      return true;
-    }
-    s.Revert(*it);
-  }
-  return false;
+  return avoid_.Blocks(from, [&](State& s, std::vector<Undo>* undo) { ApplyCandidate(s, c, undo); });
 }
 
 void Solver::BeginGuided() {
@@ -691,12 +742,8 @@ void Solver::BeginGuided() {
   frames_.clear();
   pool_.clear();
   guided_ = true;
-  guidedSeen_.Reset(std::size_t{1} << 12);
-  guidedSeen_.Put(CanonicalKey(start_), 0);
+  guidedPass_.Begin(start_, CanonicalKey(start_));
   guidedLimit_ = std::min(budget_, nodes_ + budget_ / kGuidedShare);
-  slots_.push_back(start_);
-  trail_.push_back({0, {}});
-  open_.push_back({GuidedScore(start_), 0, 0, 0});
 }
 
 void Solver::BeginTwin() {
@@ -704,7 +751,7 @@ void Solver::BeginTwin() {
   twin_ = std::make_unique<Solver>(OneATurn(start_), budget_ / kTwinShare);
   if (twin_->verdict() == Verdict::NotWinnable) {
     verdict_ = Verdict::NotWinnable;
-    metAvoided_ = false;
+    lostOneATurn_ = true;
   }
   if (twin_->verdict() != Verdict::Running) twin_.reset();
 }
@@ -719,7 +766,7 @@ std::uint64_t Solver::TwinStep(std::uint64_t nodes) {
   if (v == Verdict::NotWinnable) {
     // Lost one a turn, whatever the positions avoided: lost for good.
     verdict_ = Verdict::NotWinnable;
-    metAvoided_ = false;
+    lostOneATurn_ = true;
   } else if (v != Verdict::Running) {
     twin_.reset();
     BeginAttempt();
@@ -740,11 +787,8 @@ void Solver::ApplyCandidate(State& s, const Candidate& c, std::vector<Undo>* und
 }
 
 std::uint64_t Solver::GuidedExpand() {
-  const auto later = [](const Open& x, const Open& y) {
-    return x.score != y.score ? x.score > y.score : x.order > y.order;
-  };
-  if (open_.empty() || nodes_ >= guidedLimit_) {
-    if (open_.empty() && guidedComplete_) {
+  if (guidedPass_.exhausted() || nodes_ >= guidedLimit_) {
+    if (guidedPass_.exhausted() && guidedPass_.complete()) {
       // Every state reachable was seen and none was won.
       verdict_ = Verdict::NotWinnable;
       return 0;
@@ -754,62 +798,19 @@ std::uint64_t Solver::GuidedExpand() {
     if (!twin_ && verdict_ == Verdict::Running) BeginAttempt();
     return 0;
   }
-  std::pop_heap(open_.begin(), open_.end(), later);
-  const Open top = open_.back();
-  open_.pop_back();
-  const State from = slots_[top.slot];
-  freeSlots_.push_back(top.slot);
-  pool_.clear();
-  Candidates(from, pool_, false);
-  std::uint64_t spent = 0;
-  for (const Candidate& c : pool_) {
-    if (Avoided(from, c)) continue;
-    State next = from;
-    ApplyCandidate(next, c, nullptr);
-    ++nodes_;
-    ++spent;
-    if (next.CheckClear()) {
-      // The line: back along the trail to the start, then played again for its moves.
-      std::vector<Candidate> line{c};
-      for (std::uint32_t t = top.trail; t != 0; t = trail_[t].parent) line.push_back(trail_[t].how);
-      State replay = start_;
-      std::vector<Undo> undo;
-      for (auto it = line.rbegin(); it != line.rend(); ++it) ApplyCandidate(replay, *it, &undo);
-      for (const Undo& u : undo) solution_.push_back(u.move);
-      verdict_ = Verdict::Winnable;
-      return spent;
-    }
-    const std::uint64_t key = CanonicalKey(next);
-    if (guidedSeen_.Find(key) != nullptr) continue;
-    guidedSeen_.Put(key, 0);
-    if (!MayClear(next)) continue;
-    if (open_.size() >= kGuidedOpen) {
-      guidedComplete_ = false;
-      continue;
-    }
-    std::uint32_t slot;
-    if (freeSlots_.empty()) {
-      slot = static_cast<std::uint32_t>(slots_.size());
-      slots_.push_back(next);
-    } else {
-      slot = freeSlots_.back();
-      freeSlots_.pop_back();
-      slots_[slot] = next;
-    }
-    trail_.push_back({top.trail, c});
-    open_.push_back({GuidedScore(next), ++guidedOrder_, slot, static_cast<std::uint32_t>(trail_.size() - 1)});
-    std::push_heap(open_.begin(), open_.end(), later);
-  }
+  bool won = false;
+  const std::uint64_t spent = guidedPass_.Expand(
+      start_, [](const State& s, std::vector<Candidate>& out) { Candidates(s, out, false); }, &ApplyCandidate,
+      &CanonicalKey, [this](const State& from, const Candidate& c) { return Avoided(from, c); }, solution_,
+      won);
+  nodes_ += spent;
+  if (won) verdict_ = Verdict::Winnable;
   return spent;
 }
 
 void Solver::ReleaseGuided() {
   guided_ = false;
-  open_ = {};
-  slots_ = {};
-  freeSlots_ = {};
-  trail_ = {};
-  guidedSeen_.Release();
+  guidedPass_.Release();
   pool_.clear();
 }
 
@@ -836,65 +837,6 @@ void Solver::BeginAttempt() {
     return;
   }
   Enter(key);
-}
-
-void Solver::KeyTable::Reset(std::size_t capacity) {
-  keys_.assign(capacity, 0);
-  values_.assign(capacity, 0);
-  count_ = 0;
-}
-
-bool Solver::KeyTable::empty() const { return count_ == 0; }
-
-void Solver::KeyTable::Clear() {
-  std::fill(keys_.begin(), keys_.end(), 0);
-  count_ = 0;
-}
-
-void Solver::KeyTable::Release() {
-  keys_ = {};
-  values_ = {};
-  count_ = 0;
-}
-
-std::uint32_t* Solver::KeyTable::Find(std::uint64_t key) {
-  const std::size_t mask = keys_.size() - 1;
-  for (std::size_t i = static_cast<std::size_t>(key) & mask;; i = (i + 1) & mask) {
-    if (keys_[i] == key) return &values_[i];
-    if (keys_[i] == 0) return nullptr;
-  }
-}
-
-void Solver::KeyTable::Put(std::uint64_t key, std::uint32_t value) {
-  if ((count_ + 1) * 2 > keys_.size()) Grow();
-  const std::size_t mask = keys_.size() - 1;
-  for (std::size_t i = static_cast<std::size_t>(key) & mask;; i = (i + 1) & mask) {
-    if (keys_[i] == key) {
-      values_[i] = value;
-      return;
-    }
-    if (keys_[i] == 0) {
-      keys_[i] = key;
-      values_[i] = value;
-      ++count_;
-      return;
-    }
-  }
-}
-
-void Solver::KeyTable::Grow() {
-  std::vector<std::uint64_t> oldKeys(keys_.size() * 2, 0);
-  std::vector<std::uint32_t> oldValues(keys_.size() * 2, 0);
-  oldKeys.swap(keys_);
-  oldValues.swap(values_);
-  const std::size_t mask = keys_.size() - 1;
-  for (std::size_t j = 0; j < oldKeys.size(); ++j) {
-    if (oldKeys[j] == 0) continue;
-    std::size_t i = static_cast<std::size_t>(oldKeys[j]) & mask;
-    while (keys_[i] != 0) i = (i + 1) & mask;
-    keys_[i] = oldKeys[j];
-    values_[i] = oldValues[j];
-  }
 }
 
 void Solver::Enter(std::uint64_t key) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "cards/Verdict.h"
+#include "klondike/model/KlondikeGuidedPass.h"
 #include "klondike/model/KlondikeModel.h"
 
 namespace klondike::model {
@@ -53,7 +54,7 @@ class Solver {
   void Avoid(std::span<const std::uint64_t> hashes);
   // The search came upon a state it had to avoid: a NotWinnable then says only that every
   // winning line, if any, goes back to one of them.
-  bool metAvoided() const { return metAvoided_; }
+  bool metAvoided() const { return avoid_.met() && !lostOneATurn_; }
 
   // Goes on for at most `nodes` more states; Running while there is more to do.
   Verdict Step(std::uint64_t nodes);
@@ -89,23 +90,6 @@ class Solver {
   static std::uint64_t CanonicalKey(const State& s);
 
  private:
-  // An open-addressed map from state keys (never 0) to a number.
-  class KeyTable {
-   public:
-    void Reset(std::size_t capacity);
-    void Clear();
-    // The number kept for `key`, or null.
-    std::uint32_t* Find(std::uint64_t key);
-    void Put(std::uint64_t key, std::uint32_t value);
-    void Release();
-    bool empty() const;
-
-   private:
-    void Grow();
-    std::vector<std::uint64_t> keys_;
-    std::vector<std::uint32_t> values_;
-    std::size_t count_ = 0;
-  };
   struct Frame {
     std::uint32_t begin, end, next;
     std::uint32_t undoBegin;  // the undo records of the candidate that led here
@@ -114,14 +98,6 @@ class Solver {
     // the search met below it; when that is no earlier than this one, nothing below depended
     // on a state still being searched, and this state is proved lost for good.
     std::uint32_t order, low;
-  };
-  // The guided pass: the open state that looks nearest a win is taken next.
-  struct Trail {
-    std::uint32_t parent;  // the trail entry of the state this one was reached from
-    Candidate how;
-  };
-  struct Open {
-    std::uint32_t score, order, slot, trail;
   };
   // Takes the best open state and enters its ways on; returns the states entered. Hands over
   // to the depth-first runs when its share of the budget is spent.
@@ -132,7 +108,6 @@ class Solver {
   // The first short depth-first runs go before it, up to this share of the budget: they win
   // many deals at once that the guided pass would take long over.
   static constexpr std::uint64_t kGuidedAfter = 16;
-  static constexpr std::size_t kGuidedOpen = std::size_t{1} << 17;  // open states at most
   // Three a turn, the same table searched one a turn first: any line of play three a turn can
   // be played one a turn too, and ends with every card face up, so a table lost one a turn is
   // lost three a turn. Returns the states it entered.
@@ -160,9 +135,9 @@ class Solver {
   std::vector<Undo> undo_;
   // The states this run has entered, with their order (or kProved); the states proved lost,
   // kept across the runs.
-  KeyTable seen_, lost_;
-  KeyTable avoid_;
-  bool metAvoided_ = false;
+  search::KeyTable seen_, lost_;
+  search::Avoidance avoid_;
+  bool lostOneATurn_ = false;  // the search one a turn proved the loss: no position was needed
   // A candidate that passes through a position to avoid (see Avoid); notes that one was met.
   bool Avoided(const State& from, const Candidate& c);
   std::uint32_t order_ = 0;
@@ -172,18 +147,11 @@ class Solver {
   std::uint64_t attemptStart_ = 0, attemptLimit_ = 0;
   std::uint64_t shuffle_ = 0;     // the order of moves of equal rank in this run; 0 keeps it
   std::unique_ptr<Solver> twin_;  // the search one a turn, while it runs
-  // The guided pass, after the first depth-first runs: its open states (a heap by score), the states
-  // they lie in, the slots free for more, how each state was reached, and the states seen.
+  // The guided pass, after the first depth-first runs.
   bool guided_ = false;
   bool guidedDone_ = false;
-  bool guidedComplete_ = true;  // no state was left out for want of room
   std::uint64_t guidedLimit_ = 0;
-  std::uint32_t guidedOrder_ = 0;
-  std::vector<Open> open_;
-  std::vector<State> slots_;
-  std::vector<std::uint32_t> freeSlots_;
-  std::vector<Trail> trail_;
-  KeyTable guidedSeen_;
+  search::GuidedPass<Candidate> guidedPass_;
 };
 
 }  // namespace klondike::model
