@@ -1,10 +1,16 @@
 // Whole games won by keys alone: the solver's moves for a seed, each made with the arrows
 // (steering the table's cursor from where it is to the card and then to its place) and
-// Enter, on the table that seed deals.
+// Enter, on the table that seed deals. Each game's keys are kept as a script for --script
+// (`key NAME` and `wait SECONDS`); with SOLITAIRE_KEY_SCRIPTS=DIR set, the easy games' scripts
+// are written there, as the page's tests play them (tests/web/fixtures/*-keys.txt):
+//   SOLITAIRE_KEY_SCRIPTS=tests/web/fixtures build/tests/solitaire_tests --gtest_filter='KeyPlay.*ByKeysAlone'
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +45,25 @@ struct KeyTable {
   void Key(const std::string& name) {
     headless.world.KeyDown(*engine::ParseKey(name));
     headless.Frame();
+    script += "key " + name + "\n";
+  }
+  void Wait(double seconds, const std::string& what = "") {
+    headless.Run(seconds);
+    std::ostringstream line;
+    line << "wait " << seconds << (what.empty() ? "" : "   # " + what) << "\n";
+    script += line.str();
+  }
+  // Writes the keys pressed so far as a script, headed by how to replay it.
+  void Keep(const std::string& name, const std::string& game, std::uint64_t seed) const {
+    const char* dir = std::getenv("SOLITAIRE_KEY_SCRIPTS");
+    if (!dir) return;
+    std::ofstream out(std::string(dir) + "/" + name);
+    out << "# " << game << " easy, seed " << seed << ": won by keys alone, written by the KeyPlay tests.\n"
+        << "# Replay: solitaire --headless --scene Scenes/" << game << "/Game --mode easy --seed " << seed
+        << " --script FILE [--dump FILE]\n"
+        << "wait 1.5   # the deal\n"
+        << script;
+    EXPECT_TRUE(out.good()) << "cannot write " << dir << "/" << name;
   }
   std::string Cursor() const {
     if (auto* k = headless.world.FindObjectOfType<Klondike>()) return k->cursorSpot();
@@ -90,6 +115,7 @@ struct KeyTable {
   }
 
   engine::HeadlessGame headless;
+  std::string script;  // the keys pressed and the waits, one a line
 };
 
 // The first winnable seed from 1 for a game and difficulty.
@@ -129,11 +155,12 @@ TEST(KeyPlay, AKlondikeGameIsWonByKeysAlone) {
         ASSERT_TRUE(t.SteerTo(to)) << "to " << to;
         t.Key("Enter");
       }
-      t.headless.Run(0.25);
+      t.Wait(0.25, m.Name());
       ASSERT_TRUE(!k.isMoving || k.isCleared) << "the move did not end";
     }
-    t.headless.Run(8);
+    t.Wait(8, "the cards fly home");
     EXPECT_TRUE(k.isCleared);
+    if (!hard && k.isCleared) t.Keep("klondike-easy-keys.txt", "Klondike", seed);
   }
 }
 
@@ -155,10 +182,15 @@ TEST(KeyPlay, APyramidGameIsWonByKeysAlone) {
                                                                : m.card.Name();
       ASSERT_TRUE(t.SteerTo(target));
       t.Key("Enter");
-      t.headless.Run(0.3);
+      t.Wait(0.3, m.Text());
     }
-    t.headless.Run(1);
-    for (int k = 0; k < Pyramid::kRows; ++k) EXPECT_TRUE(p.row(k).empty()) << "row " << k;
+    t.Wait(1);
+    bool won = true;
+    for (int k = 0; k < Pyramid::kRows; ++k) {
+      EXPECT_TRUE(p.row(k).empty()) << "row " << k;
+      won = won && p.row(k).empty();
+    }
+    if (!hard && won) t.Keep("pyramid-easy-keys.txt", "Pyramid", seed);
   }
 }
 
