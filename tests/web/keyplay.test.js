@@ -8,7 +8,9 @@ const {test, before, after} = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./helpers');
 
-const PHONE = {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+// A phone of the headless player's screen (1080 by 1920 pixels): the arrows find their way
+// by where the piles lie, so the table is laid out as it was when the keys were written.
+const PHONE = {viewport: {width: 360, height: 640}, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 
 // The script's key names as the browser's keyboard calls them.
 const KEYS = {Left: 'ArrowLeft', Right: 'ArrowRight', Up: 'ArrowUp', Down: 'ArrowDown', Enter: 'Enter', Space: 'Space'};
