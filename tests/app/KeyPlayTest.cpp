@@ -1,9 +1,11 @@
 // Whole games won by keys alone: the solver's moves for a seed, each made with the arrows
 // (steering the table's cursor from where it is to the card and then to its place) and
 // Enter, on the table that seed deals. Each game's keys are kept as a script for --script
-// (`key NAME` and `wait SECONDS`); with SOLITAIRE_KEY_SCRIPTS=DIR set, the easy games' scripts
-// are written there, as the page's tests play them (tests/web/fixtures/*-keys.txt):
-//   SOLITAIRE_KEY_SCRIPTS=tests/web/fixtures build/tests/solitaire_tests --gtest_filter='KeyPlay.*ByKeysAlone'
+// (`key NAME` and `wait SECONDS`); the page's tests play the easy games' scripts, kept in
+// tests/web/fixtures/*-keys.txt. To write them again, run these two tests with that folder
+// in SOLITAIRE_KEY_SCRIPTS:
+//   export SOLITAIRE_KEY_SCRIPTS=tests/web/fixtures
+//   build/tests/solitaire_tests --gtest_filter='KeyPlay.*ByKeysAlone'
 #include <gtest/gtest.h>
 
 #include <cstdlib>
