@@ -23,17 +23,8 @@ bin="${BENCH_BIN:-$here/../build-bench/bench}"
 [ -x "$bin/motion_probe" ] || bin="$here/../build/bench"
 [ -x "$bin/motion_probe" ] && [ -x "$bin/event_window" ] || { echo "latency_ab.sh: no motion_probe (set BENCH_BIN=dir)" >&2; exit 1; }
 
-display=97
-while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
-Xvfb :$display -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
-xvfb=$!
-sandbox=$(mktemp -d)
-results=$(mktemp)
-trap 'kill $xvfb 2> /dev/null || true; rm -rf "$sandbox" "$results"' EXIT
-for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.05; done
-export DISPLAY=:$display HOME=$sandbox XDG_CONFIG_HOME=$sandbox/config XDG_CACHE_HOME=$sandbox/cache \
-  XDG_DATA_HOME=$sandbox/data GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 SDL_AUDIODRIVER=dummy
-unset DBUS_SESSION_BUS_ADDRESS || true
+# shellcheck source=bench/private_display.sh
+. "$here/private_display.sh"
 
 table=(--size 540x960 --dpi 160 --scene Scenes/Klondike/Game --seed 3)
 for round in $(seq "$rounds"); do

@@ -33,17 +33,8 @@ if [ -n "${WINDOW_AB_INSIDE:-}" ]; then
   done
 fi
 
-display=97
-while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
-Xvfb :$display -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
-xvfb=$!
-sandbox=$(mktemp -d)
-results=$(mktemp)
-trap 'kill $xvfb 2> /dev/null || true; rm -rf "$sandbox" "$results"' EXIT
-for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.05; done
-export DISPLAY=:$display HOME=$sandbox XDG_CONFIG_HOME=$sandbox/config XDG_CACHE_HOME=$sandbox/cache \
-  XDG_DATA_HOME=$sandbox/data GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 SDL_AUDIODRIVER=dummy
-unset DBUS_SESSION_BUS_ADDRESS || true
+# shellcheck source=bench/private_display.sh
+. "$here/private_display.sh"
 
 two_seconds() { if [ "$(basename "$1")" = empty_window ]; then echo 2; else echo --seconds 2; fi; }
 for program in "$@"; do "$probe" --settle 1 -- "$program" > /dev/null 2>&1 || true; done  # warm the caches

@@ -313,8 +313,9 @@ void check_ui(const std::string& dir) {
     if (a.at(d, 0, 0).a != 0) fail("pager_dot: corner not transparent");
   }
   // Icons are white so they can be tinted: no coloured pixel anywhere.
-  for (const char* n : {"icon_home", "icon_restart", "icon_play", "icon_left", "icon_right", "icon_undo",
-                        "icon_hint", "icon_stats", "icon_sound_on", "icon_sound_off", "pager_dot"}) {
+  for (const char* n :
+       {"icon_home", "icon_restart", "icon_play", "icon_left", "icon_right", "icon_undo", "icon_redo",
+        "icon_hint", "icon_stats", "icon_sound_on", "icon_sound_off", "pager_dot"}) {
     if (!a.sprites.count(n)) continue;
     const Rect& s = a.sprites[n];
     int lit = 0, off = 0;

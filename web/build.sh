@@ -2,10 +2,12 @@
 # Builds the browser page: the root build configured with emscripten's toolchain, whose
 # `page` target links the game and packs build-web/site (the page, the module, the scenes,
 # the generated art and sounds, DejaVu cut down, a manifest and icons). With --serve [PORT]
-# it then serves the folder on the local network (default 8080).
+# it then serves the folder on the local network (default 8080), over http on PORT and over
+# https on PORT + 1 with a self-signed certificate made on first use (build-web/https), whose
+# fingerprint it prints: a phone keeps the page offline and installs it only over https.
 #
 #   web/build.sh                 build only
-#   web/build.sh --serve 8080    build, then serve http://<this machine>:8080/
+#   web/build.sh --serve 8080    build, then serve http://<this machine>:8080/ and https://…:8081/
 #   web/build.sh --install       also install missing Debian packages (apt-get)
 #   web/build.sh --debug         the checked page (sanitizers, assertions) in build-web-debug/site
 #   web/build.sh --suites        also the engine's and game's test suites for node (build-web/tests)
@@ -18,14 +20,14 @@ while [ $# -gt 0 ]; do
     --install) install=1 ;;
     --debug) debug=1 ;;
     --suites) suites=1 ;;
-    -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
     *) echo "build.sh: unknown option '$1' (try --help)" >&2; exit 2 ;;
   esac
   shift
 done
 
 # What the browser build needs beyond the desktop build's packages.
-packages=(emscripten python3-fonttools python3-pil fonts-dejavu-core nlohmann-json3-dev cmake ninja-build)
+packages=(emscripten python3-fonttools python3-pil fonts-dejavu-core nlohmann-json3-dev cmake ninja-build openssl)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -87,10 +89,17 @@ fi
 echo "page: $site"
 
 if [ -n "$serve" ]; then
-  echo "== serving on port $port (Ctrl-C stops)"
+  secure=$((port + 1))
+  certs="$root/build-web/https"
+  fingerprint=$("$root/web/cert.sh" "$certs")
+  echo "== serving on ports $port (http) and $secure (https) (Ctrl-C stops)"
   for ip in $(hostname -I 2>/dev/null); do
-    case "$ip" in *:*) ;; *) echo "   http://$ip:$port/" ;; esac
+    case "$ip" in *:*) ;; *) echo "   https://$ip:$secure/   http://$ip:$port/" ;; esac
   done
-  echo "   http://localhost:$port/"
-  exec python3 "$root/web/serve.py" --port "$port" --bind 0.0.0.0 "$site"
+  echo "   https://localhost:$secure/   http://localhost:$port/"
+  echo "   the https certificate is this machine's own; its SHA-256 fingerprint:"
+  echo "   $fingerprint"
+  echo "   (README: 'In a phone's browser' says how to trust it; over http a phone cannot play offline)"
+  exec python3 "$root/web/serve.py" --port "$port" --https-port "$secure" --cert "$certs/cert.pem" \
+    --key "$certs/key.pem" --bind 0.0.0.0 "$site"
 fi

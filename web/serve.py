@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Serves the built page folder with the types a browser insists on (WebAssembly above all),
-and the gzipped copy the pack keeps beside a file (FILE.gz) to a browser that takes gzip."""
+and the gzipped copy the pack keeps beside a file (FILE.gz) to a browser that takes gzip. With
+--https-port it serves the same folder over HTTPS too, with the certificate given: a phone's
+browser keeps the page for offline play and installs it only from a secure address."""
 import argparse
 import functools
 import http.server
 import os
+import ssl
+import threading
 
 
 class PageHandler(http.server.SimpleHTTPRequestHandler):
@@ -44,9 +48,21 @@ def main():
     parser.add_argument("folder")
     parser.add_argument("--port", type=int, default=8080)
     parser.add_argument("--bind", default="0.0.0.0")
+    parser.add_argument("--https-port", type=int)
+    parser.add_argument("--cert", help="the certificate (PEM) for --https-port")
+    parser.add_argument("--key", help="its private key (PEM)")
     args = parser.parse_args()
+    if args.https_port and not (args.cert and args.key):
+        parser.error("--https-port needs --cert and --key")
     handler = functools.partial(PageHandler, directory=args.folder)
     with http.server.ThreadingHTTPServer((args.bind, args.port), handler) as server:
+        if args.https_port:
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.minimum_version = ssl.TLSVersion.TLSv1_2
+            context.load_cert_chain(args.cert, args.key)
+            secure = http.server.ThreadingHTTPServer((args.bind, args.https_port), handler)
+            secure.socket = context.wrap_socket(secure.socket, server_side=True)
+            threading.Thread(target=secure.serve_forever, daemon=True).start()
         server.serve_forever()
 
 

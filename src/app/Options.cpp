@@ -60,7 +60,7 @@ const char* Usage() {
          "  --headless         no window, no sound device; fixed 60 Hz steps as fast as possible\n"
          "  --seconds S        headless: stop after S seconds of game time (default 1, or the script's end)\n"
          "  --script FILE      replay an input script (wait, tap, drag, tap-on, drag-to, hold-to, press, "
-         "dump, "
+         "key, dump, "
          "screenshot)\n"
          "  --dump FILE        write the state as JSON when the run ends\n"
          "  --screenshot FILE  write a PNG of the last frame\n"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/Keys.h"
 #include "platform/Targeting.h"
 
 namespace {
@@ -68,7 +69,15 @@ bool ScriptRunner::Parse(const std::string& text, std::string& error) {
     else if (c.verb == "drag-to") ok = count(2, 3, "drag-to TARGET TARGET [S]") && seconds(2);
     else if (c.verb == "hold-to") ok = count(2, 3, "hold-to TARGET TARGET [S]") && seconds(2);
     else if (c.verb == "press") ok = count(1, 1, "press TARGET");
-    else if (c.verb == "dump") ok = count(1, 1, "dump FILE");
+    else if (c.verb == "key") {
+      ok = count(1, 1, "key NAME");
+      if (ok && !engine::ParseKey(c.args[0])) {
+        error = At(line) + "'" + c.args[0] +
+                "' is not a key: A-Z, 0-9, F1-F12, Left, Right, Up, Down, Enter, Space, Escape, Tab or "
+                "Backspace, after Ctrl+ or Shift+ if held";
+        ok = false;
+      }
+    } else if (c.verb == "dump") ok = count(1, 1, "dump FILE");
     else if (c.verb == "screenshot") ok = count(1, 1, "screenshot FILE");
     else error = At(line) + "unknown command '" + c.verb + "'";
     if (!ok) return false;
@@ -153,6 +162,9 @@ bool ScriptRunner::Run(engine::World& world, const Hooks& hooks, std::string& er
       auto end = engine::FindScreenPoint(world, *to, from);
       if (!end) return fail("'" + c.args[1] + "' cannot be reached: no point of it is the front-most hit");
       Gesture(world, hooks, *start, *end, c.args.size() > 2 ? num(2) : 0.2, true, c.verb == "drag-to");
+    } else if (c.verb == "key") {
+      world.KeyDown(*engine::ParseKey(c.args[0]));
+      Frames(hooks, kFrame);
     } else if (c.verb == "dump" || c.verb == "screenshot") {
       std::string why;
       const bool ok = c.verb == "dump" ? hooks.dump(c.args[0], why) : hooks.screenshot(c.args[0], why);

@@ -166,6 +166,15 @@ EMSCRIPTEN_KEEPALIVE void solweb_wake() {
   if (g_app) Wake();
 }
 
+// A key the page saw, by the engine's name ("Left", "Z"); names the engine does not know are
+// dropped.
+EMSCRIPTEN_KEEPALIVE int solweb_key(const char* name, int ctrl, int shift) {
+  if (!g_app || !name || !engine::IsKeyName(name)) return 0;
+  g_app->world.KeyDown({name, ctrl != 0, shift != 0});
+  Wake();
+  return 1;
+}
+
 // The state as the desktop's --dump writes it. The page hands links to the browser
 // unrecorded, as the desktop's window does.
 EMSCRIPTEN_KEEPALIVE const char* solweb_dump() {

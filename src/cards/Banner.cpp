@@ -53,8 +53,7 @@ void Banner::ShowNoWinLeft(bool canTakeBack, std::function<void()> undo, std::fu
 }
 
 void Banner::ShowOnlyWaysBack(bool canTakeBack, std::function<void()> undo, std::function<void()> restart) {
-  Show("Every move leads back where you have been",
-       UndoAndRestart(canTakeBack, std::move(undo), std::move(restart)));
+  Show("No new moves left", UndoAndRestart(canTakeBack, std::move(undo), std::move(restart)));
 }
 
 void Banner::Show(const std::string& message, std::vector<Choice> choices) {

@@ -36,6 +36,33 @@ void GameRecord::GiveUp() {
   shell::Keeper::EndGame(game_, Global::Mode());
 }
 
+bool GameRecord::SetByForRestart() {
+  if (won() || actions_.empty()) {
+    if (setBy_) return true;  // a deal restarted before its first action: the earlier game waits on
+    GiveUp();
+    return false;
+  }
+  // A later restart over a played deal replaces what waited: that one was counted already.
+  setBy_ = SetBy{deal_, actions_, redone_, clock_};
+  return true;
+}
+
+void GameRecord::CountSetBy() {
+  if (!setBy_) return;
+  shell::Keeper::RecordGame(game_, Global::Mode(),
+                            {false, setBy_->clock.seconds(), static_cast<int>(setBy_->actions.size())});
+  setBy_.reset();
+}
+
+void GameRecord::LeaveTable() {
+  if (setBy_ && actions_.empty()) {
+    CountSetBy();
+    // Its kept game ends: the table opens on a fresh deal next time, as after any restart.
+    shell::Keeper::EndGame(game_, Global::Mode());
+  }
+  Leave();
+}
+
 shell::RecordNews GameRecord::Won() {
   clock_.Hold(PlayClock::Pause::Won);
   if (!settled_) {

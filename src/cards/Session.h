@@ -61,7 +61,28 @@ class GameRecord {
   // The play block of the state dump: the deal's number, the moves and the seconds.
   void Dump(engine::Fields& play) const;
 
+  // A restart that Undo can take back: a game with an action, not won, is set by and not yet
+  // counted; the next deal is dealt over it. It is counted as given up (and its kept game,
+  // which stays on disk meanwhile, ends) only once the new deal gets its first action or the
+  // table is left. True when it was set by; a game without an action is given up at once as
+  // before, unless an earlier game waits set by, which goes on waiting.
+  bool SetByForRestart();
+  // A game set by waits, and the deal over it has no action yet: Undo brings it back.
+  bool canTakeBackRestart() const { return setBy_.has_value() && actions_.empty(); }
+  // The table is left: a game still set by counts as given up now.
+  void LeaveTable();
+
  protected:
+  // What a restart sets by: the record exactly as it stood.
+  struct SetBy {
+    std::uint64_t deal = 0;
+    std::vector<std::string> actions, redone;
+    PlayClock clock;
+  };
+  // Counts the game set by as given up and forgets it.
+  void CountSetBy();
+  std::optional<SetBy> setBy_;
+
   // The kept game as it stands, or the win when the last action won it. A game whose kept
   // form would pass what is read back is kept without its loops (see CutLoopsWith).
   void Keep(bool wonNow);
@@ -92,6 +113,8 @@ class Session : public GameRecord {
   // A player's action was made (`action` is its kept text): kept, or the win settled when
   // it won the game; what Redo could have given back is gone.
   void Recorded(const Step& step, std::string action, bool wonNow) {
+    // The new deal is played: the game a restart set by is given up now.
+    if (setBy_) CountSetBy(), setSteps_.clear(), setRedo_.clear();
     steps_.push_back(step);
     actions_.push_back(std::move(action));
     redoSteps_.clear();
@@ -106,6 +129,11 @@ class Session : public GameRecord {
     steps_.pop_back();
     actions_.pop_back();
     Keep(false);
+    return redoSteps_.back();
+  }
+  // The step Redo would give back, to see what it does before it is given.
+  std::optional<Step> NextRedo() const {
+    if (redoSteps_.empty()) return std::nullopt;
     return redoSteps_.back();
   }
   // The action Undo took back last, for the table to play again.
@@ -196,6 +224,33 @@ class Session : public GameRecord {
     return true;
   }
 
+  // Sets the game by for a restart (GameRecord::SetByForRestart), its steps with it.
+  bool SetByForRestart() {
+    if (!GameRecord::SetByForRestart()) return false;
+    if (!actions_.empty()) setSteps_ = steps_, setRedo_ = redoSteps_;
+    return true;
+  }
+  // Undo of the restart: the game set by is the game again, exactly as it was (its deal,
+  // actions, steps, what Redo holds and its time), and the deal over it is forgotten. The
+  // table lays its model out from `steps()` anew.
+  bool TakeBackRestart() {
+    if (!canTakeBackRestart()) return false;
+    deal_ = setBy_->deal;
+    actions_ = setBy_->actions;
+    redone_ = setBy_->redone;
+    clock_ = setBy_->clock;
+    // The restart's interstitial held the clock; the game runs again from here.
+    clock_.Release(PlayClock::Pause::Interstitial);
+    clock_.Release(PlayClock::Pause::Dealing);
+    steps_ = std::move(setSteps_);
+    redoSteps_ = std::move(setRedo_);
+    setBy_.reset();
+    replay_.reset();
+    settled_.reset();
+    Keep(false);
+    return true;
+  }
+
   // A new deal begins (see GameRecord::NewDeal).
   std::uint64_t NewDeal() {
     steps_.clear();
@@ -206,6 +261,7 @@ class Session : public GameRecord {
  private:
   std::vector<Step> steps_;
   std::vector<Step> redoSteps_;
+  std::vector<Step> setSteps_, setRedo_;  // the steps of the game a restart set by
 };
 
 }  // namespace cards

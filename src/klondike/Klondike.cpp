@@ -122,6 +122,7 @@ void Klondike::Start() {
     into = o;
   };
   optional("UndoButton", undoButton_);
+  optional("RedoButton", redoButton_);
   optional("HintButton", hintButton_);
   optional("Deck/PileButton/StockCount", stockCount_);
   optional("StatusRow", status_);
@@ -130,6 +131,8 @@ void Klondike::Start() {
   optional("HintTarget", hintTarget_);
   optional("DropTarget", dropTarget_);
   optional("DragShadow", dragShadow_);
+  optional("KeyCursor", cursorRing_);
+  optional("KeyPicked", pickedRing_);
 
   model_ = State(ModelMode());
   session_.CutLoopsWith([this](const std::vector<Step>& steps) {
@@ -629,7 +632,8 @@ void Klondike::OnPressRestartModalButton() {
 
 void Klondike::Restart() {
   if (!ready_) return;
-  session_.GiveUp();
+  // A game with actions is set by, not yet given up: Undo on the new deal brings it back.
+  session_.SetByForRestart();
   Clear();
   PlayCards();
 }
@@ -670,17 +674,68 @@ klondike::model::Undo Klondike::Act(const Move& move) {
   return u;
 }
 
-bool Klondike::CanUndo() const {
-  if (!ready_ || isMoving || isCleared || won_ || session_.moves() == 0) return false;
+bool Klondike::Settled() const {
+  if (!ready_ || isMoving || isCleared || won_) return false;
   if (const engine::GameObject* dialog = modal.get(); dialog && dialog->activeSelf()) return false;
   for (const KlondikeCard* c : world().FindObjectsOfType<KlondikeCard>())
     if (c->isDragging) return false;
   return true;
 }
 
+bool Klondike::CanUndo() const {
+  return (session_.moves() > 0 || session_.canTakeBackRestart()) && Settled();
+}
+
+bool Klondike::CanRedo() const { return session_.canRedo() && Settled(); }
+
 void Klondike::OnPressUndoButton() {
   if (!CanUndo()) return;
-  TakeBack();
+  if (session_.moves() == 0) BringBackRestarted();
+  else TakeBack();
+}
+
+void Klondike::OnPressRedoButton() {
+  if (!CanRedo()) return;
+  GiveBack();
+}
+
+void Klondike::BringBackRestarted() {
+  if (!session_.TakeBackRestart()) return;
+  Clear();
+  GenerateDeck(session_.dealNumber());
+  const std::optional<std::vector<Card>> shuffled = klondike::model::CardsFromNames(*deckCard);
+  model_ = dealt_ = shuffled ? State::Deal(*shuffled, ModelMode()) : State(ModelMode());
+  deckCardBack = deckCard;
+  for (const Step& step : session_.steps()) model_.Apply(step.move);
+  if (Audio* audio = Sounds()) audio->playCardMoveSound();
+  LayOut(false);
+  RefreshControls();
+}
+
+engine::Flow Klondike::GiveBack() {
+  const unsigned deal = generation_;
+  const std::optional<Step> next = session_.NextRedo();
+  if (!next) co_return;
+  State after = model_;
+  after.Apply(next->move);
+  session_.Redo(after.CheckClear());
+  isMoving = true;
+  FinishShakes();
+  HideHint();
+  hint_.Cancel();
+  if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr) banner->Hide();
+  if (Audio* audio = Sounds()) audio->playCardMoveSound();
+  hint_.Reached(model_);
+  model_.Apply(next->move);
+  hint_.Reached(model_);
+  const engine::Tween last = LayOut(true);
+  if (last.IsActive()) {
+    co_await last;
+    if (deal != generation_) co_return;
+  }
+  LandUndoFlights();
+  // A redone last move wins the game as it did the first time.
+  EndMove();
 }
 
 engine::Flow Klondike::TakeBack() {
@@ -856,7 +911,7 @@ bool Klondike::Resume() {
 Audio* Klondike::Sounds() const { return Sound(); }
 
 void Klondike::OnDestroy() {
-  if (ready_) session_.Leave();
+  if (ready_) session_.LeaveTable();
 }
 
 // --- hint ---
@@ -980,6 +1035,7 @@ void Klondike::HideDrag() {
 void Klondike::Update() {
   if (fit_.Refit(world())) cards::DressFaces<KlondikeCard>(*this);
   if (!ready_) return;
+  ShowKeys();
   const double now = world().time();
   const bool gliding = SettleLines(now - settledAt_);
   settledAt_ = now;
@@ -1055,6 +1111,7 @@ bool Klondike::SettleLines(double dt) {
 
 void Klondike::RefreshControls() {
   if (engine::GameObject* b = undoButton_.get()) cards::SetButtonEnabled(*b, CanUndo());
+  if (engine::GameObject* b = redoButton_.get()) cards::SetButtonEnabled(*b, CanRedo());
   if (engine::GameObject* b = hintButton_.get())
     cards::SetButtonEnabled(*b, !isMoving && !isCleared && !won_ && !hint_.busy());
   if (engine::GameObject* count = stockCount_.get())
@@ -1091,6 +1148,9 @@ void Klondike::Dump(engine::StateDump& d) {
   bool undo = CanUndo(), hint = hintShown();
   play.Field("undoAvailable", undo);
   play.Field("hintShown", hint);
+  std::string cursor = cursor_.where(), picked = picked_ ? picked_->Name() : std::string();
+  play.Field("cursor", cursor);
+  play.Field("picked", picked);
 }
 
 namespace {
@@ -1100,6 +1160,7 @@ const engine::RegisterComponent<Klondike> registerKlondike{
     {"OnPressRestartBottomButton", &Klondike::OnPressRestartBottomButton},
     {"OnPressRestartModalButton", &Klondike::OnPressRestartModalButton},
     {"OnPressUndoButton", &Klondike::OnPressUndoButton},
+    {"OnPressRedoButton", &Klondike::OnPressRedoButton},
     {"OnPressHintButton", &Klondike::OnPressHintButton},
     {"OnPressReplayDealButton", &Klondike::OnPressReplayDealButton},
 };

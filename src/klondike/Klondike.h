@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/KeyCursor.h"
 #include "cards/LineFan.h"
 #include "cards/ScreenFit.h"
 #include "cards/Session.h"
@@ -30,13 +31,14 @@
 
 #include "platform/Components.h"
 #include "platform/Flow.h"
+#include "platform/Keys.h"
 #include "platform/Object.h"
 #include "platform/Tween.h"
 
 class Audio;
 class KlondikeCard;
 
-class Klondike : public engine::ComponentOf<Klondike> {
+class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandler {
  public:
   static constexpr const char* kTypeName = "Klondike";
   using CardList = std::vector<std::string>;
@@ -51,6 +53,12 @@ class Klondike : public engine::ComponentOf<Klondike> {
   // A game left in progress keeps its time played.
   void OnDestroy() override;
   void Dump(engine::StateDump& d) override;
+
+  // Keys: Ctrl+Z undo, Ctrl+Shift+Z or Ctrl+Y redo, H hint, N or F2 a new deal; the arrows move the cursor,
+  // Enter or Space picks the cursor's card up (with those on it) and puts it on the cursor's pile, Escape
+  // lets go of it. The table hears keys before the home button does.
+  bool OnKey(const engine::KeyEvent& e) override;
+  int keyPriority() const override { return 1; }
 
   // Starts the shuffle and the deal and returns at once.
   engine::Flow PlayCards();
@@ -83,6 +91,8 @@ class Klondike : public engine::ComponentOf<Klondike> {
   // Takes the last player action back, its cards flying home; refused while anything moves,
   // during the deal, the finish and the dialog, and with nothing to take back.
   void OnPressUndoButton();
+  // Gives back what Undo took back last, until a new action; refused as Undo is.
+  void OnPressRedoButton();
   // Lights one good move (the card and where it goes) for about a second; the search behind
   // it runs over the next frames.
   void OnPressHintButton();
@@ -93,7 +103,15 @@ class Klondike : public engine::ComponentOf<Klondike> {
   void ShowDrag(const engine::GameObject& dragged, const std::optional<klondike::model::Move>& move);
   void HideDrag();
 
+  // Undo takes the last action back, or a restart made over a game with actions before the
+  // new deal has one.
   bool CanUndo() const;
+  bool CanRedo() const;
+  // The object the key cursor is on; empty before the first key.
+  std::string cursorSpot() const { return cursor_.where(); }
+  // The spots the key cursor visits: the stock, the waste's top, each foundation, each
+  // line's face-up cards or its empty slot.
+  std::vector<cards::KeyCursor::Spot> KeySpots() const;
   // Moves counted: one per player action (a move, a stock turn, a restack); an undo takes one
   // back. They are the actions the save holds.
   int moves() const { return session_.moves(); }
@@ -183,6 +201,14 @@ class Klondike : public engine::ComponentOf<Klondike> {
   KlondikeCard* CardOf(engine::GameObject* object) const;
   // Ends a move: the clear check releases the table or runs the finish.
   void EndMove();
+  // Enter on the cursor's spot, and the rings of the cursor and of the card picked up.
+  void KeyEnter();
+  // Undo of a restart: the game the restart set by comes back laid out as it was.
+  void BringBackRestarted();
+  engine::Flow GiveBack();
+  // Nothing moves, deals, waits in the dialog or is dragged: Undo and Redo may act.
+  bool Settled() const;
+  void ShowKeys();
   // Brings the lines' cards, over the next frames, to where their steps put them now: a
   // line that would reach the bar closes up, one that has room again opens out. Nothing
   // moves while a move, the deal or a drag places cards itself. True while a card glides.
@@ -234,8 +260,12 @@ class Klondike : public engine::ComponentOf<Klondike> {
   klondike::model::HintSearch hint_;
   double hintUntil_ = -1;
   bool hintLit_ = false;
+  engine::ObjectRef redoButton_;
   engine::ObjectRef undoButton_, hintButton_, stockCount_, status_, banner_;
   engine::ObjectRef hintCard_, hintTarget_, dropTarget_, dragShadow_;
+  cards::KeyCursor cursor_;
+  std::optional<cards::Card> picked_;  // the card Enter picked up
+  engine::ObjectRef cursorRing_, pickedRing_;
   cards::ScreenFit fit_{
       klondike::TableLandscape(),
       cards::FingerTargets({"MainCanvas/Wrapper/Deck/PileButton", "MainCanvas/Wrapper/Deck/RestackButton"},

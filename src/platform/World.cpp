@@ -319,6 +319,10 @@ void World::Step(double dt) {
   auto queue = std::move(pointerQueue_);
   pointerQueue_.clear();
   for (const auto& e : queue) HandlePointer(e);
+  auto keys = std::move(keyQueue_);
+  keyQueue_.clear();
+  for (const auto& k : keys)
+    if (pendingScene_.empty()) HandleKey(k);
   RunStartsAndUpdates();
   tweens_.Update(static_cast<float>(dt));
   RunTimers();
@@ -372,6 +376,63 @@ void World::RunTimers() {
 }
 
 // --- pointer ---
+
+void World::KeyDown(KeyEvent key) { keyQueue_.push_back(std::move(key)); }
+
+void World::HandleKey(const KeyEvent& e) {
+  if (e.key == "Tab" && !e.ctrl) {
+    MoveFocus(e.shift);
+    return;
+  }
+  GameObject* focused = focus_.get();
+  if (focused && !focused->activeInHierarchy()) focus_ = {}, focused = nullptr;
+  if (focused && (e.key == "Enter" || e.key == "Space") && !e.ctrl) {
+    if (auto* button = focused->GetComponent<Button>(); button && button->interactable) button->Press();
+    return;
+  }
+  // The arrows steer a table's cursor: the button lets go of the focus.
+  if (e.key == "Left" || e.key == "Right" || e.key == "Up" || e.key == "Down") focus_ = {};
+  std::vector<IKeyHandler*> handlers = FindObjectsOfType<IKeyHandler>();
+  std::stable_sort(handlers.begin(), handlers.end(), [](const IKeyHandler* a, const IKeyHandler* b) {
+    return a->keyPriority() > b->keyPriority();
+  });
+  std::vector<ObjectRef> owners;
+  for (IKeyHandler* h : handlers) owners.push_back(dynamic_cast<Component*>(h)->gameObject().ref());
+  for (std::size_t i = 0; i < handlers.size(); ++i) {
+    // A handler before may have left the scene or destroyed this one's object.
+    if (!owners[i].get() || !pendingScene_.empty()) return;
+    if (handlers[i]->OnKey(e)) return;
+  }
+}
+
+void World::MoveFocus(bool back) {
+  // The screen's buttons that take a press, top row first, each row left to right.
+  std::vector<GameObject*> buttons;
+  for (Button* b : FindObjectsOfType<Button>())
+    if (b->interactable && b->gameObject().activeInHierarchy()) buttons.push_back(&b->gameObject());
+  if (buttons.empty()) {
+    focus_ = {};
+    return;
+  }
+  const auto centre = [](const GameObject* o) {
+    const Rect r = o->WorldRect();
+    return Vec2{r.x + r.w / 2, r.y + r.h / 2};
+  };
+  std::stable_sort(buttons.begin(), buttons.end(), [&](const GameObject* a, const GameObject* b) {
+    const Vec2 p = centre(a), q = centre(b);
+    if (std::abs(p.y - q.y) > 1) return p.y > q.y;
+    return p.x < q.x;
+  });
+  const auto at = std::find(buttons.begin(), buttons.end(), focus_.get());
+  std::size_t next = 0;
+  if (at != buttons.end()) {
+    const auto i = static_cast<std::size_t>(at - buttons.begin());
+    next = back ? (i + buttons.size() - 1) % buttons.size() : (i + 1) % buttons.size();
+  } else if (back) {
+    next = buttons.size() - 1;
+  }
+  focus_ = buttons[next]->ref();
+}
 
 void World::PointerDown(Vec2 screen) { pointerQueue_.push_back({PointerQueued::Down, screen}); }
 void World::PointerMove(Vec2 screen) { pointerQueue_.push_back({PointerQueued::Move, screen}); }
@@ -623,8 +684,26 @@ DrawList World::BuildDrawList() const {
     if (a.z != b.z) return a.z > b.z;
     return a.order < b.order;
   });
-  list.items.reserve(items.size());
+  list.items.reserve(items.size() + 4);
   for (const Key& k : keys) list.items.push_back(std::move(items[k.index]));
+  // The focused button wears a ring over everything, so a player on keys sees what Enter
+  // presses.
+  if (const GameObject* focused = focus_.get(); focused && focused->activeInHierarchy()) {
+    const Rect r = focused->WorldRect();
+    constexpr float kGap = 6, kWidth = 5;
+    const float left = r.x - kGap - kWidth, bottom = r.y - kGap - kWidth;
+    const float width = r.w + 2 * (kGap + kWidth), height = r.h + 2 * (kGap + kWidth);
+    const Color ring = Color::FromBytes(255, 214, 64);
+    for (const Rect bar :
+         {Rect{left, bottom, width, kWidth}, Rect{left, bottom + height - kWidth, width, kWidth},
+          Rect{left, bottom, kWidth, height}, Rect{left + width - kWidth, bottom, kWidth, height}}) {
+      DrawItem d;
+      d.kind = DrawItem::Kind::Solid;
+      d.rect = bar;
+      d.color = ring;
+      list.items.push_back(std::move(d));
+    }
+  }
   return list;
 }
 

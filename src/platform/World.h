@@ -14,6 +14,7 @@
 #include "platform/Components.h"
 #include "platform/Draw.h"
 #include "platform/Flow.h"
+#include "platform/Keys.h"
 #include "platform/Object.h"
 #include "platform/Platform.h"
 #include "platform/Scene.h"
@@ -119,6 +120,12 @@ class World {
   void PointerDown(Vec2 screen);
   void PointerMove(Vec2 screen);
   void PointerUp(Vec2 screen);
+  // A key press, queued and handled with the pointer at the start of the next frame. Tab
+  // (Shift+Tab back) moves the focus through the screen's buttons, and Enter or Space
+  // presses the focused one; every other key goes to the key handlers (Keys.h).
+  void KeyDown(KeyEvent key);
+  // The button Tab gave the focus to, or null; it is drawn ringed.
+  GameObject* focusedButton() const { return focus_.get(); }
   Vec2 pointerPosition() const { return pointer_.position; }
   bool pointerPressed() const { return pointer_.pressed; }
   bool dragging() const { return pointer_.dragging; }
@@ -172,6 +179,8 @@ class World {
   void Reclaim();
   void DestroyScene(bool keepPersistent);
   void HandlePointer(const PointerQueued& e);
+  void HandleKey(const KeyEvent& e);
+  void MoveFocus(bool back);
   void RunStartsAndUpdates();
   void RunTimers();
   GameObject* ObjectAt(std::uint32_t slot, std::uint32_t generation) const;
@@ -189,6 +198,8 @@ class World {
   Tweens tweens_;
   PointerState pointer_;
   std::vector<PointerQueued> pointerQueue_;
+  std::vector<KeyEvent> keyQueue_;
+  ObjectRef focus_;
   std::string scenePath_;
   std::string pendingScene_;
   std::string lastError_;

@@ -114,8 +114,10 @@ void Pyramid::Start() {
   // What answers the player; the table plays on without any of them.
   engine::GameObject* canvas = world().Find("MainCanvas");
   undoButton = ChildOf(canvas, "UndoButton", *this);
+  redoButton = ChildOf(canvas, "RedoButton", *this);
   hintButton = ChildOf(canvas, "HintButton", *this);
   hintFrames = {ChildOf(canvas, "HintFirst", *this), ChildOf(canvas, "HintSecond", *this)};
+  cursorRing_ = ChildOf(canvas, "KeyCursor", *this);
   stockCount = ChildOf(stockArea, "StockCount", *this);
   passesLeft = ChildOf(canvas, "PassesLeft", *this);
   if (auto* row = world().FindObjectOfType<cards::TableStatus>()) status_ = &row->gameObject();
@@ -445,8 +447,9 @@ void Pyramid::OnPressRestartModalButton() {
 
 void Pyramid::Restart() {
   if (!ready_) return;
-  // A game left after at least one action counts as given up; a won one is counted already.
-  session_.GiveUp();
+  // A game with actions is set by, not yet given up: Undo on the new deal brings it back. A
+  // won one is counted already.
+  session_.SetByForRestart();
   // Every flow of the old game ends at its next step without touching the new one.
   ++generation_;
   dealing_ = false;
@@ -483,7 +486,7 @@ void Pyramid::Recorded(const rules::Move& m) {
 }
 
 void Pyramid::OnDestroy() {
-  if (ready_) session_.Leave();
+  if (ready_) session_.LeaveTable();
 }
 
 bool Pyramid::Resume() {
@@ -618,12 +621,63 @@ bool Pyramid::flying() const {
 
 bool Pyramid::CanUndo() const {
   const engine::GameObject* dialog = modal.get();
-  return ready_ && !dealing_ && !won_ && !flying() && session_.moves() > 0 &&
-         !(dialog && dialog->activeSelf());
+  return ready_ && !dealing_ && !won_ && !flying() &&
+         (session_.moves() > 0 || session_.canTakeBackRestart()) && !(dialog && dialog->activeSelf());
+}
+
+bool Pyramid::CanRedo() const {
+  const engine::GameObject* dialog = modal.get();
+  return ready_ && !dealing_ && !won_ && !flying() && session_.canRedo() && !(dialog && dialog->activeSelf());
+}
+
+void Pyramid::BringBackRestarted() {
+  if (!session_.TakeBackRestart()) return;
+  ++generation_;
+  dealing_ = false;
+  ClearTable();
+  if (engine::GameObject* restack = restackButton.get()) restack->SetActive(true);
+  if (engine::GameObject* turn = turnButton.get()) turn->SetActive(true);
+  GenerateDeck(session_.dealNumber());
+  DealLists();
+  for (const rules::Move& m : session_.steps()) {
+    model_.Apply(m);
+    model_.selected.reset();
+  }
+  if (Audio* audio = Sound()) audio->playCardMoveSound();
+  ShowRules(false);
+  checkOver_ = true;
+}
+
+void Pyramid::OnPressRedoButton() {
+  if (!CanRedo()) return;
+  const rules::Move m = *session_.NextRedo();
+  rules::State after = model_;
+  after.Apply(m);
+  session_.Redo(after.Cleared());
+  HideHint();
+  HideBanner();
+  hint_.Cancel();
+  // As after any action, nothing stays chosen.
+  if (engine::GameObject* first = firstSelectCard.get())
+    if (PyramidCard* c = first->GetComponent<PyramidCard>()) c->LetGo();
+  firstSelectCard = nullptr;
+  secondSelectCard = nullptr;
+  model_.selected.reset();
+  model_.Apply(m);
+  model_.selected.reset();
+  if (Audio* audio = Sound()) audio->playCardMoveSound();
+  undoFlights_.clear();
+  ShowRules(true);
+  checkOver_ = true;
+  CheckClear();
 }
 
 void Pyramid::OnPressUndoButton() {
   if (!CanUndo()) return;
+  if (session_.moves() == 0) {
+    BringBackRestarted();
+    return;
+  }
   // An undo takes one move back: the counter is the length of what is left.
   const rules::Move m = *session_.Undo();
   HideHint();
@@ -743,12 +797,12 @@ void Pyramid::ShowCounters() {
   SetText(stockCount.get(), model_.stock.empty() ? std::string() : std::to_string(model_.stock.size()));
   if (engine::GameObject* passes = passesLeft.get()) {
     passes->SetActive(roundTimes != 0);
-    const int left = roundTimes - roundCount;
-    SetText(passes, left <= 0   ? "Last pass"
-                    : left == 1 ? "1 pass left"
-                                : std::to_string(left) + " passes left");
+    // Beside the stock it turns: which pass through it this is, of how many.
+    SetText(passes,
+            "Pass " + std::to_string(std::min(roundCount, roundTimes)) + " of " + std::to_string(roundTimes));
   }
   SetInteractable(undoButton.get(), CanUndo());
+  SetInteractable(redoButton.get(), CanRedo());
   SetInteractable(hintButton.get(), CanHint());
 }
 
@@ -765,6 +819,7 @@ void Pyramid::Update() {
     CheckGameOver();
   }
   ShowCounters();
+  if (cursor_.shown) cursor_.Draw(cursorRing_.get(), KeySpots());
   // A window that sleeps while nothing moves wakes for these.
   world().WakeAt(now + session_.clock().untilNextSecond() + cards::PlayClock::kShownLate);
   if (hint_.busy()) world().WakeAt(now);
@@ -793,6 +848,7 @@ void Pyramid::Dump(engine::StateDump& d) {
   play.Value("undoAvailable", CanUndo());
   CardList hint = hinted_;
   play.Field("hintShown", hint);
+  play.Value("cursor", cursor_.where());
 }
 
 namespace {
@@ -803,6 +859,7 @@ const engine::RegisterComponent<Pyramid> registerPyramid{
     {"OnPressRestartModalButton", &Pyramid::OnPressRestartModalButton},
     {"OnPressReplayDealButton", &Pyramid::OnPressReplayDealButton},
     {"OnPressUndoButton", &Pyramid::OnPressUndoButton},
+    {"OnPressRedoButton", &Pyramid::OnPressRedoButton},
     {"OnPressHintButton", &Pyramid::OnPressHintButton},
 };
 }  // namespace

@@ -15,9 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "cards/KeyCursor.h"
 #include "cards/ScreenFit.h"
 #include "cards/Session.h"
 #include "platform/Flow.h"
+#include "platform/Keys.h"
 #include "platform/Object.h"
 #include "platform/Resources.h"
 #include "platform/Tween.h"
@@ -27,7 +29,7 @@
 
 class PyramidCard;
 
-class Pyramid : public engine::ComponentOf<Pyramid> {
+class Pyramid : public engine::ComponentOf<Pyramid>, public engine::IKeyHandler {
  public:
   static constexpr const char* kTypeName = "Pyramid";
   static constexpr int kRows = 7;
@@ -49,6 +51,12 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
   void OnDestroy() override;
   void Dump(engine::StateDump& d) override;
 
+  // Keys: Ctrl+Z undo, Ctrl+Shift+Z or Ctrl+Y redo, H hint, N or F2 a new deal; the arrows move the cursor,
+  // Enter or Space taps the cursor's card or presses the stock's button, Escape lets go of the selected card.
+  // The table hears keys before the home button does.
+  bool OnKey(const engine::KeyEvent& e) override;
+  int keyPriority() const override { return 1; }
+
   // Shuffles and deals; returns at once, the deal goes on by itself.
   engine::Flow PlayCards();
 
@@ -69,12 +77,21 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
   // The clear dialog's "Replay this deal": the same deal again, from its start.
   void OnPressReplayDealButton();
 
-  // Takes back the last player action: a removal, a turn or a restack.
+  // Takes back the last player action: a removal, a turn or a restack; or, before the first
+  // action of a deal, the restart that dealt it over a game with actions.
   void OnPressUndoButton();
+  // Gives back what Undo took back last, until a new action.
+  void OnPressRedoButton();
+  bool CanRedo() const;
   // Lights one good move for about a second, or says that no win is left.
   void OnPressHintButton();
   // Nothing moves, deals or waits in the dialog, and there is an action to take back.
   bool CanUndo() const;
+  // The object the key cursor is on; empty before the first key.
+  std::string cursorSpot() const { return cursor_.where(); }
+  // The spots the key cursor visits: the face-up pyramid cards, the card beside the stock,
+  // the waste's top and the stock's button.
+  std::vector<cards::KeyCursor::Spot> KeySpots() const;
   bool CanHint() const;
 
   // Read access for the cards, the state dump and tests.
@@ -136,6 +153,8 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
 
   // A player action was made: it is kept for undo and in the save.
   void Recorded(const pyramid::model::Move& m);
+  // Undo of a restart: the game the restart set by comes back laid out as it was.
+  void BringBackRestarted();
   // Lays the lists and the card objects out as the rules' state holds them. With `fly`, cards
   // that come back fly to their places over 0.1 s.
   void ShowRules(bool fly);
@@ -207,9 +226,12 @@ class Pyramid : public engine::ComponentOf<Pyramid> {
   double hintUntil_ = 0;
   std::vector<std::string> hinted_;
 
+  engine::ObjectRef redoButton;
   engine::ObjectRef undoButton, hintButton, stockCount, passesLeft;
   std::array<engine::ObjectRef, 2> hintFrames;
   engine::ObjectRef status_, banner_;
+  cards::KeyCursor cursor_;
+  engine::ObjectRef cursorRing_;
   cards::ScreenFit fit_{pyramid::TableLandscape(),
                         cards::FingerTargets({"MainCanvas/Deck/TurnButton", "MainCanvas/Deck/RestackButton"},
                                              cards::ClearDialogButtons()),

@@ -10,6 +10,7 @@
 #include "platform/ui/ScrollRect.h"
 #include "shell/Audio.h"
 #include "shell/Global.h"
+#include "shell/Keeper.h"
 
 using engine::CompRef;
 using engine::GameObject;
@@ -55,6 +56,13 @@ void Home::Start() {
   fit_.Refit(world());
   isPress = false;
   isScroll = false;
+
+  // A game whose table holds a kept game, in either difficulty, says so on its page.
+  for (const std::string& game : Global::games())
+    if (GameObject* play = world().Find(game + "Page/PlayButton");
+        GameObject* mark = play ? play->FindChild("Continue") : nullptr)
+      mark->SetActive(shell::Keeper::LoadGame(game, Global::eMode::EASY).has_value() ||
+                      shell::Keeper::LoadGame(game, Global::eMode::HARD).has_value());
 
   GameObject* view = world().Find("ScrollView");
   scrollView = view;

@@ -27,6 +27,12 @@ void HomeButton::Dump(engine::StateDump& d) {
   f.Field("scene", scene);
 }
 
+bool HomeButton::OnKey(const engine::KeyEvent& e) {
+  if (e.key != "Escape" || e.ctrl || e.shift) return false;
+  OnPress();
+  return true;
+}
+
 void HomeButton::OnPress() {
   if (isPress) return;
   isPress = true;

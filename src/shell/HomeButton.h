@@ -3,9 +3,10 @@
 // interstitial, from anywhere else at once; the ad banner goes before the home screen comes.
 #include <string>
 
+#include "platform/Keys.h"
 #include "platform/Object.h"
 
-class HomeButton : public engine::ComponentOf<HomeButton> {
+class HomeButton : public engine::ComponentOf<HomeButton>, public engine::IKeyHandler {
  public:
   static constexpr const char* kTypeName = "HomeButton";
   static constexpr const char* kHomeScene = "Scenes/Home";
@@ -17,4 +18,6 @@ class HomeButton : public engine::ComponentOf<HomeButton> {
   void Update() override;
   void Dump(engine::StateDump& d) override;
   void OnPress();
+  // Escape leads home as a press does (a table that holds a picked-up card hears it first).
+  bool OnKey(const engine::KeyEvent& e) override;
 };

@@ -1,8 +1,11 @@
 #include "shell/Select.h"
 
+#include <utility>
+
 #include "platform/Registry.h"
 #include "platform/World.h"
 #include "shell/Audio.h"
+#include "shell/Keeper.h"
 
 using engine::GameObject;
 
@@ -26,6 +29,13 @@ void Select::Start() {
   }
   // After the room for the banner: the fit keeps the home button where that put it.
   fit_.Refit(world());
+
+  // The difficulty whose table holds a kept game says so.
+  if (const std::string game = Global::Game().value_or(GameOfScene(world().scenePath())); !game.empty())
+    for (const auto& [button, mode] :
+         {std::pair{"EasyButton", Global::eMode::EASY}, std::pair{"HardButton", Global::eMode::HARD}})
+      if (GameObject* b = world().Find(button); GameObject* mark = b ? b->FindChild("Continue") : nullptr)
+        mark->SetActive(shell::Keeper::LoadGame(game, mode).has_value());
 
   GameObject* pointer = world().Find("Hand");
   hand = pointer;

@@ -127,6 +127,11 @@ TEST(ScriptRunner, ErrorsNameTheLine) {
       {"tap 10\n", "script line 1: usage: tap X Y"},
       {"# fine\nwait soon\n", "script line 2: 'soon' is not a number"},
       {"wait -1\n", "script line 1: '-1' must not be negative"},
+      {"key Ctrl+Shift+Z\nkey Ctrl+Q+Z\n",
+       "script line 2: 'Ctrl+Q+Z' is not a key: A-Z, 0-9, F1-F12, Left, Right, Up, Down, Enter, Space, "
+       "Escape, "
+       "Tab or Backspace, after Ctrl+ or Shift+ if held"},
+      {"key\n", "script line 1: usage: key NAME"},
       {"tap-on Nobody\n", "script line 1: no active object named 'Nobody'"},
       {"wait 0\ntap-on Twin\n", "script line 2: more than one active object is named 'Twin'; give its path"},
       {"tap-on Under\n", "script line 1: 'Under' cannot be reached"},

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/Resources.h"
-#include "platform/sdl/PngCodec.h"
+#include "platform/desktop/PngCodec.h"
 #include "platform/sdl/SdlRasterizer.h"
 
 namespace {
@@ -179,8 +179,8 @@ TEST(SdlRasterizer, ArtInAnyFormatIsDrawnAndADamagedFileIsLeftOut) {
   std::vector<unsigned char> rgba;
   for (int i = 0; i < kSide * kSide; ++i) rgba.insert(rgba.end(), {color[0], color[1], color[2], 255});
   std::string png, error;
-  ASSERT_TRUE(engine::sdl::EncodePng(rgba.data(), kSide, kSide, kSide * 4,
-                                     engine::sdl::PngReader::Order::Rgba, png, error))
+  ASSERT_TRUE(engine::desktop::EncodePng(rgba.data(), kSide, kSide, kSide * 4,
+                                         engine::desktop::PngReader::Order::Rgba, png, error))
       << error;
   auto write = [&](const char* name, const std::string& bytes) {
     std::ofstream(folder / name, std::ios::binary) << bytes;

@@ -268,7 +268,7 @@ TEST_P(PyramidRandomPlay, RandomTapsAndPressesNeverBreakTheTable) {
   // dialog too.
   engine::Application::SetRandomFactory(nullptr);
   // With undo and hint in the mix, seed 11's players reach a clear in both difficulties.
-  engine::Application::SetSeed(undoAndHint ? 11u : mode == E::EASY ? 2u : 9u);
+  engine::Application::SetSeed(undoAndHint ? 11u : mode == E::EASY ? 2u : 6u);
   const std::shared_ptr<engine::RandomSource> random = engine::Application::NewRandom();
   const std::vector<int> clearable = DrawsFor(DeckFor(kClearableRows, kClearableTurns));
   engine::Application::SetRandomFactory([this, random, clearable]() -> std::unique_ptr<engine::RandomSource> {

@@ -288,7 +288,7 @@ TEST_F(PyramidUndo, HardSaysTheGameIsOverOnceNoPassAndNoMoveIsLeft) {
   game().Run(0.1);
   EXPECT_TRUE(banner.shown());
   EXPECT_EQ(banner.message(), "Game over");
-  EXPECT_EQ(Object("MainCanvas/PassesLeft").GetComponent<engine::Text>()->text, "Last pass");
+  EXPECT_EQ(Object("MainCanvas/PassesLeft").GetComponent<engine::Text>()->text, "Pass 3 of 3");
   // Its one button deals a new game.
   Press("Banner/BannerPanel/FirstButton");
   game().Run(1.0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ShellTestSupport.h"
+#include "shell/Keeper.h"
 #include "shell/Select.h"
 
 namespace {
@@ -148,3 +149,29 @@ TEST_F(SelectTest, WithNoGameChosenItOpensItsOwnGame) {
 }
 
 }  // namespace
+
+// A kept game is marked "Continue": on its game's Home page, and on its difficulty's button.
+TEST(ContinueMark, HomeAndTheDifficultyScreenMarkTheKeptGame) {
+  Global::Reset();
+  shell::Keeper::Reset();
+  shell::Keeper::SaveGame({"Pyramid", Global::eMode::HARD, 3, {"turn"}, 5});
+  engine::HeadlessGame game{{1080, 1920, 420}};
+  const auto shown = [&](const std::string& button) {
+    const GameObject* b = game.world.Find(button);
+    const GameObject* mark = b ? b->FindChild("Continue") : nullptr;
+    return mark && mark->activeInHierarchy();
+  };
+  ASSERT_TRUE(game.Load("Scenes/Home"));
+  game.Frame();
+  EXPECT_TRUE(shown("PyramidPage/PlayButton"));
+  EXPECT_FALSE(shown("KlondikePage/PlayButton"));
+  Global::SetGame("Pyramid");
+  ASSERT_TRUE(game.Load("Scenes/Pyramid/Select"));
+  game.Frame();
+  EXPECT_TRUE(shown("HardButton"));
+  EXPECT_FALSE(shown("EasyButton"));
+  shell::Keeper::EndGame("Pyramid", Global::eMode::HARD);
+  ASSERT_TRUE(game.Load("Scenes/Pyramid/Select"));
+  game.Frame();
+  EXPECT_FALSE(shown("HardButton")) << "an ended game is not marked";
+}

@@ -21,8 +21,8 @@
 #include "platform/SafeText.h"
 #include "platform/curl/CurlTransfers.h"
 #include "platform/curl/FetchHelper.h"
-#include "platform/sdl/PngCodec.h"
-#include "platform/sdl/SdlImage.h"
+#include "platform/desktop/PngCodec.h"
+#include "platform/desktop/SdlImage.h"
 
 namespace engine {
 namespace {
@@ -43,14 +43,14 @@ std::string Describe(const std::string& what, const std::string& url) {
 // Whether a WebP would be decoded: asked of SDL2_image (which opens it) only when the
 // bytes are one, so that PNGs, JPEGs and GIFs are checked without it.
 bool ShowsWebp(std::string_view bytes) {
-  return FormatOf(bytes) != PictureFormat::WebP || sdl::SdlImageHasWebp();
+  return FormatOf(bytes) != PictureFormat::WebP || desktop::SdlImageHasWebp();
 }
 
 // A PNG through libpng, which the game has loaded for its art anyway; the header has been
 // checked, and libpng's own reading of it is held to the same limit.
 std::shared_ptr<Texture> DecodePng(const std::string& bytes, std::size_t maxPixels, std::string& error) {
-  sdl::PngReader reader(bytes);
-  if (!reader.Begin(sdl::PngReader::Order::Rgba)) {
+  desktop::PngReader reader(bytes);
+  if (!reader.Begin(desktop::PngReader::Order::Rgba)) {
     error = "The PNG picture is damaged: " + reader.error();
     return nullptr;
   }
@@ -316,7 +316,7 @@ std::shared_ptr<Texture> DecodePicture(const std::string& bytes, std::size_t max
   if (!header) return nullptr;
   if (header->format == PictureFormat::Png) return DecodePng(bytes, maxPixels, error);
   // The other formats through SDL2_image, opened with the first of them.
-  SDL_Surface* loaded = sdl::LoadPicture(bytes, header->format, error);
+  SDL_Surface* loaded = desktop::LoadPicture(bytes, header->format, error);
   if (!loaded) return nullptr;
   if (static_cast<std::size_t>(loaded->w) * static_cast<std::size_t>(loaded->h) > maxPixels) {
     SDL_FreeSurface(loaded);

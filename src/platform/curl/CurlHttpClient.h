@@ -15,7 +15,7 @@
 // opened with the first such picture. Without libcurl or SDL2_image on the machine, or with a
 // helper that fails, such requests fail with a clear error and the game goes on.
 // Dependencies: libcurl (CurlTransfers.h) or the solitaire-fetch helper (FetchHelper.h);
-// libpng and SDL2_image (sdl/PngCodec.h, sdl/SdlImage.h) for decoding.
+// libpng and SDL2_image (desktop/PngCodec.h, desktop/SdlImage.h) for decoding.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -295,6 +297,33 @@ Vec2 SdlPlatform::ToPixels(float x, float y) const {
           y * static_cast<float>(screen_.height) / static_cast<float>(wh)};
 }
 
+namespace {
+
+// The engine's name for an SDL key, with Ctrl and Shift; none for keys the game has no use for.
+std::optional<KeyEvent> KeyOf(const SDL_Keysym& k) {
+  std::string name;
+  const SDL_Keycode c = k.sym;
+  if (c >= SDLK_a && c <= SDLK_z) name = std::string(1, static_cast<char>('A' + (c - SDLK_a)));
+  else if (c >= SDLK_0 && c <= SDLK_9) name = std::string(1, static_cast<char>('0' + (c - SDLK_0)));
+  else if (c >= SDLK_F1 && c <= SDLK_F12) {
+    static const char* const kFunctionKeys[] = {"F1", "F2", "F3", "F4",  "F5",  "F6",
+                                                "F7", "F8", "F9", "F10", "F11", "F12"};
+    name = kFunctionKeys[c - SDLK_F1];
+  } else if (c == SDLK_LEFT) name = "Left";
+  else if (c == SDLK_RIGHT) name = "Right";
+  else if (c == SDLK_UP) name = "Up";
+  else if (c == SDLK_DOWN) name = "Down";
+  else if (c == SDLK_RETURN || c == SDLK_KP_ENTER) name = "Enter";
+  else if (c == SDLK_SPACE) name = "Space";
+  else if (c == SDLK_ESCAPE) name = "Escape";
+  else if (c == SDLK_TAB) name = "Tab";
+  else if (c == SDLK_BACKSPACE) name = "Backspace";
+  else return std::nullopt;
+  return KeyEvent{name, (k.mod & KMOD_CTRL) != 0, (k.mod & KMOD_SHIFT) != 0};
+}
+
+}  // namespace
+
 void SdlPlatform::ResizeWindow(int width, int height) {
   if (window_) SDL_SetWindowSize(window_, width, height);
 }
@@ -344,6 +373,9 @@ bool SdlPlatform::PollEvents(World& world) {
           fingerDown_ = false;
           world.PointerUp({e.tfinger.x * screen_.width, e.tfinger.y * screen_.height});
         }
+        break;
+      case SDL_KEYDOWN:
+        if (std::optional<KeyEvent> key = KeyOf(e.key.keysym)) world.KeyDown(std::move(*key));
         break;
       default:
         break;

@@ -11,8 +11,8 @@
 
 #include "platform/FrameDamage.h"
 #include "platform/RasterLayout.h"
-#include "platform/sdl/PngCodec.h"
-#include "platform/sdl/SdlImage.h"
+#include "platform/desktop/PngCodec.h"
+#include "platform/desktop/SdlImage.h"
 
 namespace engine::sdl {
 namespace {
@@ -68,11 +68,11 @@ constexpr int kStripRows = 4;
 // `size` is the picture's.
 std::vector<SDL_Surface*> DecodePngAreas(const std::string& path, std::vector<SDL_Rect>& areas,
                                          SDL_Rect& size) {
-  PngReader reader = PngReader::FromFile(path);
+  desktop::PngReader reader = desktop::PngReader::FromFile(path);
   // The chunks' own checksums still hold; the stream's second one inside them costs a
   // millisecond of a start for nothing.
-  if (!reader.Begin(PngReader::Order::Bgra, false) || reader.interlaced() || reader.width() > 16384 ||
-      reader.height() > 16384)
+  if (!reader.Begin(desktop::PngReader::Order::Bgra, false) || reader.interlaced() ||
+      reader.width() > 16384 || reader.height() > 16384)
     return {};
   size = {0, 0, reader.width(), reader.height()};
   std::vector<SDL_Surface*> parts;
@@ -107,9 +107,9 @@ std::vector<SDL_Surface*> DecodePngAreas(const std::string& path, std::vector<SD
 // A whole picture file in the target's layout: a PNG (interlaced too) through libpng, any
 // other format through SDL2_image, opened for it; null, said once, when it cannot be read.
 SDL_Surface* DecodeWhole(const std::string& path) {
-  PngReader reader = PngReader::FromFile(path);
+  desktop::PngReader reader = desktop::PngReader::FromFile(path);
   std::string error;
-  if (reader.Begin(PngReader::Order::Bgra)) {
+  if (reader.Begin(desktop::PngReader::Order::Bgra)) {
     SDL_Surface* pixels =
         SDL_CreateRGBSurfaceWithFormat(0, reader.width(), reader.height(), 32, SDL_PIXELFORMAT_ARGB8888);
     if (pixels && pixels->pitch == reader.width() * 4 &&
@@ -119,7 +119,7 @@ SDL_Surface* DecodeWhole(const std::string& path) {
     error = "The picture '" + path + "' cannot be decoded: " + (pixels ? reader.error() : SDL_GetError());
   } else if (!reader.notPng()) {
     error = "The picture '" + path + "' cannot be decoded: " + reader.error();
-  } else if (SDL_Surface* decoded = LoadPictureFile(path, error)) {
+  } else if (SDL_Surface* decoded = desktop::LoadPictureFile(path, error)) {
     SDL_Surface* pixels = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(decoded);
     return pixels;
@@ -806,8 +806,8 @@ bool ScreenshotPng(const DrawList& list, int width, int height, std::string& png
       rasterizer.Draw(list, width, height);
       SDL_RenderPresent(renderer);
     }
-    ok = EncodePng(static_cast<const unsigned char*>(surface->pixels), width, height, surface->pitch,
-                   PngReader::Order::Bgra, png, error);
+    ok = desktop::EncodePng(static_cast<const unsigned char*>(surface->pixels), width, height, surface->pitch,
+                            desktop::PngReader::Order::Bgra, png, error);
     SDL_DestroyRenderer(renderer);
   } else {
     error = SDL_GetError();

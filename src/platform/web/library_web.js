@@ -282,8 +282,29 @@ mergeInto(LibraryManager.library, {
       canvas.addEventListener('touchstart', stop, {passive: false});
       canvas.addEventListener('touchmove', stop, {passive: false});
       canvas.addEventListener('contextmenu', stop);
-      window.addEventListener('keydown', SolWeb.unlockAudio);
+      window.addEventListener('keydown', function(e) {
+        SolWeb.unlockAudio();
+        var name = SolWeb.keyName(e.key);
+        if (!name || e.altKey || e.metaKey) return;
+        var size = lengthBytesUTF8(name) + 1, text = _malloc(size);
+        stringToUTF8(name, text, size);
+        var taken = _solweb_key(text, e.ctrlKey ? 1 : 0, e.shiftKey ? 1 : 0);
+        _free(text);
+        // The game's keys do not also scroll the page or move the browser's focus.
+        if (taken) e.preventDefault();
+      });
       document.addEventListener('visibilitychange', SolWeb.wake);
+    },
+
+    // The engine's name for a key the browser reports, or null.
+    keyName: function(key) {
+      var named = {ArrowLeft: 'Left', ArrowRight: 'Right', ArrowUp: 'Up', ArrowDown: 'Down', Enter: 'Enter',
+                   ' ': 'Space', Spacebar: 'Space', Escape: 'Escape', Esc: 'Escape', Tab: 'Tab',
+                   Backspace: 'Backspace'};
+      if (named[key]) return named[key];
+      if (/^[a-zA-Z0-9]$/.test(key)) return key.toUpperCase();
+      if (/^F([1-9]|1[0-2])$/.test(key)) return key;
+      return null;
     },
 
     // Browsers start sound only from a touch or a key; the clips are decoded then.

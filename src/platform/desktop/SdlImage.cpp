@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlImage.h"
+#include "platform/desktop/SdlImage.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -8,7 +8,7 @@
 
 #include "platform/SharedLibrary.h"
 
-namespace engine::sdl {
+namespace engine::desktop {
 namespace {
 
 struct SdlImageApi {
@@ -123,4 +123,4 @@ SDL_Surface* LoadPicture(std::string_view bytes, PictureFormat format, std::stri
 
 bool SdlImageHasWebp() { return Api().webp; }
 
-}  // namespace engine::sdl
+}  // namespace engine::desktop

@@ -1,4 +1,4 @@
-#include "platform/sdl/PngCodec.h"
+#include "platform/desktop/PngCodec.h"
 
 #include <png.h>
 
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace engine::sdl {
+namespace engine::desktop {
 
 PngReader::PngReader(std::string_view bytes) : bytes_(bytes) {}
 
@@ -165,4 +165,4 @@ bool EncodePng(const unsigned char* pixels, int width, int height, std::ptrdiff_
   return true;
 }
 
-}  // namespace engine::sdl
+}  // namespace engine::desktop

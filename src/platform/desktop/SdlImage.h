@@ -16,7 +16,7 @@
 
 struct SDL_Surface;
 
-namespace engine::sdl {
+namespace engine::desktop {
 
 // The picture in `path` in whatever format SDL2_image knows; null with `error` set.
 SDL_Surface* LoadPictureFile(const std::string& path, std::string& error);
@@ -28,4 +28,4 @@ SDL_Surface* LoadPicture(std::string_view bytes, PictureFormat format, std::stri
 // Whether SDL2_image is there and decodes WebP (opens it when asked the first time).
 bool SdlImageHasWebp();
 
-}  // namespace engine::sdl
+}  // namespace engine::desktop

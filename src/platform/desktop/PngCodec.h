@@ -16,7 +16,7 @@
 struct png_struct_def;
 struct png_info_def;
 
-namespace engine::sdl {
+namespace engine::desktop {
 
 class PngReader {
  public:
@@ -64,4 +64,4 @@ class PngReader {
 bool EncodePng(const unsigned char* pixels, int width, int height, std::ptrdiff_t pitch,
                PngReader::Order order, std::string& png, std::string& error);
 
-}  // namespace engine::sdl
+}  // namespace engine::desktop
