@@ -54,6 +54,12 @@ const char* PlaceText(Place p) {
   return "";
 }
 
+// The card a card object stands for; none for any other object.
+std::optional<Card> CardIn(const engine::GameObject& o) {
+  const auto* c = o.GetComponent<KlondikeCard>();
+  return c ? c->card : std::nullopt;
+}
+
 }  // namespace
 
 // --- set-up ---
@@ -177,11 +183,10 @@ KlondikeCard* Klondike::CardOf(engine::GameObject* object) const {
 // --- the model ---
 
 void Klondike::ShowFlags(KlondikeCard& c) const {
-  const std::optional<Card> named = Card::FromName(c.gameObject().name());
-  if (!named) return;
-  c.front = model_.front(*named);
-  c.last = model_.last(*named);
-  c.place = PlaceText(model_.place(*named));
+  if (!c.card) return;
+  c.front = model_.front(*c.card);
+  c.last = model_.last(*c.card);
+  c.place = PlaceText(model_.place(*c.card));
 }
 
 klondike::model::Undo Klondike::Play(const Move& move) {
@@ -219,12 +224,16 @@ void Klondike::GenerateDeck(std::uint64_t dealNumber) {
       cards::ShuffledDeck(mark, number, dealNumber, [this](const std::string& line) { Log(*this, line); }));
 }
 
+bool Klondike::DealModel() {
+  const std::optional<std::vector<Card>> shuffled = klondike::model::CardsFromNames(*deckCard);
+  model_ = dealt_ = shuffled ? State::Deal(*shuffled, ModelMode()) : State(ModelMode());
+  return shuffled.has_value();
+}
+
 engine::Task<> Klondike::DealCard() {
   const unsigned deal = generation_;
   const int count = static_cast<int>(lineCard.size());
-  const std::optional<std::vector<Card>> shuffled = klondike::model::CardsFromNames(*deckCard);
-  model_ = shuffled ? State::Deal(*shuffled, ModelMode()) : State(ModelMode());
-  dealt_ = model_;
+  DealModel();
   for (int i = 0; i < count; ++i)
     for (int j = i; j < count; ++j) {
       if (deckCard->empty()) break;
@@ -339,15 +348,14 @@ bool Klondike::CheckLineStackable(int n) const {
 }
 
 bool Klondike::CheckCardStackable(const engine::GameObject& select, const engine::GameObject& target) const {
-  if (!select.GetComponent<KlondikeCard>() || !target.GetComponent<KlondikeCard>()) return false;
-  const std::optional<Card> s = Card::FromName(select.name()), t = Card::FromName(target.name());
+  const std::optional<Card> s = CardIn(select), t = CardIn(target);
   return s && t && model_.CheckCardStackable(*s, *t);
 }
 
 std::optional<Move> Klondike::DropMove(const engine::GameObject& select,
                                        std::span<const klondike::model::DropHit> hits) const {
-  const std::optional<Card> s = Card::FromName(select.name());
-  if (!s || !select.GetComponent<KlondikeCard>()) return std::nullopt;
+  const std::optional<Card> s = CardIn(select);
+  if (!s) return std::nullopt;
   if (std::optional<Move> underFinger = model_.Drop(*s, hits)) return underFinger;
   // Where the finger alone finds no place, the card itself may still lie over one: it lands
   // on the pile it covers most, so a drop just beside a pile, or over a line's lower cards,
@@ -390,7 +398,7 @@ void Klondike::RefreshCard(engine::GameObject& select, CardList& list, const Mov
 void Klondike::EndMove() { CheckClear(); }
 
 engine::Flow Klondike::MoveToSuit(engine::GameObject& select) {
-  const std::optional<Card> moving = Card::FromName(select.name());
+  const std::optional<Card> moving = CardIn(select);
   if (!moving) {
     Log(*this, "'" + select.name() + "' names no card");
     return {};
@@ -428,9 +436,9 @@ engine::Flow Klondike::FlyToSuit(engine::GameObject& selectObject, Move move) {
 }
 
 engine::Flow Klondike::MoveToLine(engine::GameObject& selectObject, int n) {
-  if (!ready_ || !CardOf(&selectObject)) co_return;
-  const std::optional<Card> moving = Card::FromName(selectObject.name());
-  if (!moving) co_return;
+  const KlondikeCard* c = ready_ ? CardOf(&selectObject) : nullptr;
+  if (!c || !c->card) co_return;
+  const Card moving = *c->card;
   if (n < 0 || n >= static_cast<int>(line.size())) {
     Log(*this, "there is no line " + std::to_string(n));
     co_return;
@@ -441,7 +449,7 @@ engine::Flow Klondike::MoveToLine(engine::GameObject& selectObject, int n) {
   isMoving = true;
   FinishShakes();
   if (Audio* audio = Sounds()) audio->playCardMoveSound();
-  RefreshCard(selectObject, *lineCard[k], Move::ToLine(*moving, n));
+  RefreshCard(selectObject, *lineCard[k], Move::ToLine(moving, n));
   engine::GameObject* slot = line[k].get();
   const engine::Vec3 p = slot->position();
   const float z = selectObject.position().z;
@@ -456,11 +464,10 @@ engine::Flow Klondike::MoveToLine(engine::GameObject& selectObject, int n) {
 }
 
 engine::Flow Klondike::MoveToCard(engine::GameObject& selectObject, engine::GameObject& targetObject) {
-  if (!ready_ || !CardOf(&selectObject)) co_return;
-  KlondikeCard* targetCard = CardOf(&targetObject);
+  const KlondikeCard* selectedCard = ready_ ? CardOf(&selectObject) : nullptr;
+  const KlondikeCard* targetCard = selectedCard ? CardOf(&targetObject) : nullptr;
   if (!targetCard) co_return;
-  const std::optional<Card> selected = Card::FromName(selectObject.name());
-  const std::optional<Card> onto = Card::FromName(targetObject.name());
+  const std::optional<Card> selected = selectedCard->card, onto = targetCard->card;
   if (!selected || !onto) co_return;
   const Move move = Move::ToCard(*selected, *onto);
   const unsigned deal = generation_;
@@ -505,10 +512,9 @@ engine::Flow Klondike::MoveToCard(engine::GameObject& selectObject, engine::Game
 
 engine::Flow Klondike::AutoMove(engine::GameObject& selectObject) {
   KlondikeCard* c = ready_ ? CardOf(&selectObject) : nullptr;
-  if (!c) co_return;
-  const std::optional<Card> tapped = Card::FromName(selectObject.name());
-  if (!tapped) co_return;
-  if (const std::optional<Move> move = model_.AutoMove(*tapped)) {
+  if (!c || !c->card) co_return;
+  const Card tapped = *c->card;
+  if (const std::optional<Move> move = model_.AutoMove(tapped)) {
     switch (move->kind) {
       case MoveKind::ToSuit:
         MoveToSuit(selectObject);
@@ -585,7 +591,7 @@ engine::Flow Klondike::CheckClear() {
         Log(*this, "the finish found no card " + name);
         continue;
       }
-      const std::optional<Card> home = Card::FromName(name);
+      const std::optional<Card> home = CardIn(*flying);
       if (!home || model_.place(*home) == Place::Suit) continue;
       engine::GameObject* slot = suit[m].get();
       if (!slot) continue;
@@ -691,20 +697,19 @@ bool Klondike::CanRedo() const { return session_.canRedo() && Settled(); }
 void Klondike::OnPressUndoButton() {
   if (!CanUndo()) return;
   if (session_.moves() == 0) BringBackRestarted();
-  else TakeBack();
+  else Retrace(false);
 }
 
 void Klondike::OnPressRedoButton() {
   if (!CanRedo()) return;
-  GiveBack();
+  Retrace(true);
 }
 
 void Klondike::BringBackRestarted() {
   if (!session_.TakeBackRestart()) return;
   Clear();
   GenerateDeck(session_.dealNumber());
-  const std::optional<std::vector<Card>> shuffled = klondike::model::CardsFromNames(*deckCard);
-  model_ = dealt_ = shuffled ? State::Deal(*shuffled, ModelMode()) : State(ModelMode());
+  DealModel();
   deckCardBack = deckCard;
   for (const Step& step : session_.steps()) model_.Apply(step.move);
   if (Audio* audio = Sounds()) audio->playCardMoveSound();
@@ -712,22 +717,28 @@ void Klondike::BringBackRestarted() {
   RefreshControls();
 }
 
-engine::Flow Klondike::GiveBack() {
+engine::Flow Klondike::Retrace(bool redo) {
   const unsigned deal = generation_;
-  const std::optional<Step> next = session_.NextRedo();
-  if (!next) co_return;
-  State after = model_;
-  after.Apply(next->move);
-  session_.Redo(after.CheckClear());
+  const std::optional<Step> step = redo ? session_.NextRedo() : session_.Undo();
+  if (!step) co_return;
+  if (redo) {
+    State after = model_;
+    after.Apply(step->move);
+    session_.Redo(after.CheckClear());
+  }
   isMoving = true;
   FinishShakes();
   HideHint();
   hint_.Cancel();
   if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr) banner->Hide();
   if (Audio* audio = Sounds()) audio->playCardMoveSound();
-  hint_.Reached(model_);
-  model_.Apply(next->move);
-  hint_.Reached(model_);
+  if (redo) {
+    hint_.Reached(model_);
+    model_.Apply(step->move);
+    hint_.Reached(model_);
+  } else {
+    model_.Revert(step->undo);
+  }
   const engine::Tween last = LayOut(true);
   if (last.IsActive()) {
     co_await last;
@@ -735,27 +746,8 @@ engine::Flow Klondike::GiveBack() {
   }
   LandUndoFlights();
   // A redone last move wins the game as it did the first time.
-  EndMove();
-}
-
-engine::Flow Klondike::TakeBack() {
-  const unsigned deal = generation_;
-  const std::optional<Step> step = session_.Undo();
-  if (!step) co_return;
-  isMoving = true;
-  FinishShakes();
-  HideHint();
-  hint_.Cancel();
-  if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr) banner->Hide();
-  if (Audio* audio = Sounds()) audio->playCardMoveSound();
-  model_.Revert(step->undo);
-  const engine::Tween last = LayOut(true);
-  if (last.IsActive()) {
-    co_await last;
-    if (deal != generation_) co_return;
-  }
-  LandUndoFlights();
-  isMoving = false;
+  if (redo) EndMove();
+  else isMoving = false;
 }
 
 void Klondike::LandUndoFlights() {
@@ -804,8 +796,7 @@ engine::Tween Klondike::LayOut(bool fly) {
   engine::Tween last;
   // Cards that lie in the stock again keep no objects: what flies there is the card's picture.
   for (KlondikeCard* c : world().FindObjectsOfType<KlondikeCard>()) {
-    const std::optional<Card> named = Card::FromName(c->gameObject().name());
-    if (named && rests[static_cast<std::size_t>(named->Code())]) continue;
+    if (c->card && rests[static_cast<std::size_t>(c->card->Code())]) continue;
     if (fly) {
       engine::GameObject& ghost = world().CreateObject("UndoneTurn");
       ghost.SetPosition(c->gameObject().position());
@@ -863,7 +854,7 @@ engine::Tween Klondike::LayOut(bool fly) {
   }
   // A card carried by one that flies lands with it, where the model puts it.
   for (const engine::GameObject* o : flying) {
-    const std::optional<Card> c = Card::FromName(o->name());
+    const std::optional<Card> c = CardIn(*o);
     if (c && std::none_of(undoFlights_.begin(), undoFlights_.end(),
                           [o](const Flight& f) { return f.card.get() == o; }))
       undoFlights_.push_back({o->ref(), rests[static_cast<std::size_t>(c->Code())]->at, {}});
@@ -877,11 +868,8 @@ engine::Tween Klondike::LayOut(bool fly) {
 bool Klondike::Resume() {
   const auto deal = [this](std::uint64_t number) {
     GenerateDeck(number);
-    const std::optional<std::vector<Card>> shuffled = klondike::model::CardsFromNames(*deckCard);
-    if (!shuffled) return false;
-    model_ = dealt_ = State::Deal(*shuffled, ModelMode());
     deckCardBack = deckCard;
-    return true;
+    return DealModel();
   };
   const auto play = [this](const std::string& action) -> std::optional<Step> {
     std::optional<Move> move = Move::Parse(action);
@@ -993,7 +981,7 @@ void Klondike::ShowHint(const Move& move) {
 // --- the table answers ---
 
 void Klondike::ShowDrag(const engine::GameObject& dragged, const std::optional<Move>& move) {
-  const std::optional<Card> held = Card::FromName(dragged.name());
+  const std::optional<Card> held = CardIn(dragged);
   int run = 1;
   if (held && model_.PileOf(*held) < klondike::model::kLines) {
     const klondike::model::Line& l = model_.line(model_.PileOf(*held));

@@ -150,12 +150,15 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
   };
 
   void GenerateDeck(std::uint64_t dealNumber);
+  // Deals the model (and the deal it keeps) from deckCard's names; an empty model, and false,
+  // when they are not a deck.
+  bool DealModel();
   // A player's action: the model plays it and the game keeps it, in the order the player
   // acts, whatever still flies. An action that changes nothing is not one.
   klondike::model::Undo Act(const klondike::model::Move& move);
-  // Takes the last action back: the model reverts it and the table is laid out anew, the
-  // cards flying home.
-  engine::Flow TakeBack();
+  // Takes the last action back, or with `redo` plays the next one taken back again: the model
+  // reverts or replays it and the table is laid out anew, the cards flying to their places.
+  engine::Flow Retrace(bool redo);
   // Where every card on the table rests after the deal and the actions kept: the places the
   // moves give them, worked out from the model alone.
   klondike::CardRests Rests() const;
@@ -205,7 +208,6 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
   void KeyEnter();
   // Undo of a restart: the game the restart set by comes back laid out as it was.
   void BringBackRestarted();
-  engine::Flow GiveBack();
   // Nothing moves, deals, waits in the dialog or is dragged: Undo and Redo may act.
   bool Settled() const;
   void ShowKeys();
