@@ -5,12 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,12 +17,12 @@
 #include "platform/headless/HeadlessGame.h"
 #include "shell/Global.h"
 #include "shell/Keeper.h"
-#include "support/StackedDeck.h"
+#include "support/KlondikeScenarios.h"
 
 namespace bench {
 
-using Names = std::vector<std::string>;
-using Lines = std::array<Names, 7>;
+// The deals, laid out by name, that the tests play too.
+using namespace klondike_scenarios;
 
 // The calling thread's processor time, in milliseconds: on a machine shared with other work a
 // frame's own cost, where the wall clock also counts the time others had the core.
@@ -79,39 +77,6 @@ class FrameTimes {
   std::vector<double> ns_;
 };
 
-using stacked_deck::AllNames;
-using stacked_deck::DrawsFor;
-using stacked_deck::ScriptedRandom;
-
-// The shuffled deck that deals these lines (deepest card first) and this stock (first card
-// turned first); the cards named nowhere fill the lines' gaps ("?") and the stock's bottom.
-inline Names DeckFor(Lines lines, const Names& turnOrder) {
-  Names named(turnOrder);
-  for (const auto& l : lines)
-    for (const auto& n : l)
-      if (n != "?") named.push_back(n);
-  Names unused;
-  for (const auto& n : AllNames())
-    if (std::find(named.begin(), named.end(), n) == named.end()) unused.push_back(n);
-  std::size_t next = 0;
-  for (auto& l : lines)
-    for (auto& n : l)
-      if (n == "?") n = unused.at(next++);
-  Names taken;
-  for (std::size_t i = 0; i < 7; ++i)
-    for (std::size_t j = i; j < 7; ++j) taken.push_back(lines[j].at(i));
-  Names stock(unused.begin() + static_cast<long>(next), unused.end());
-  stock.insert(stock.end(), turnOrder.rbegin(), turnOrder.rend());  // the next card to turn is last
-  Names deck = stock;
-  deck.insert(deck.end(), taken.rbegin(), taken.rend());
-  return deck;
-}
-
-inline void UseDeck(const Names& deck) {
-  const std::vector<int> draws = DrawsFor(deck);
-  engine::Application::SetRandomFactory([draws] { return std::make_unique<ScriptedRandom>(draws); });
-}
-
 // The game as a fresh start leaves it: no choice made and nothing kept, so that a table opened
 // again in the same process deals anew instead of resuming the game left before.
 inline void FreshStart() {
@@ -160,14 +125,10 @@ class KlondikeTable {
 // dragging the turned stock cards onto it one by one.
 inline void BuildThirteenRun(KlondikeTable& t) {
   const Names run{"SK", "HQ", "CJ", "D10", "S9", "H8", "C7", "D6", "S5", "H4", "C3", "D2", "SA"};
-  Lines lines{{{"SK"},
-               {"?", "?"},
-               {"?", "?", "?"},
-               {"?", "?", "?", "?"},
-               {"?", "?", "?", "?", "?"},
-               {"?", "?", "?", "?", "?", "?"},
-               {"?", "?", "?", "?", "?", "?", "?"}}};
-  UseDeck(DeckFor(lines, Names(run.begin() + 1, run.end())));
+  const Names stock(run.rbegin(), run.rend() - 1);  // the queen turns first
+  // The face-down cards in the deck's own order, as this bench has always dealt them, so
+  // that its figures compare with those of earlier runs.
+  UseDeck(DeckFor(Fill(Tops({"SK", "", "", "", "", "", ""}), stock, AllNames()), stock));
   t.Open();
   for (std::size_t i = 1; i < run.size(); ++i) {
     t.Press("Deck/PileButton");
@@ -176,27 +137,14 @@ inline void BuildThirteenRun(KlondikeTable& t) {
   if (t.table()->tableau(0).size() != 13) Fail("the 13-card run did not form on line 0");
 }
 
-// A won EASY game whose last move starts the finish: every rank up to 7 lies in the lines
-// so that taps bring them home; the eights to kings wait in the stock for the finish.
-inline Lines CascadeLines() {
-  return {{{"C7"},
-           {"C6", "C5"},
-           {"D7", "D6", "H7"},
-           {"C4", "C3", "C2", "CA"},
-           {"D5", "D4", "D3", "D2", "DA"},
-           {"H6", "H5", "H4", "H3", "H2", "HA"},
-           {"S7", "S6", "S5", "S4", "S3", "S2", "SA"}}};
-}
-
-// Plays the cascade by taps up to the move that wins; returns with the finish under way.
+// Plays the cascade (a won EASY game whose last move starts the finish: every rank up to 7
+// lies in the lines so that taps bring them home; the eights to kings wait in the stock for
+// the finish) by taps up to the move that wins; returns with the finish under way.
 inline void PlayToFinish(KlondikeTable& t) {
-  UseDeck(DeckFor(CascadeLines(), {}));
+  UseDeck(DeckFor(CascadeLines()));
   t.Open();
-  static const Names order{"SA", "S2", "S3", "S4", "S5", "S6", "S7", "HA", "H2", "H3",
-                           "H4", "H5", "H6", "H7", "DA", "D2", "D3", "D4", "D5", "D6",
-                           "D7", "CA", "C2", "C3", "C4", "C5", "C6", "C7"};
   Klondike& k = *t.table();
-  for (const auto& name : order) {
+  for (const auto& name : CascadeOrder()) {
     engine::GameObject* o = t.card(name);
     if (!o || !t.game.TapOn(*o)) Fail("cannot tap " + name);
     for (int i = 0; i < 60 && k.isMoving && !k.isCleared; ++i) t.game.Frame();

@@ -195,6 +195,15 @@ def page(source, site, first, helper):
         f.write(text.replace("@FIRST@", json.dumps(first, sort_keys=True)).replace("@HELPER@", helper_text))
 
 
+def squeeze(path, raw):
+    """The file as gzip: zopfli's (about 5 % smaller, any browser reads it) where it is installed."""
+    if shutil.which("zopfli"):
+        done = subprocess.run(["zopfli", "-c", path], capture_output=True)
+        if done.returncode == 0 and gzip.decompress(done.stdout) == raw:
+            return done.stdout
+    return gzip.compress(raw, compresslevel=9, mtime=0)
+
+
 def gzip_copies(site):
     """FILE.gz beside each file that gzip makes smaller, for servers that send it as it is."""
     for name in sorted(os.listdir(site)):
@@ -202,7 +211,7 @@ def gzip_copies(site):
             continue
         with open(os.path.join(site, name), "rb") as f:
             raw = f.read()
-        squeezed = gzip.compress(raw, compresslevel=9, mtime=0)
+        squeezed = squeeze(os.path.join(site, name), raw)
         if len(squeezed) < len(raw):
             with open(os.path.join(site, name + ".gz"), "wb") as f:
                 f.write(squeezed)

@@ -185,14 +185,7 @@ TEST_P(EveryScreen, ALongKlondikeLineStaysOnScreen) {
   using namespace klondike_test;
   const Names run = {"HQ", "SJ", "H10", "S9", "H8", "S7", "H6", "S5", "H4", "S3", "H2", "SA"};
   const Names stock(run.rbegin(), run.rend());  // the queen turns first
-  const Lines lines = Fill({{{"?"},
-                             {"?", "?"},
-                             {"?", "?", "?"},
-                             {"?", "?", "?", "?"},
-                             {"?", "?", "?", "?", "?"},
-                             {"?", "?", "?", "?", "?", "?"},
-                             {"?", "?", "?", "?", "?", "?", "SK"}}},
-                           stock);
+  const Lines lines = Fill(Tops({"", "", "", "", "", "", "SK"}), stock);
   UseDeck(DeckFor(lines, stock));
   Table t(Global::eMode::EASY, metrics());
   t.Open(2.0);

@@ -10,14 +10,6 @@ using namespace klondike_test;
 
 namespace {
 
-// The cascade in the order its cards can go home.
-const Names& CascadeOrder() {
-  static const Names order{"SA", "S2", "S3", "S4", "S5", "S6", "S7", "HA", "H2", "H3",
-                           "H4", "H5", "H6", "H7", "DA", "D2", "D3", "D4", "D5", "D6",
-                           "D7", "CA", "C2", "C3", "C4", "C5", "C6", "C7"};
-  return order;
-}
-
 // Brings a card home with the pointer: onto its foundation's top card, or an ace onto the slot.
 bool DragHome(Table& t, const std::string& name) {
   const Names& home = t.table()->foundation(name.substr(0, 1));

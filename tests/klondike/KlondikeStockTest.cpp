@@ -87,15 +87,7 @@ TEST(KlondikeStock, HardTurnsWhatIsLeft) {
     SCOPED_TRACE(played);
     Table t(Global::eMode::HARD);
     // The first turn shows SA on top with DA under it.
-    UseDeck(DeckFor(Fill({{{"?"},
-                           {"?", "?"},
-                           {"?", "?", "?"},
-                           {"?", "?", "?", "?"},
-                           {"?", "?", "?", "?", "?"},
-                           {"?", "?", "?", "?", "?", "?"},
-                           {"?", "?", "?", "?", "?", "?", "?"}}},
-                         {"SA", "DA", "C9"}),
-                    {"SA", "DA", "C9"}));
+    UseDeck(DeckFor(Fill(Tops({"", "", "", "", "", "", ""}), {"SA", "DA", "C9"}), {"SA", "DA", "C9"}));
     t.Open();
     Klondike& k = *t.table();
     ASSERT_TRUE(t.Press("Deck/PileButton"));

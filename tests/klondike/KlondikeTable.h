@@ -1,7 +1,7 @@
 #pragma once
 // A Klondike table on the headless backend with a chosen deal, and the gestures a player
-// makes on it. Tests lay out the deal they need (the lines, deepest card first, and the
-// stock, next card to turn last) and play it through the pointer.
+// makes on it. Tests lay out the deal they need (support/KlondikeScenarios.h) and play it
+// through the pointer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,105 +20,12 @@
 #include "platform/headless/HeadlessGame.h"
 #include "shell/Global.h"
 #include "shell/Keeper.h"
-#include "support/StackedDeck.h"
+#include "support/KlondikeScenarios.h"
 
 namespace klondike_test {
 
-using Lines = std::array<std::vector<std::string>, 7>;
-using Names = std::vector<std::string>;
-
-using stacked_deck::AllNames;
-using stacked_deck::DrawsFor;
-using stacked_deck::ScriptedRandom;
-
-// The shuffled deck whose deal gives these lines and this stock; cards named nowhere fill
-// the stock's bottom.
-inline Names DeckFor(const Lines& lines, Names stock = {}) {
-  Names taken;
-  for (std::size_t i = 0; i < 7; ++i)
-    for (std::size_t j = i; j < 7; ++j) taken.push_back(lines[j].at(i));
-  Names rest;
-  for (const auto& n : AllNames())
-    if (std::find(taken.begin(), taken.end(), n) == taken.end() &&
-        std::find(stock.begin(), stock.end(), n) == stock.end())
-      rest.push_back(n);
-  stock.insert(stock.begin(), rest.begin(), rest.end());
-  Names deck = stock;
-  deck.insert(deck.end(), taken.rbegin(), taken.rend());
-  return deck;
-}
-
-// Fills every "?" of the lines with a card the lines and the stock do not name; tests name
-// the cards that matter and leave the face-down ones to this.
-inline Lines Fill(Lines lines, const Names& stock = {}) {
-  // Queens, jacks and tens first: cards the tests' taps and drops never look for.
-  Names unused;
-  for (const char* r : {"Q", "J", "10", "K", "9", "8", "7", "6", "5", "4", "3", "2", "A"})
-    for (const char* m : {"S", "D", "C", "H"}) {
-      const std::string n = std::string(m) + r;
-      bool named = std::find(stock.begin(), stock.end(), n) != stock.end();
-      for (const auto& l : lines) named = named || std::find(l.begin(), l.end(), n) != l.end();
-      if (!named) unused.push_back(n);
-    }
-  std::size_t next = 0;
-  for (auto& l : lines)
-    for (auto& n : l)
-      if (n == "?") n = unused.at(next++);
-  return lines;
-}
-
-inline void UseDeck(const Names& deck) {
-  const std::vector<int> draws = DrawsFor(deck);
-  engine::Application::SetRandomFactory([draws] { return std::make_unique<ScriptedRandom>(draws); });
-}
-
-// Line tops SA, DK, S8, H7, D9, C3, HQ over face-down cards: an ace to take home, a king for
-// the line the ace empties, a red seven for the black eight, and cards that fit nowhere.
-// The other cards are any the stock does not name.
-inline Lines PlayLines(const Names& stock = {}) {
-  return Fill({{{"SA"},
-                {"?", "DK"},
-                {"?", "?", "S8"},
-                {"?", "?", "?", "H7"},
-                {"?", "?", "?", "?", "D9"},
-                {"?", "?", "?", "?", "?", "C3"},
-                {"?", "?", "?", "?", "?", "?", "HQ"}}},
-              stock);
-}
-
-// The stock's last cards for PlayLines, SK turned after H3 and H2: the waste's top after
-// three turns in EASY, after one in HARD.
-inline const Names kPlayStock{"SK", "H2", "H3"};
-
-// The deal of PlayLines over kPlayStock.
-inline Names PlayDeck() { return DeckFor(PlayLines(kPlayStock), kPlayStock); }
-
-// Every rank up to 7 in the lines, so tapping the top cards in turn brings them all home:
-// spades on line 6, hearts on line 5, diamonds on line 4, clubs on line 3, the rest above.
-inline Lines CascadeLines() {
-  return {{{"C7"},
-           {"C6", "C5"},
-           {"D7", "D6", "H7"},
-           {"C4", "C3", "C2", "CA"},
-           {"D5", "D4", "D3", "D2", "DA"},
-           {"H6", "H5", "H4", "H3", "H2", "HA"},
-           {"S7", "S6", "S5", "S4", "S3", "S2", "SA"}}};
-}
-
-// The stock of eights to kings, turned three at a time so that each turn's cards go home
-// top first.
-inline Names CascadeStock() {
-  Names needed;
-  for (const char* r : {"8", "9", "10", "J", "Q", "K"})
-    for (const char* m : {"S", "D", "C", "H"}) needed.push_back(std::string(m) + r);
-  Names turnOrder;  // the order in which the stock gives its cards
-  for (std::size_t i = 0; i < needed.size(); i += 3) {
-    turnOrder.push_back(needed[i + 2]);
-    turnOrder.push_back(needed[i + 1]);
-    turnOrder.push_back(needed[i]);
-  }
-  return Names(turnOrder.rbegin(), turnOrder.rend());  // the next card to turn is last
-}
+// The deals, laid out by name, that the benchmarks play too.
+using namespace klondike_scenarios;
 
 class Table;
 inline std::string Disagreement(const Table& t);
