@@ -408,71 +408,38 @@ engine::Flow Klondike::MoveToSuit(engine::GameObject& select) {
 
 engine::Flow Klondike::FlyToSuit(engine::GameObject& selectObject, Move move) {
   KlondikeCard* c = ready_ ? CardOf(&selectObject) : nullptr;
-  if (!c) co_return;
-  const unsigned deal = generation_;
-  const engine::ObjectRef select = selectObject.ref();
+  if (!c) return {};
   isMoving = true;
   FinishShakes();
-  if (Audio* audio = Sounds()) audio->playCardMoveSound();
   const std::string m = c->mark;
-  engine::GameObject* slot = suit.count(m) ? suit[m].get() : nullptr;
-  if (!slot) {
+  if (!suit.count(m) || !suit[m]) {
     Log(*this, "no foundation for '" + selectObject.name() + "'");
     EndMove();
-    co_return;
+    return {};
   }
-  RefreshCard(selectObject, *suitCard[m], move);
-  const engine::Vec3 p = slot->position();
-  const float z = selectObject.position().z;
-  co_await world().tweens().Move(selectObject, {p.x, p.y, z - moveCardZ}, 0.1f);
-  if (deal != generation_) co_return;
-  engine::GameObject* landed = select.get();
-  engine::GameObject* home = suit[m].get();
-  if (landed && home) {
-    landed->SetPosition({p.x, p.y, p.z - cardZ * static_cast<float>(suitCard[m]->size())});
-    landed->SetParent(home);
-  }
-  EndMove();
+  return Fly(selectObject, *suitCard[m], move, suit[m], 0, 0, suitCard[m]);
 }
 
 engine::Flow Klondike::MoveToLine(engine::GameObject& selectObject, int n) {
   const KlondikeCard* c = ready_ ? CardOf(&selectObject) : nullptr;
-  if (!c || !c->card) co_return;
-  const Card moving = *c->card;
+  if (!c || !c->card) return {};
   if (n < 0 || n >= static_cast<int>(line.size())) {
     Log(*this, "there is no line " + std::to_string(n));
-    co_return;
+    return {};
   }
-  const unsigned deal = generation_;
-  const engine::ObjectRef select = selectObject.ref();
   const auto k = static_cast<std::size_t>(n);
   isMoving = true;
   FinishShakes();
-  if (Audio* audio = Sounds()) audio->playCardMoveSound();
-  RefreshCard(selectObject, *lineCard[k], Move::ToLine(moving, n));
-  engine::GameObject* slot = line[k].get();
-  const engine::Vec3 p = slot->position();
-  const float z = selectObject.position().z;
-  co_await world().tweens().Move(selectObject, {p.x, p.y, z - moveCardZ}, 0.1f);
-  if (deal != generation_) co_return;
-  engine::GameObject* landed = select.get();
-  if (landed && line[k]) {
-    landed->SetPosition({p.x, p.y, p.z - cardZ});
-    landed->SetParent(line[k].get());
-  }
-  EndMove();
+  return Fly(selectObject, *lineCard[k], Move::ToLine(*c->card, n), line[k], 0, 1, nullptr);
 }
 
 engine::Flow Klondike::MoveToCard(engine::GameObject& selectObject, engine::GameObject& targetObject) {
   const KlondikeCard* selectedCard = ready_ ? CardOf(&selectObject) : nullptr;
   const KlondikeCard* targetCard = selectedCard ? CardOf(&targetObject) : nullptr;
-  if (!targetCard) co_return;
+  if (!targetCard) return {};
   const std::optional<Card> selected = selectedCard->card, onto = targetCard->card;
-  if (!selected || !onto) co_return;
+  if (!selected || !onto) return {};
   const Move move = Move::ToCard(*selected, *onto);
-  const unsigned deal = generation_;
-  const engine::ObjectRef select = selectObject.ref();
-  const engine::ObjectRef target = targetObject.ref();
   isMoving = true;
   FinishShakes();
 
@@ -480,30 +447,37 @@ engine::Flow Klondike::MoveToCard(engine::GameObject& selectObject, engine::Game
   // plays both at once).
   if (model_.place(*onto) == Place::Suit) {
     FlyToSuit(selectObject, move);
-    co_return;
+    return {};
   }
+  if (model_.place(*onto) == Place::Line)
+    for (CardList*& lc : lineCard)
+      if (cards::Holds(*lc, targetObject.name())) {
+        // The line's face-up step as it lies now: a line closed up takes the card closer.
+        const float step = lineSteps_[static_cast<std::size_t>(&lc - lineCard.data())].faceUp;
+        return Fly(selectObject, *lc, move, targetObject.ref(), step, lc->size() + 1, nullptr);
+      }
+  EndMove();
+  return {};
+}
 
-  if (model_.place(*onto) == Place::Line) {
-    for (CardList*& lc : lineCard) {
-      if (!cards::Holds(*lc, targetObject.name())) continue;
-      if (Audio* audio = Sounds()) audio->playCardMoveSound();
-      const engine::Vec3 p = targetObject.position();
-      const float z = selectObject.position().z;
-      // The line's face-up step as it lies now: a line closed up takes the card closer.
-      const float step = lineSteps_[static_cast<std::size_t>(&lc - lineCard.data())].faceUp;
-      const std::size_t k = lc->size();
-      // The game takes the move as the player makes it: whatever the player does while the
-      // card flies comes after it.
-      RefreshCard(selectObject, *lc, move);
-      co_await world().tweens().Move(selectObject, {p.x, p.y - step, z - moveCardZ}, 0.1f);
-      if (deal != generation_) co_return;
-      engine::GameObject* landed = select.get();
-      engine::GameObject* onto = target.get();
-      if (!landed || !onto) break;
-      landed->SetPosition({p.x, p.y - step, p.z - cardZ * static_cast<float>(k + 1)});
-      landed->SetParent(onto);
-      break;
-    }
+engine::Flow Klondike::Fly(engine::GameObject& selectObject, CardList& list, Move move,
+                           engine::ObjectRef onto, float below, std::size_t depth, const CardList* deepAs) {
+  const unsigned deal = generation_;
+  const engine::ObjectRef select = selectObject.ref();
+  if (Audio* audio = Sounds()) audio->playCardMoveSound();
+  // The game takes the move as the player makes it: whatever the player does while the
+  // card flies comes after it.
+  RefreshCard(selectObject, list, move);
+  const engine::Vec3 p = onto->position();
+  co_await world().tweens().Move(selectObject, {p.x, p.y - below, selectObject.position().z - moveCardZ},
+                                 0.1f);
+  if (deal != generation_) co_return;
+  engine::GameObject* landed = select.get();
+  engine::GameObject* home = onto.get();
+  if (landed && home) {
+    landed->SetPosition(
+        {p.x, p.y - below, p.z - cardZ * static_cast<float>(deepAs ? deepAs->size() : depth)});
+    landed->SetParent(home);
   }
   EndMove();
 }

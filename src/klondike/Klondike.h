@@ -197,6 +197,10 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
   // MoveToSuit, playing `move` on the model: the card's own move, or a move onto the
   // foundation card that MoveToCard was given.
   engine::Flow FlyToSuit(engine::GameObject& select, klondike::model::Move move);
+  // The flight of a move: the move is played at once and the card flies over `onto`, `below`
+  // lower, landing on it `depth` cards deep (or as deep as `deepAs` is long when it lands).
+  engine::Flow Fly(engine::GameObject& select, CardList& list, klondike::model::Move move,
+                   engine::ObjectRef onto, float below, std::size_t depth, const CardList* deepAs);
   engine::Flow CheckClear();
   // What the ad controller runs once the restart's interstitial is over.
   void Restart();
