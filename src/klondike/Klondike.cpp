@@ -545,15 +545,9 @@ engine::Flow Klondike::CheckClear() {
   won_ = true;
   HideHint();
   hint_.Cancel();
-  cards::ClearReport report;
   const shell::RecordNews news = session_.Won();
-  report.moves = moves();
-  report.seconds = session_.seconds();
-  {
-    report.bestTime = news.bestTime;
-    report.fewestMoves = news.fewestMoves;
-    report.bestStreak = news.bestStreak;
-  }
+  const cards::ClearReport report{moves(), session_.seconds(), news.bestTime, news.fewestMoves,
+                                  news.bestStreak};
   const std::size_t left = deckCardBack->size();
   for (std::size_t i = 0; i < left; ++i) DealFromPile();
 
@@ -634,8 +628,6 @@ void Klondike::Clear() {
   HideHint();
   HideDrag();
 }
-
-// --- undo ---
 
 // --- the game record: undo and resume lay the table out from the model ---
 
@@ -933,17 +925,8 @@ void Klondike::ShowHint(const Move& move) {
     from = world().Find("Deck/RestackButton");
   } else {
     from = FindCard(move.card.Name());
-    const int pile = model_.PileOf(move.card);
-    if (pile < klondike::model::kLines) run = model_.line(pile).size() - model_.line(pile).Find(move.card);
-    const std::string m(cards::kSuitNames[static_cast<std::size_t>(move.card.Suit())]);
-    if (move.kind == MoveKind::ToSuit) {
-      const CardList& home = *suitCard[m];
-      to = home.empty() ? suit[m].get() : FindCard(home.back());
-    } else if (move.kind == MoveKind::ToLine) {
-      to = line[static_cast<std::size_t>(move.line)].get();
-    } else {
-      to = FindCard(move.target.Name());
-    }
+    run = RunOf(move.card);
+    to = Landing(move, true);
   }
   if (!from) return;
   Light(hintCard_, *from, run);
@@ -954,13 +937,22 @@ void Klondike::ShowHint(const Move& move) {
 
 // --- the table answers ---
 
+int Klondike::RunOf(Card c) const {
+  const int pile = model_.PileOf(c);
+  return pile < klondike::model::kLines ? model_.line(pile).size() - model_.line(pile).Find(c) : 1;
+}
+
+engine::GameObject* Klondike::Landing(const Move& move, bool onTop) {
+  const std::string m(cards::kSuitNames[static_cast<std::size_t>(move.card.Suit())]);
+  if (move.kind == MoveKind::ToSuit)
+    return onTop && !suitCard[m]->empty() ? FindCard(suitCard[m]->back()) : suit[m].get();
+  if (move.kind == MoveKind::ToLine) return line[static_cast<std::size_t>(move.line)].get();
+  return move.kind == MoveKind::ToCard ? FindCard(move.target.Name()) : nullptr;
+}
+
 void Klondike::ShowDrag(const engine::GameObject& dragged, const std::optional<Move>& move) {
   const std::optional<Card> held = CardIn(dragged);
-  int run = 1;
-  if (held && model_.PileOf(*held) < klondike::model::kLines) {
-    const klondike::model::Line& l = model_.line(model_.PileOf(*held));
-    run = l.size() - l.Find(*held);
-  }
+  const int run = held ? RunOf(*held) : 1;
   if (engine::GameObject* shadow = dragShadow_.get()) {
     const float extra = RunSpan(dragged, run);
     const engine::Vec3 p = dragged.position();
@@ -969,13 +961,8 @@ void Klondike::ShowDrag(const engine::GameObject& dragged, const std::optional<M
     shadow->SetPosition({p.x + 3, p.y - 8 - extra / 2, p.z + cardZ / 2});
     if (auto* r = shadow->GetComponent<engine::SpriteRenderer>()) r->size = {kShadowW, kShadowH + extra};
   }
-  const engine::GameObject* target = nullptr;
-  if (move && held) {
-    const std::string m(cards::kSuitNames[static_cast<std::size_t>(held->Suit())]);
-    if (move->kind == MoveKind::ToSuit) target = suit[m].get();
-    else if (move->kind == MoveKind::ToLine) target = line[static_cast<std::size_t>(move->line)].get();
-    else if (move->kind == MoveKind::ToCard) target = FindCard(move->target.Name());
-  }
+  // The dragged card's own move: the foundation it would go to, not the card on top there.
+  const engine::GameObject* target = move && held ? Landing(*move, false) : nullptr;
   engine::GameObject* frame = dropTarget_.get();
   if (!frame) return;
   frame->SetActive(target != nullptr);

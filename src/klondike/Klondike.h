@@ -224,6 +224,11 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
   // From the centre of `first` to the centre of the last of the `cards` lying from it down
   // its line; 0 for a card alone or one on no line.
   float RunSpan(const engine::GameObject& first, int cards) const;
+  // How many cards a move of the card carries: it and those on it in its line.
+  int RunOf(cards::Card c) const;
+  // Where a move puts its card: a line's slot, the card it goes onto, or a foundation (with
+  // `onTop` its top card when it has one, else its slot).
+  engine::GameObject* Landing(const klondike::model::Move& move, bool onTop);
 
   std::array<std::string, 4> mark{"S", "D", "C", "H"};
   std::array<std::string, 13> number{"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"};
