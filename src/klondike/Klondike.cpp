@@ -838,17 +838,8 @@ bool Klondike::Resume() {
     return DealModel();
   };
   const auto play = [this](const std::string& action) -> std::optional<Step> {
-    std::optional<Move> move = Move::Parse(action);
-    if (!move || move->kind == MoveKind::FlyHome) return std::nullopt;
-    std::vector<Move> legal;
-    model_.LegalMoves(legal);
-    // A tap sends a card home as "suit"; the rules list the same move onto the foundation's top.
-    if (std::find(legal.begin(), legal.end(), *move) == legal.end()) {
-      const klondike::model::Foundation& f = model_.foundation(move->card.Suit());
-      if (move->kind != MoveKind::ToSuit || move->card.Rank() == 1 || f.empty() ||
-          std::find(legal.begin(), legal.end(), Move::ToCard(move->card, f.back())) == legal.end())
-        return std::nullopt;
-    }
+    const std::optional<Move> move = model_.KeptMove(action);
+    if (!move) return std::nullopt;
     hint_.Reached(model_);
     const klondike::model::Undo undo = model_.Apply(*move);
     hint_.Reached(model_);
