@@ -484,28 +484,20 @@ engine::Flow Klondike::Fly(engine::GameObject& selectObject, CardList& list, Mov
 
 // --- tap to move ---
 
+bool Klondike::StartMove(engine::GameObject& select, const Move& move) {
+  engine::GameObject* target = move.kind == MoveKind::ToCard ? FindCard(move.target.Name()) : nullptr;
+  if (move.kind == MoveKind::ToSuit) MoveToSuit(select);
+  else if (move.kind == MoveKind::ToLine) MoveToLine(select, move.line);
+  else if (target) MoveToCard(select, *target);
+  return move.kind == MoveKind::ToSuit || move.kind == MoveKind::ToLine || target;
+}
+
 engine::Flow Klondike::AutoMove(engine::GameObject& selectObject) {
   KlondikeCard* c = ready_ ? CardOf(&selectObject) : nullptr;
   if (!c || !c->card) co_return;
   const Card tapped = *c->card;
-  if (const std::optional<Move> move = model_.AutoMove(tapped)) {
-    switch (move->kind) {
-      case MoveKind::ToSuit:
-        MoveToSuit(selectObject);
-        co_return;
-      case MoveKind::ToLine:
-        MoveToLine(selectObject, move->line);
-        co_return;
-      case MoveKind::ToCard:
-        if (engine::GameObject* target = FindCard(move->target.Name())) {
-          MoveToCard(selectObject, *target);
-          co_return;
-        }
-        break;
-      default:
-        break;
-    }
-  }
+  if (const std::optional<Move> move = model_.AutoMove(tapped); move && StartMove(selectObject, *move))
+    co_return;
 
   // Nowhere to go: the card shakes its head.
   if (Audio* audio = Sounds()) audio->playErrorSound();

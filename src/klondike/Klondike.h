@@ -78,6 +78,9 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
   engine::Flow MoveToCard(engine::GameObject& select, engine::GameObject& target);
   // Tap-to-move: the first place that fits, or a shake with the error sound.
   engine::Flow AutoMove(engine::GameObject& select);
+  // Starts the flight of a move to a foundation, a line or a card; false for any other move,
+  // or a card to go onto that has no object.
+  bool StartMove(engine::GameObject& select, const klondike::model::Move& move);
   // Brings every shaking card to rest at once. A shake moves its card along the world's x,
   // so whatever moves cards (a move, a drag, another shake) ends the shakes first: otherwise
   // a shaking card would stay behind while the card under it goes, or a card put onto it, or
