@@ -1,6 +1,7 @@
 #include "klondike/Klondike.h"
 
 #include <algorithm>
+#include <array>
 
 #include "async/TweenAwaiter.h"
 #include "cards/Banner.h"
@@ -40,19 +41,8 @@ constexpr float kShadowW = 116, kShadowH = 156;
 // How far the drop target's outline stands out from the place it lights, beyond the hint's frame.
 constexpr float kDropMargin = 12;
 
-const char* PlaceText(Place p) {
-  switch (p) {
-    case Place::Line:
-      return "line";
-    case Place::Suit:
-      return "suit";
-    case Place::Deck:
-      return "deck";
-    case Place::None:
-      return "";
-  }
-  return "";
-}
+// A card's place as its flags name it, in the order of the model's places (none first).
+constexpr std::array<const char*, 4> kPlaceText{"", "line", "suit", "deck"};
 
 // The card a card object stands for; none for any other object.
 std::optional<Card> CardIn(const engine::GameObject& o) {
@@ -186,7 +176,7 @@ void Klondike::ShowFlags(KlondikeCard& c) const {
   if (!c.card) return;
   c.front = model_.front(*c.card);
   c.last = model_.last(*c.card);
-  c.place = PlaceText(model_.place(*c.card));
+  c.place = kPlaceText[static_cast<std::size_t>(model_.place(*c.card))];
 }
 
 klondike::model::Undo Klondike::Play(const Move& move) {
@@ -284,21 +274,14 @@ void Klondike::DealFromPile() {
   LandUndoFlights();
   engine::GameObject* deckObject = deck.get();
   if (!deckObject || !card) return;
-  const bool hard = Global::Mode() == Global::eMode::HARD;
   const engine::Vec3 p = deckObject->position();
+  // In the hard game the waste's two top cards close up into its deepest slot, under the turn.
   const float slot2 = p.x - deckCardX - 2 * deckCardOffsetX;
-
-  if (!deckCardFront.empty()) {
-    for (std::size_t e = 0; e < std::min<std::size_t>(hard ? 2 : 1, deckCardFront.size()); ++e) {
-      engine::GameObject* o = FindCard(deckCardFront[e]);
-      if (!o) continue;
-      if (hard) {
-        engine::Vec3 at = o->position();
-        at.x = slot2;
-        o->SetPosition(at);
-      }
-    }
-  }
+  const std::size_t closing =
+      Global::Mode() == Global::eMode::HARD ? std::min<std::size_t>(2, deckCardFront.size()) : 0;
+  for (std::size_t e = 0; e < closing; ++e)
+    if (engine::GameObject* o = FindCard(deckCardFront[e]))
+      o->SetPosition({slot2, o->position().y, o->position().z});
 
   // The model turns the cards: the waste's old top is no longer the one to take. The finish
   // turns what is left of a won game's stock: no player's action.
@@ -398,12 +381,9 @@ void Klondike::RefreshCard(engine::GameObject& select, CardList& list, const Mov
 void Klondike::EndMove() { CheckClear(); }
 
 engine::Flow Klondike::MoveToSuit(engine::GameObject& select) {
-  const std::optional<Card> moving = CardIn(select);
-  if (!moving) {
-    Log(*this, "'" + select.name() + "' names no card");
-    return {};
-  }
-  return FlyToSuit(select, Move::ToSuit(*moving));
+  if (const std::optional<Card> moving = CardIn(select)) return FlyToSuit(select, Move::ToSuit(*moving));
+  Log(*this, "'" + select.name() + "' names no card");
+  return {};
 }
 
 engine::Flow Klondike::FlyToSuit(engine::GameObject& selectObject, Move move) {
@@ -775,7 +755,7 @@ engine::Tween Klondike::LayOut(bool fly) {
   for (int m = 0; m < klondike::model::kSuits; ++m)
     for (const Card c : model_.foundation(m).cards()) order.push_back(c);
   const auto waste = model_.waste().cards();
-  for (auto it = waste.rbegin(); it != waste.rend(); ++it) order.push_back(*it);
+  order.insert(order.end(), waste.rbegin(), waste.rend());
   std::vector<const engine::GameObject*> flying;
   for (const Card c : order) {
     const klondike::CardRest& r = *rests[static_cast<std::size_t>(c.Code())];
