@@ -120,4 +120,14 @@ void SetButtonEnabled(engine::GameObject& button, bool enabled) {
   if (auto* group = button.GetComponent<engine::CanvasGroup>()) group->alpha = enabled ? 1.0f : 0.45f;
 }
 
+float LineFloor(const engine::World& world, const engine::GameObject* statusRow) {
+  constexpr float kGap = 6;
+  if (statusRow) {
+    const engine::Rect r = statusRow->WorldRect();
+    return r.y + r.h + kGap;
+  }
+  const engine::Camera* camera = world.mainCamera();
+  return camera ? camera->gameObject().position().y - camera->orthographicSize : -1e9f;
+}
+
 }  // namespace cards

@@ -113,4 +113,8 @@ std::optional<engine::Tween> PopUpClearDialog(const engine::Component& table, co
 // dimmed, its icon and label with it (through a CanvasGroup on the button when it has one).
 void SetButtonEnabled(engine::GameObject& button, bool enabled);
 
+// The world y a table's lines must end above: a little over the top of the status row under
+// the table (so that the time stays readable), else the camera's bottom edge.
+float LineFloor(const engine::World& world, const engine::GameObject* statusRow);
+
 }  // namespace cards

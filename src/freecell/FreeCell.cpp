@@ -18,6 +18,7 @@
 #include "platform/World.h"
 #include "shell/Audio.h"
 #include "shell/Global.h"
+#include "shell/Keeper.h"
 
 using cards::Log;
 using cards::Require;
@@ -33,8 +34,6 @@ constexpr float kHomeStagger = 0.06f;
 constexpr double kHintSeconds = 1.0;
 // Positions the hint searches a frame: about a millisecond and a half.
 constexpr std::uint64_t kHintSlice = 2000;
-// The lines' cards stop this far above the status row.
-constexpr float kLineBottomMargin = 90.0f;
 constexpr const char* kActionJoint = " + ";
 
 std::optional<int> NumberAfter(const std::string& name, std::string_view prefix, int count) {
@@ -57,7 +56,7 @@ engine::GameObject* ChildOf(engine::GameObject* parent, const char* name, const 
 
 // --- set-up ---
 
-void FreeCell::SceneFields(engine::Fields& f) { f.Field("autoMoveHome", autoMoveHome); }
+bool FreeCell::AutoMoveHome() { return shell::Keeper::GetSettings().autoMoveHome; }
 
 void FreeCell::Start() {
   if (!Require(*this, world().mainCamera(), "camera")) return;
@@ -139,7 +138,7 @@ engine::GameObject* FreeCell::FindCard(const std::string& name) const {
 void FreeCell::DealRules(std::uint64_t number) {
   model_ = rules::State::Classic(static_cast<std::uint32_t>(number), difficulty_);
   // An ace or a two dealt on top goes home with the deal.
-  if (autoMoveHome)
+  if (AutoMoveHome())
     while (const std::optional<rules::Move> m = model_.AutoMove()) model_.Apply(*m);
   dealt_ = model_;
 }
@@ -262,7 +261,7 @@ std::vector<rules::Move> FreeCell::PlayAutomatic() {
     model_.Apply(m);
     played.push_back(m);
   };
-  if (autoMoveHome)
+  if (AutoMoveHome())
     while (const std::optional<rules::Move> m = model_.AutoMove()) home(*m);
   // Every line in order: nothing is left to play, and the rest flies home.
   const bool ordered = std::all_of(model_.lines.begin(), model_.lines.end(), [&](const auto& l) {
@@ -376,13 +375,10 @@ engine::Vec3 FreeCell::SlotAt(const engine::ObjectRef& slot) const {
 }
 
 float FreeCell::LineStep(int k) const {
-  const auto n = model_.lines[static_cast<std::size_t>(k)].size();
-  if (n < 2) return lineCardOffsetY;
   // A long line closes up so that its top card stays clear of the status row.
-  float bottom = SlotAt(line[static_cast<std::size_t>(k)]).y - 700.0f;
-  if (const engine::GameObject* row = status_.get()) bottom = row->position().y + kLineBottomMargin;
-  const float room = SlotAt(line[static_cast<std::size_t>(k)]).y - bottom;
-  return std::clamp(room / static_cast<float>(n - 1), 12.0f, lineCardOffsetY);
+  const int n = static_cast<int>(model_.lines[static_cast<std::size_t>(k)].size());
+  const float top = SlotAt(line[static_cast<std::size_t>(k)]).y + fan_.cardHeight / 2;
+  return fan_.Fit(0, n, top - cards::LineFloor(world(), status_.get())).faceUp;
 }
 
 void FreeCell::LandFlights() {
@@ -590,7 +586,10 @@ void FreeCell::ShowCounters() {
 }
 
 void FreeCell::Update() {
-  if (fit_.Refit(world()) && ready_ && !dealing_) LayOut(false);
+  if (fit_.Refit(world())) {
+    cards::DressFaces<FreeCellCard>(*this);
+    if (ready_ && !dealing_) LayOut(false);
+  }
   if (!ready_) return;
   const double now = world().time();
   session_.Update(now, engine::Application::onScreen());
@@ -626,7 +625,7 @@ void FreeCell::Dump(engine::StateDump& d) {
       homes.back().push_back(rules::Card(m, rank).Name());
   }
   f.Field("suitCard", homes);
-  f.Value("autoMoveHome", autoMoveHome);
+  f.Value("autoMoveHome", AutoMoveHome());
   f.Value("won", won_);
   auto& play = d.Member("freecellPlay");
   session_.Dump(play);

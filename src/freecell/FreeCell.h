@@ -5,7 +5,7 @@
 //
 // The player drags a card (and the ordered cards on it) onto a line, a cell or its foundation,
 // or taps it: home if it can go, else onto the best line, else into a free cell. Cards that no
-// line can need any more go home by themselves (the "autoMoveHome" setting, on by default),
+// line can need any more go home by themselves (the player's setting, on by default),
 // and once every line lies in order the rest flies home and the clear dialog pops up.
 #include <array>
 #include <memory>
@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "cards/LineFan.h"
 #include "cards/ScreenFit.h"
 #include "cards/Session.h"
+#include "freecell/FreeCellLandscape.h"
 #include "freecell/model/FreeCellModel.h"
 #include "freecell/model/FreeCellSolver.h"
 #include "platform/Flow.h"
@@ -29,9 +31,6 @@ class FreeCell : public engine::ComponentOf<FreeCell> {
   static constexpr const char* kTypeName = "FreeCell";
   using CardList = std::vector<std::string>;
 
-  // Cards that no line can need go home by themselves.
-  bool autoMoveHome = true;
-
   FreeCell() = default;
   // A copy is a fresh table.
   FreeCell(const FreeCell&) : FreeCell() {}
@@ -41,7 +40,6 @@ class FreeCell : public engine::ComponentOf<FreeCell> {
   void Update() override;
   // A game left in progress keeps its time played.
   void OnDestroy() override;
-  void SceneFields(engine::Fields& f) override;
   void Dump(engine::StateDump& d) override;
 
   void OnPressRestartBottomButton();
@@ -102,6 +100,8 @@ class FreeCell : public engine::ComponentOf<FreeCell> {
   bool Resume();
   void Restart();
   void AskRestart();
+  // The player's setting: cards that no line can need go home by themselves.
+  static bool AutoMoveHome();
   // Plays the cards that go home by themselves, and the finish once every line is in order.
   std::vector<freecell::model::Move> PlayAutomatic();
   static std::string ActionText(const Step& step);
@@ -121,7 +121,8 @@ class FreeCell : public engine::ComponentOf<FreeCell> {
   void ShowCounters();
 
   float cardZ = 0.01f;
-  float lineCardOffsetY = 38.0f;
+  // The line's step where it fits; a card's height; the step that still shows a corner.
+  cards::LineFan fan_{38, 123, 23};
   engine::ObjectRef card;
   std::array<engine::ObjectRef, freecell::model::kLines> line;
   std::array<engine::ObjectRef, freecell::model::kMaxCells> cell;
@@ -142,7 +143,6 @@ class FreeCell : public engine::ComponentOf<FreeCell> {
   double hintUntil_ = 0;
   CardList hinted_;
 
-  // On a screen wider than tall the table keeps its arrangement, as tall as the portrait one.
-  cards::ScreenFit fit_{cards::Landscape{1024, 800, {}}, cards::FingerTargets(),
+  cards::ScreenFit fit_{freecell::TableLandscape(), cards::FingerTargets({}, cards::ClearDialogButtons()),
                         cards::BottomBar("RestartBottomButton", "StatusRow", "Banner")};
 };

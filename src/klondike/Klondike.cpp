@@ -963,17 +963,6 @@ void Klondike::Update() {
   if (hintLit_) world().WakeAt(hintUntil_);
 }
 
-float Klondike::LineFloor() const {
-  // A little room between the last card and the row, so that the time stays readable.
-  constexpr float kGap = 6;
-  if (const engine::GameObject* row = status_.get()) {
-    const engine::Rect r = row->WorldRect();
-    return r.y + r.h + kGap;
-  }
-  const engine::Camera* camera = world().mainCamera();
-  return camera ? camera->gameObject().position().y - camera->orthographicSize : -1e9f;
-}
-
 float Klondike::RunSpan(const engine::GameObject& first, int cards) const {
   if (cards <= 1) return 0;
   for (const CardList* list : lineCard) {
@@ -991,7 +980,7 @@ bool Klondike::SettleLines(double dt) {
   // A card covers this much of the rest of its way each frame of 1/60 s: a quick glide.
   constexpr float kGlidePerFrame = 0.25f;
   constexpr float kAtRest = 0.01f;
-  const float floorY = LineFloor();
+  const float floorY = cards::LineFloor(world(), status_.get());
   // A won game's finish leaves its cards at home with their names still in the lines' lists.
   const bool still = !isMoving && !world().dragging() && !won_;
   const float share = std::min(1.0f, kGlidePerFrame * static_cast<float>(dt * 60));

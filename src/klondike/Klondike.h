@@ -222,8 +222,6 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
   // line that would reach the bar closes up, one that has room again opens out. Nothing
   // moves while a move, the deal or a drag places cards itself. True while a card glides.
   bool SettleLines(double dt);
-  // The world y the lines must end above: the top of the row under the table.
-  float LineFloor() const;
   // From the centre of `first` to the centre of the last of the `cards` lying from it down
   // its line; 0 for a card alone or one on no line.
   float RunSpan(const engine::GameObject& first, int cards) const;

@@ -4,6 +4,7 @@
 #include "platform/World.h"
 #include "shell/Audio.h"
 #include "shell/Keeper.h"
+#include "shell/SettingSwitch.h"
 
 void HomeSettings::SceneFields(engine::Fields& f) {
   f.Field("soundButton", soundButton);
@@ -32,16 +33,9 @@ void HomeSettings::Show() {
   if (soundButton)
     if (auto* image = soundButton->GetComponent<engine::Image>())
       image->sprite = settings.soundOn ? soundOnIcon : soundOffIcon;
-  if (!winnableButton) return;
-  if (auto* image = winnableButton->GetComponent<engine::Image>())
-    image->sprite = settings.winnableOnly ? switchOnSprite : switchOffSprite;
-  if (engine::GameObject* label = winnableButton->FindChild("Label"))
-    if (auto* text = label->GetComponent<engine::Text>()) {
-      text->text = std::string("Winnable deals only: ") + (settings.winnableOnly ? "On" : "Off");
-      // White on the green of the switched-on button, ink on the pale one.
-      text->color = settings.winnableOnly ? engine::Color::FromBytes(255, 255, 255)
-                                          : engine::Color::FromBytes(52, 46, 38);
-    }
+  if (winnableButton)
+    SettingSwitch::Show(*winnableButton.get(), "Winnable deals only", settings.winnableOnly, switchOnSprite,
+                        switchOffSprite);
 }
 
 void HomeSettings::OnPressSoundButton() {

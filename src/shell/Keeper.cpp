@@ -326,9 +326,12 @@ Settings Keeper::GetSettings() {
   if (document) {
     const auto sound = document->value("sound", json(true));
     const auto winnable = document->value("winnableOnly", json(false));
-    if (sound.is_boolean() && winnable.is_boolean()) {
+    // A file from before the setting reads as on, as the game played then.
+    const auto autoHome = document->value("autoMoveHome", json(true));
+    if (sound.is_boolean() && winnable.is_boolean() && autoHome.is_boolean()) {
       memory.settings->soundOn = sound.get<bool>();
       memory.settings->winnableOnly = winnable.get<bool>();
+      memory.settings->autoMoveHome = autoHome.get<bool>();
       return *memory.settings;
     }
     why = "its settings are not on or off";
@@ -339,8 +342,10 @@ Settings Keeper::GetSettings() {
 
 void Keeper::SetSettings(const Settings& settings) {
   Bound().settings = settings;
-  Put(kSettingsDocument,
-      {{"version", kVersion}, {"sound", settings.soundOn}, {"winnableOnly", settings.winnableOnly}});
+  Put(kSettingsDocument, {{"version", kVersion},
+                          {"sound", settings.soundOn},
+                          {"winnableOnly", settings.winnableOnly},
+                          {"autoMoveHome", settings.autoMoveHome}});
 }
 
 std::uint64_t Keeper::NextDealNumber(const std::string& game, Global::eMode mode) {

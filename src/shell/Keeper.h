@@ -53,6 +53,7 @@ struct GameStats {
 struct Settings {
   bool soundOn = true;
   bool winnableOnly = false;  // off: the deal is the one the shuffle gives
+  bool autoMoveHome = true;   // FreeCell: cards no line can need go home by themselves
 };
 
 class Keeper {

@@ -32,5 +32,6 @@ class Select : public engine::ComponentOf<Select> {
  private:
   void PressButton(Global::eMode mode);
 
-  cards::ScreenFit fit_{cards::Landscape{}, cards::FingerTargets({"MainCanvas/HomeLeftButton"})};
+  cards::ScreenFit fit_{cards::Landscape{}, cards::FingerTargets({"MainCanvas/HomeLeftButton",
+                                                                  "MainCanvas/ScrollView/SettingButton"})};
 };

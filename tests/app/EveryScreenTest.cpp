@@ -13,6 +13,8 @@
 
 #include "app/StateDumper.h"
 #include "cards/Banner.h"
+#include "freecell/FreeCell.h"
+#include "freecell/model/FreeCellSolver.h"
 #include "klondike/KlondikeTable.h"
 #include "platform/headless/HeadlessGame.h"
 #include "shell/Global.h"
@@ -126,8 +128,9 @@ class EveryScreen : public ::testing::TestWithParam<Screen> {
 };
 
 TEST_P(EveryScreen, EveryScreenFitsAndEveryButtonTakesAFinger) {
-  for (const char* scene : {"Scenes/Home", "Scenes/Klondike/Select", "Scenes/Pyramid/Select",
-                            "Scenes/Klondike/Game", "Scenes/Pyramid/Game"}) {
+  for (const char* scene :
+       {"Scenes/Home", "Scenes/Klondike/Select", "Scenes/Pyramid/Select", "Scenes/FreeCell/Select",
+        "Scenes/Klondike/Game", "Scenes/Pyramid/Game", "Scenes/FreeCell/Game"}) {
     SCOPED_TRACE(std::string(scene) + " on " + Name(GetParam()));
     Global::Reset();
     engine::HeadlessGame game(metrics());
@@ -138,7 +141,7 @@ TEST_P(EveryScreen, EveryScreenFitsAndEveryButtonTakesAFinger) {
 }
 
 TEST_P(EveryScreen, TheClearDialogsButtonsTakeAFinger) {
-  for (const char* scene : {"Scenes/Klondike/Game", "Scenes/Pyramid/Game"}) {
+  for (const char* scene : {"Scenes/Klondike/Game", "Scenes/Pyramid/Game", "Scenes/FreeCell/Game"}) {
     SCOPED_TRACE(std::string(scene) + " on " + Name(GetParam()));
     Global::Reset();
     engine::HeadlessGame game(metrics());
@@ -163,7 +166,7 @@ TEST_P(EveryScreen, TheClearDialogsButtonsTakeAFinger) {
 }
 
 TEST_P(EveryScreen, TheBannersButtonsTakeAFinger) {
-  for (const char* scene : {"Scenes/Klondike/Game", "Scenes/Pyramid/Game"}) {
+  for (const char* scene : {"Scenes/Klondike/Game", "Scenes/Pyramid/Game", "Scenes/FreeCell/Game"}) {
     SCOPED_TRACE(std::string(scene) + " on " + Name(GetParam()));
     Global::Reset();
     engine::HeadlessGame game(metrics());
@@ -199,6 +202,42 @@ TEST_P(EveryScreen, ALongKlondikeLineStaysOnScreen) {
   }
   ASSERT_EQ(t.table()->tableau(6).size(), 19u);
   Check(t.game, GetParam());
+}
+
+// A FreeCell line built by play: deal 1967's winning line, as the solver finds it, played up
+// to where its longest line is longest (18 cards), nothing going home by itself.
+TEST_P(EveryScreen, ALongFreeCellLineStaysOnScreen) {
+  SCOPED_TRACE(Name(GetParam()));
+  namespace rules = freecell::model;
+  shell::Keeper::SetSettings({true, false, false});
+  engine::Application::SetSeed(1967);
+  engine::HeadlessGame game(metrics());
+  ASSERT_TRUE(game.Load("Scenes/FreeCell/Game")) << game.world.lastError();
+  game.Run(2.0);
+  auto* table = game.world.FindObjectOfType<FreeCell>();
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->dealNumber(), 1967u);
+  rules::Solver solver(table->model());
+  solver.Run();
+  ASSERT_EQ(solver.verdict(), rules::Verdict::Winnable);
+  const auto longest = [](const rules::State& s) {
+    std::size_t n = 0;
+    for (const auto& l : s.lines) n = std::max(n, l.size());
+    return n;
+  };
+  rules::State s = table->model();
+  std::size_t peak = 0, most = 0;
+  for (std::size_t i = 0; i < solver.moves().size(); ++i) {
+    s.Apply(solver.moves()[i]);
+    if (longest(s) > most) most = longest(s), peak = i + 1;
+  }
+  ASSERT_GE(most, 18u);
+  for (std::size_t i = 0; i < peak; ++i) {
+    table->Play(solver.moves()[i]);
+    game.Run(0.3);
+  }
+  ASSERT_EQ(longest(table->model()), most);
+  Check(game, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EveryScreen, ::testing::ValuesIn(kScreens), [](const auto& info) {

@@ -202,6 +202,36 @@ TEST_F(FreeCellTable, DragsMoveCardsAndRunsAndADropNowhereSendsThemBack) {
   EXPECT_GT(runs, 0);
 }
 
+TEST_F(FreeCellTable, TheSwitchOnTheDifficultyScreenLeavesCardsOnTheLines) {
+  game_ = std::make_unique<engine::HeadlessGame>(engine::ScreenMetrics{1080, 1920, 420});
+  ASSERT_TRUE(game_->Load("Scenes/FreeCell/Select")) << game_->world.lastError();
+  game_->Frame();
+  const std::string button = "MainCanvas/ScrollView/SettingButton";
+  const auto label = [&] { return Object(button + "/Label").GetComponent<engine::Text>()->text; };
+  EXPECT_EQ(label(), "Cards go home by themselves: On");
+  Press(button);
+  EXPECT_EQ(label(), "Cards go home by themselves: Off");
+  EXPECT_FALSE(shell::Keeper::GetSettings().autoMoveHome);
+
+  // Deal 1000000 has the ace of hearts on the ace of spades on top of its second line.
+  Global::SetMode(Global::eMode::EASY);
+  engine::Application::SetSeed(1000000);
+  ASSERT_TRUE(game_->Load("Scenes/FreeCell/Game")) << game_->world.lastError();
+  game_->Run(1.0);
+  EXPECT_EQ(table().model(), rules::State::Classic(1000000, rules::Difficulty::Easy))
+      << "nothing goes home with the deal";
+  const rules::Move toCell = *table().model().MoveTo(*rules::Card::FromName("HA"), rules::Spot::Cell, 0);
+  DragMove(toCell);
+  EXPECT_EQ(Line(1).back(), "SA") << "the ace uncovered stays";
+  EXPECT_EQ(table().actions(), Names{"HA to cell 1"});
+
+  ASSERT_TRUE(game_->Load("Scenes/FreeCell/Select"));
+  game_->Frame();
+  EXPECT_EQ(label(), "Cards go home by themselves: Off") << "the switch shows the kept setting";
+  Press(button);
+  EXPECT_TRUE(shell::Keeper::GetSettings().autoMoveHome);
+}
+
 TEST_F(FreeCellTable, ATapDoesWhatTheRulesMakeOfIt) {
   Open(1);
   // Deal 1 offers four taps before its cells are full.

@@ -115,6 +115,8 @@ TEST_F(KeeperTest, EachKindOfBadDocumentIsSetAsideWithOneLogLine) {
       {"settings not JSON", "settings.json", "\x01\x02", "not JSON"},
       {"settings that are not on or off", "settings.json", R"({"version": 1, "sound": "loud"})",
        "not on or off"},
+      {"going home by itself not on or off", "settings.json", R"({"version": 1, "autoMoveHome": 1})",
+       "not on or off"},
   };
   const std::map<std::string, std::function<bool()>> readsNothing = {
       {"klondike-easy.json", [] { return !Keeper::LoadGame("Klondike", Mode::EASY); }},
@@ -183,6 +185,19 @@ TEST_F(KeeperTest, StatisticsFollowWinsLossesStreaksAndRecords) {
   EXPECT_EQ(Keeper::Stats("Pyramid", Mode::HARD).played, 0) << "each difficulty counts apart";
   EXPECT_EQ(Keeper::Stats("Klondike", Mode::EASY).played, 0);
   EXPECT_EQ(Keeper::Stats("Klondike", Mode::EASY).bestSeconds, std::nullopt);
+}
+
+TEST_F(KeeperTest, CardsGoHomeByThemselvesUnlessThePlayerTurnedItOff) {
+  EXPECT_TRUE(Keeper::GetSettings().autoMoveHome) << "on by default";
+  // A file kept before the setting was there reads as on, its other settings as they were.
+  storage.documents = {{"settings.json", R"({"version": 1, "sound": false, "winnableOnly": true})"}};
+  Restart();
+  EXPECT_TRUE(Keeper::GetSettings().autoMoveHome);
+  EXPECT_FALSE(Keeper::GetSettings().soundOn);
+  Keeper::SetSettings({true, false, false});
+  Restart();
+  EXPECT_FALSE(Keeper::GetSettings().autoMoveHome);
+  EXPECT_TRUE(Keeper::GetSettings().soundOn);
 }
 
 TEST_F(KeeperTest, SettingsRoundTripAndSoundOffSilencesEveryClip) {

@@ -30,7 +30,8 @@ test('a setting changed on the home screen stays changed after a reload', async 
     assert.deepEqual(d.settings, {soundOn: false, winnableOnly: true});
     await h.shot(page, 'phone', 'home-settings-kept');
     const kept = JSON.parse(await page.evaluate(() => localStorage.getItem('solitaire/settings.json')));
-    assert.deepEqual(kept, {version: 1, sound: false, winnableOnly: true});
+    // The file holds every kept setting, FreeCell's cards going home by themselves too (untouched: on).
+    assert.deepEqual(kept, {version: 1, sound: false, winnableOnly: true, autoMoveHome: true});
     assert.deepEqual(problems, []);
   } finally {
     await context.close();
