@@ -1,6 +1,7 @@
 #include "klondike/Klondike.h"
 
 #include <algorithm>
+#include <array>
 
 #include "async/TweenAwaiter.h"
 #include "cards/Banner.h"
@@ -40,18 +41,13 @@ constexpr float kShadowW = 116, kShadowH = 156;
 // How far the drop target's outline stands out from the place it lights, beyond the hint's frame.
 constexpr float kDropMargin = 12;
 
-const char* PlaceText(Place p) {
-  switch (p) {
-    case Place::Line:
-      return "line";
-    case Place::Suit:
-      return "suit";
-    case Place::Deck:
-      return "deck";
-    case Place::None:
-      return "";
-  }
-  return "";
+// A card's place as its flags name it, in the order of the model's places (none first).
+constexpr std::array<const char*, 4> kPlaceText{"", "line", "suit", "deck"};
+
+// The card a card object stands for; none for any other object.
+std::optional<Card> CardIn(const engine::GameObject& o) {
+  const auto* c = o.GetComponent<KlondikeCard>();
+  return c ? c->card : std::nullopt;
 }
 
 }  // namespace
@@ -177,11 +173,10 @@ KlondikeCard* Klondike::CardOf(engine::GameObject* object) const {
 // --- the model ---
 
 void Klondike::ShowFlags(KlondikeCard& c) const {
-  const std::optional<Card> named = Card::FromName(c.gameObject().name());
-  if (!named) return;
-  c.front = model_.front(*named);
-  c.last = model_.last(*named);
-  c.place = PlaceText(model_.place(*named));
+  if (!c.card) return;
+  c.front = model_.front(*c.card);
+  c.last = model_.last(*c.card);
+  c.place = kPlaceText[static_cast<std::size_t>(model_.place(*c.card))];
 }
 
 klondike::model::Undo Klondike::Play(const Move& move) {
@@ -219,12 +214,16 @@ void Klondike::GenerateDeck(std::uint64_t dealNumber) {
       cards::ShuffledDeck(mark, number, dealNumber, [this](const std::string& line) { Log(*this, line); }));
 }
 
+bool Klondike::DealModel() {
+  const std::optional<std::vector<Card>> shuffled = klondike::model::CardsFromNames(*deckCard);
+  model_ = dealt_ = shuffled ? State::Deal(*shuffled, ModelMode()) : State(ModelMode());
+  return shuffled.has_value();
+}
+
 engine::Task<> Klondike::DealCard() {
   const unsigned deal = generation_;
   const int count = static_cast<int>(lineCard.size());
-  const std::optional<std::vector<Card>> shuffled = klondike::model::CardsFromNames(*deckCard);
-  model_ = shuffled ? State::Deal(*shuffled, ModelMode()) : State(ModelMode());
-  dealt_ = model_;
+  DealModel();
   for (int i = 0; i < count; ++i)
     for (int j = i; j < count; ++j) {
       if (deckCard->empty()) break;
@@ -275,21 +274,14 @@ void Klondike::DealFromPile() {
   LandUndoFlights();
   engine::GameObject* deckObject = deck.get();
   if (!deckObject || !card) return;
-  const bool hard = Global::Mode() == Global::eMode::HARD;
   const engine::Vec3 p = deckObject->position();
+  // In the hard game the waste's two top cards close up into its deepest slot, under the turn.
   const float slot2 = p.x - deckCardX - 2 * deckCardOffsetX;
-
-  if (!deckCardFront.empty()) {
-    for (std::size_t e = 0; e < std::min<std::size_t>(hard ? 2 : 1, deckCardFront.size()); ++e) {
-      engine::GameObject* o = FindCard(deckCardFront[e]);
-      if (!o) continue;
-      if (hard) {
-        engine::Vec3 at = o->position();
-        at.x = slot2;
-        o->SetPosition(at);
-      }
-    }
-  }
+  const std::size_t closing =
+      Global::Mode() == Global::eMode::HARD ? std::min<std::size_t>(2, deckCardFront.size()) : 0;
+  for (std::size_t e = 0; e < closing; ++e)
+    if (engine::GameObject* o = FindCard(deckCardFront[e]))
+      o->SetPosition({slot2, o->position().y, o->position().z});
 
   // The model turns the cards: the waste's old top is no longer the one to take. The finish
   // turns what is left of a won game's stock: no player's action.
@@ -339,15 +331,14 @@ bool Klondike::CheckLineStackable(int n) const {
 }
 
 bool Klondike::CheckCardStackable(const engine::GameObject& select, const engine::GameObject& target) const {
-  if (!select.GetComponent<KlondikeCard>() || !target.GetComponent<KlondikeCard>()) return false;
-  const std::optional<Card> s = Card::FromName(select.name()), t = Card::FromName(target.name());
+  const std::optional<Card> s = CardIn(select), t = CardIn(target);
   return s && t && model_.CheckCardStackable(*s, *t);
 }
 
 std::optional<Move> Klondike::DropMove(const engine::GameObject& select,
                                        std::span<const klondike::model::DropHit> hits) const {
-  const std::optional<Card> s = Card::FromName(select.name());
-  if (!s || !select.GetComponent<KlondikeCard>()) return std::nullopt;
+  const std::optional<Card> s = CardIn(select);
+  if (!s) return std::nullopt;
   if (std::optional<Move> underFinger = model_.Drop(*s, hits)) return underFinger;
   // Where the finger alone finds no place, the card itself may still lie over one: it lands
   // on the pile it covers most, so a drop just beside a pile, or over a line's lower cards,
@@ -390,82 +381,45 @@ void Klondike::RefreshCard(engine::GameObject& select, CardList& list, const Mov
 void Klondike::EndMove() { CheckClear(); }
 
 engine::Flow Klondike::MoveToSuit(engine::GameObject& select) {
-  const std::optional<Card> moving = Card::FromName(select.name());
-  if (!moving) {
-    Log(*this, "'" + select.name() + "' names no card");
-    return {};
-  }
-  return FlyToSuit(select, Move::ToSuit(*moving));
+  if (const std::optional<Card> moving = CardIn(select)) return FlyToSuit(select, Move::ToSuit(*moving));
+  Log(*this, "'" + select.name() + "' names no card");
+  return {};
 }
 
 engine::Flow Klondike::FlyToSuit(engine::GameObject& selectObject, Move move) {
   KlondikeCard* c = ready_ ? CardOf(&selectObject) : nullptr;
-  if (!c) co_return;
-  const unsigned deal = generation_;
-  const engine::ObjectRef select = selectObject.ref();
+  if (!c) return {};
   isMoving = true;
   FinishShakes();
-  if (Audio* audio = Sounds()) audio->playCardMoveSound();
   const std::string m = c->mark;
-  engine::GameObject* slot = suit.count(m) ? suit[m].get() : nullptr;
-  if (!slot) {
+  if (!suit.count(m) || !suit[m]) {
     Log(*this, "no foundation for '" + selectObject.name() + "'");
     EndMove();
-    co_return;
+    return {};
   }
-  RefreshCard(selectObject, *suitCard[m], move);
-  const engine::Vec3 p = slot->position();
-  const float z = selectObject.position().z;
-  co_await world().tweens().Move(selectObject, {p.x, p.y, z - moveCardZ}, 0.1f);
-  if (deal != generation_) co_return;
-  engine::GameObject* landed = select.get();
-  engine::GameObject* home = suit[m].get();
-  if (landed && home) {
-    landed->SetPosition({p.x, p.y, p.z - cardZ * static_cast<float>(suitCard[m]->size())});
-    landed->SetParent(home);
-  }
-  EndMove();
+  return Fly(selectObject, *suitCard[m], move, suit[m], 0, 0, suitCard[m]);
 }
 
 engine::Flow Klondike::MoveToLine(engine::GameObject& selectObject, int n) {
-  if (!ready_ || !CardOf(&selectObject)) co_return;
-  const std::optional<Card> moving = Card::FromName(selectObject.name());
-  if (!moving) co_return;
+  const KlondikeCard* c = ready_ ? CardOf(&selectObject) : nullptr;
+  if (!c || !c->card) return {};
   if (n < 0 || n >= static_cast<int>(line.size())) {
     Log(*this, "there is no line " + std::to_string(n));
-    co_return;
+    return {};
   }
-  const unsigned deal = generation_;
-  const engine::ObjectRef select = selectObject.ref();
   const auto k = static_cast<std::size_t>(n);
   isMoving = true;
   FinishShakes();
-  if (Audio* audio = Sounds()) audio->playCardMoveSound();
-  RefreshCard(selectObject, *lineCard[k], Move::ToLine(*moving, n));
-  engine::GameObject* slot = line[k].get();
-  const engine::Vec3 p = slot->position();
-  const float z = selectObject.position().z;
-  co_await world().tweens().Move(selectObject, {p.x, p.y, z - moveCardZ}, 0.1f);
-  if (deal != generation_) co_return;
-  engine::GameObject* landed = select.get();
-  if (landed && line[k]) {
-    landed->SetPosition({p.x, p.y, p.z - cardZ});
-    landed->SetParent(line[k].get());
-  }
-  EndMove();
+  return Fly(selectObject, *lineCard[k], Move::ToLine(*c->card, n), line[k], 0, 1, nullptr);
 }
 
 engine::Flow Klondike::MoveToCard(engine::GameObject& selectObject, engine::GameObject& targetObject) {
-  if (!ready_ || !CardOf(&selectObject)) co_return;
-  KlondikeCard* targetCard = CardOf(&targetObject);
-  if (!targetCard) co_return;
-  const std::optional<Card> selected = Card::FromName(selectObject.name());
-  const std::optional<Card> onto = Card::FromName(targetObject.name());
-  if (!selected || !onto) co_return;
+  const KlondikeCard* selectedCard = ready_ ? CardOf(&selectObject) : nullptr;
+  const KlondikeCard* targetCard = selectedCard ? CardOf(&targetObject) : nullptr;
+  if (!targetCard) return {};
+  const std::optional<Card> selected = selectedCard->card, onto = targetCard->card;
+  if (!selected || !onto) return {};
   const Move move = Move::ToCard(*selected, *onto);
-  const unsigned deal = generation_;
-  const engine::ObjectRef select = selectObject.ref();
-  const engine::ObjectRef target = targetObject.ref();
   isMoving = true;
   FinishShakes();
 
@@ -473,59 +427,57 @@ engine::Flow Klondike::MoveToCard(engine::GameObject& selectObject, engine::Game
   // plays both at once).
   if (model_.place(*onto) == Place::Suit) {
     FlyToSuit(selectObject, move);
-    co_return;
+    return {};
   }
+  if (model_.place(*onto) == Place::Line)
+    for (CardList*& lc : lineCard)
+      if (cards::Holds(*lc, targetObject.name())) {
+        // The line's face-up step as it lies now: a line closed up takes the card closer.
+        const float step = lineSteps_[static_cast<std::size_t>(&lc - lineCard.data())].faceUp;
+        return Fly(selectObject, *lc, move, targetObject.ref(), step, lc->size() + 1, nullptr);
+      }
+  EndMove();
+  return {};
+}
 
-  if (model_.place(*onto) == Place::Line) {
-    for (CardList*& lc : lineCard) {
-      if (!cards::Holds(*lc, targetObject.name())) continue;
-      if (Audio* audio = Sounds()) audio->playCardMoveSound();
-      const engine::Vec3 p = targetObject.position();
-      const float z = selectObject.position().z;
-      // The line's face-up step as it lies now: a line closed up takes the card closer.
-      const float step = lineSteps_[static_cast<std::size_t>(&lc - lineCard.data())].faceUp;
-      const std::size_t k = lc->size();
-      // The game takes the move as the player makes it: whatever the player does while the
-      // card flies comes after it.
-      RefreshCard(selectObject, *lc, move);
-      co_await world().tweens().Move(selectObject, {p.x, p.y - step, z - moveCardZ}, 0.1f);
-      if (deal != generation_) co_return;
-      engine::GameObject* landed = select.get();
-      engine::GameObject* onto = target.get();
-      if (!landed || !onto) break;
-      landed->SetPosition({p.x, p.y - step, p.z - cardZ * static_cast<float>(k + 1)});
-      landed->SetParent(onto);
-      break;
-    }
+engine::Flow Klondike::Fly(engine::GameObject& selectObject, CardList& list, Move move,
+                           engine::ObjectRef onto, float below, std::size_t depth, const CardList* deepAs) {
+  const unsigned deal = generation_;
+  const engine::ObjectRef select = selectObject.ref();
+  if (Audio* audio = Sounds()) audio->playCardMoveSound();
+  // The game takes the move as the player makes it: whatever the player does while the
+  // card flies comes after it.
+  RefreshCard(selectObject, list, move);
+  const engine::Vec3 p = onto->position();
+  co_await world().tweens().Move(selectObject, {p.x, p.y - below, selectObject.position().z - moveCardZ},
+                                 0.1f);
+  if (deal != generation_) co_return;
+  engine::GameObject* landed = select.get();
+  engine::GameObject* home = onto.get();
+  if (landed && home) {
+    landed->SetPosition(
+        {p.x, p.y - below, p.z - cardZ * static_cast<float>(deepAs ? deepAs->size() : depth)});
+    landed->SetParent(home);
   }
   EndMove();
 }
 
 // --- tap to move ---
 
+bool Klondike::StartMove(engine::GameObject& select, const Move& move) {
+  engine::GameObject* target = move.kind == MoveKind::ToCard ? FindCard(move.target.Name()) : nullptr;
+  if (move.kind == MoveKind::ToSuit) MoveToSuit(select);
+  else if (move.kind == MoveKind::ToLine) MoveToLine(select, move.line);
+  else if (target) MoveToCard(select, *target);
+  return move.kind == MoveKind::ToSuit || move.kind == MoveKind::ToLine || target;
+}
+
 engine::Flow Klondike::AutoMove(engine::GameObject& selectObject) {
   KlondikeCard* c = ready_ ? CardOf(&selectObject) : nullptr;
-  if (!c) co_return;
-  const std::optional<Card> tapped = Card::FromName(selectObject.name());
-  if (!tapped) co_return;
-  if (const std::optional<Move> move = model_.AutoMove(*tapped)) {
-    switch (move->kind) {
-      case MoveKind::ToSuit:
-        MoveToSuit(selectObject);
-        co_return;
-      case MoveKind::ToLine:
-        MoveToLine(selectObject, move->line);
-        co_return;
-      case MoveKind::ToCard:
-        if (engine::GameObject* target = FindCard(move->target.Name())) {
-          MoveToCard(selectObject, *target);
-          co_return;
-        }
-        break;
-      default:
-        break;
-    }
-  }
+  if (!c || !c->card) co_return;
+  const Card tapped = *c->card;
+  if (const std::optional<Move> move = model_.AutoMove(tapped); move && StartMove(selectObject, *move))
+    co_return;
 
   // Nowhere to go: the card shakes its head.
   if (Audio* audio = Sounds()) audio->playErrorSound();
@@ -565,15 +517,9 @@ engine::Flow Klondike::CheckClear() {
   won_ = true;
   HideHint();
   hint_.Cancel();
-  cards::ClearReport report;
   const shell::RecordNews news = session_.Won();
-  report.moves = moves();
-  report.seconds = session_.seconds();
-  {
-    report.bestTime = news.bestTime;
-    report.fewestMoves = news.fewestMoves;
-    report.bestStreak = news.bestStreak;
-  }
+  const cards::ClearReport report{moves(), session_.seconds(), news.bestTime, news.fewestMoves,
+                                  news.bestStreak};
   const std::size_t left = deckCardBack->size();
   for (std::size_t i = 0; i < left; ++i) DealFromPile();
 
@@ -585,7 +531,7 @@ engine::Flow Klondike::CheckClear() {
         Log(*this, "the finish found no card " + name);
         continue;
       }
-      const std::optional<Card> home = Card::FromName(name);
+      const std::optional<Card> home = CardIn(*flying);
       if (!home || model_.place(*home) == Place::Suit) continue;
       engine::GameObject* slot = suit[m].get();
       if (!slot) continue;
@@ -655,8 +601,6 @@ void Klondike::Clear() {
   HideDrag();
 }
 
-// --- undo ---
-
 // --- the game record: undo and resume lay the table out from the model ---
 
 klondike::model::Undo Klondike::Act(const Move& move) {
@@ -691,20 +635,19 @@ bool Klondike::CanRedo() const { return session_.canRedo() && Settled(); }
 void Klondike::OnPressUndoButton() {
   if (!CanUndo()) return;
   if (session_.moves() == 0) BringBackRestarted();
-  else TakeBack();
+  else Retrace(false);
 }
 
 void Klondike::OnPressRedoButton() {
   if (!CanRedo()) return;
-  GiveBack();
+  Retrace(true);
 }
 
 void Klondike::BringBackRestarted() {
   if (!session_.TakeBackRestart()) return;
   Clear();
   GenerateDeck(session_.dealNumber());
-  const std::optional<std::vector<Card>> shuffled = klondike::model::CardsFromNames(*deckCard);
-  model_ = dealt_ = shuffled ? State::Deal(*shuffled, ModelMode()) : State(ModelMode());
+  DealModel();
   deckCardBack = deckCard;
   for (const Step& step : session_.steps()) model_.Apply(step.move);
   if (Audio* audio = Sounds()) audio->playCardMoveSound();
@@ -712,22 +655,28 @@ void Klondike::BringBackRestarted() {
   RefreshControls();
 }
 
-engine::Flow Klondike::GiveBack() {
+engine::Flow Klondike::Retrace(bool redo) {
   const unsigned deal = generation_;
-  const std::optional<Step> next = session_.NextRedo();
-  if (!next) co_return;
-  State after = model_;
-  after.Apply(next->move);
-  session_.Redo(after.CheckClear());
+  const std::optional<Step> step = redo ? session_.NextRedo() : session_.Undo();
+  if (!step) co_return;
+  if (redo) {
+    State after = model_;
+    after.Apply(step->move);
+    session_.Redo(after.CheckClear());
+  }
   isMoving = true;
   FinishShakes();
   HideHint();
   hint_.Cancel();
   if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr) banner->Hide();
   if (Audio* audio = Sounds()) audio->playCardMoveSound();
-  hint_.Reached(model_);
-  model_.Apply(next->move);
-  hint_.Reached(model_);
+  if (redo) {
+    hint_.Reached(model_);
+    model_.Apply(step->move);
+    hint_.Reached(model_);
+  } else {
+    model_.Revert(step->undo);
+  }
   const engine::Tween last = LayOut(true);
   if (last.IsActive()) {
     co_await last;
@@ -735,27 +684,8 @@ engine::Flow Klondike::GiveBack() {
   }
   LandUndoFlights();
   // A redone last move wins the game as it did the first time.
-  EndMove();
-}
-
-engine::Flow Klondike::TakeBack() {
-  const unsigned deal = generation_;
-  const std::optional<Step> step = session_.Undo();
-  if (!step) co_return;
-  isMoving = true;
-  FinishShakes();
-  HideHint();
-  hint_.Cancel();
-  if (auto* banner = banner_ ? banner_->GetComponent<cards::Banner>() : nullptr) banner->Hide();
-  if (Audio* audio = Sounds()) audio->playCardMoveSound();
-  model_.Revert(step->undo);
-  const engine::Tween last = LayOut(true);
-  if (last.IsActive()) {
-    co_await last;
-    if (deal != generation_) co_return;
-  }
-  LandUndoFlights();
-  isMoving = false;
+  if (redo) EndMove();
+  else isMoving = false;
 }
 
 void Klondike::LandUndoFlights() {
@@ -804,8 +734,7 @@ engine::Tween Klondike::LayOut(bool fly) {
   engine::Tween last;
   // Cards that lie in the stock again keep no objects: what flies there is the card's picture.
   for (KlondikeCard* c : world().FindObjectsOfType<KlondikeCard>()) {
-    const std::optional<Card> named = Card::FromName(c->gameObject().name());
-    if (named && rests[static_cast<std::size_t>(named->Code())]) continue;
+    if (c->card && rests[static_cast<std::size_t>(c->card->Code())]) continue;
     if (fly) {
       engine::GameObject& ghost = world().CreateObject("UndoneTurn");
       ghost.SetPosition(c->gameObject().position());
@@ -826,7 +755,7 @@ engine::Tween Klondike::LayOut(bool fly) {
   for (int m = 0; m < klondike::model::kSuits; ++m)
     for (const Card c : model_.foundation(m).cards()) order.push_back(c);
   const auto waste = model_.waste().cards();
-  for (auto it = waste.rbegin(); it != waste.rend(); ++it) order.push_back(*it);
+  order.insert(order.end(), waste.rbegin(), waste.rend());
   std::vector<const engine::GameObject*> flying;
   for (const Card c : order) {
     const klondike::CardRest& r = *rests[static_cast<std::size_t>(c.Code())];
@@ -863,7 +792,7 @@ engine::Tween Klondike::LayOut(bool fly) {
   }
   // A card carried by one that flies lands with it, where the model puts it.
   for (const engine::GameObject* o : flying) {
-    const std::optional<Card> c = Card::FromName(o->name());
+    const std::optional<Card> c = CardIn(*o);
     if (c && std::none_of(undoFlights_.begin(), undoFlights_.end(),
                           [o](const Flight& f) { return f.card.get() == o; }))
       undoFlights_.push_back({o->ref(), rests[static_cast<std::size_t>(c->Code())]->at, {}});
@@ -877,24 +806,12 @@ engine::Tween Klondike::LayOut(bool fly) {
 bool Klondike::Resume() {
   const auto deal = [this](std::uint64_t number) {
     GenerateDeck(number);
-    const std::optional<std::vector<Card>> shuffled = klondike::model::CardsFromNames(*deckCard);
-    if (!shuffled) return false;
-    model_ = dealt_ = State::Deal(*shuffled, ModelMode());
     deckCardBack = deckCard;
-    return true;
+    return DealModel();
   };
   const auto play = [this](const std::string& action) -> std::optional<Step> {
-    std::optional<Move> move = Move::Parse(action);
-    if (!move || move->kind == MoveKind::FlyHome) return std::nullopt;
-    std::vector<Move> legal;
-    model_.LegalMoves(legal);
-    // A tap sends a card home as "suit"; the rules list the same move onto the foundation's top.
-    if (std::find(legal.begin(), legal.end(), *move) == legal.end()) {
-      const klondike::model::Foundation& f = model_.foundation(move->card.Suit());
-      if (move->kind != MoveKind::ToSuit || move->card.Rank() == 1 || f.empty() ||
-          std::find(legal.begin(), legal.end(), Move::ToCard(move->card, f.back())) == legal.end())
-        return std::nullopt;
-    }
+    const std::optional<Move> move = model_.KeptMove(action);
+    if (!move) return std::nullopt;
     hint_.Reached(model_);
     const klondike::model::Undo undo = model_.Apply(*move);
     hint_.Reached(model_);
@@ -971,17 +888,8 @@ void Klondike::ShowHint(const Move& move) {
     from = world().Find("Deck/RestackButton");
   } else {
     from = FindCard(move.card.Name());
-    const int pile = model_.PileOf(move.card);
-    if (pile < klondike::model::kLines) run = model_.line(pile).size() - model_.line(pile).Find(move.card);
-    const std::string m(cards::kSuitNames[static_cast<std::size_t>(move.card.Suit())]);
-    if (move.kind == MoveKind::ToSuit) {
-      const CardList& home = *suitCard[m];
-      to = home.empty() ? suit[m].get() : FindCard(home.back());
-    } else if (move.kind == MoveKind::ToLine) {
-      to = line[static_cast<std::size_t>(move.line)].get();
-    } else {
-      to = FindCard(move.target.Name());
-    }
+    run = RunOf(move.card);
+    to = Landing(move, true);
   }
   if (!from) return;
   Light(hintCard_, *from, run);
@@ -992,13 +900,22 @@ void Klondike::ShowHint(const Move& move) {
 
 // --- the table answers ---
 
+int Klondike::RunOf(Card c) const {
+  const int pile = model_.PileOf(c);
+  return pile < klondike::model::kLines ? model_.line(pile).size() - model_.line(pile).Find(c) : 1;
+}
+
+engine::GameObject* Klondike::Landing(const Move& move, bool onTop) {
+  const std::string m(cards::kSuitNames[static_cast<std::size_t>(move.card.Suit())]);
+  if (move.kind == MoveKind::ToSuit)
+    return onTop && !suitCard[m]->empty() ? FindCard(suitCard[m]->back()) : suit[m].get();
+  if (move.kind == MoveKind::ToLine) return line[static_cast<std::size_t>(move.line)].get();
+  return move.kind == MoveKind::ToCard ? FindCard(move.target.Name()) : nullptr;
+}
+
 void Klondike::ShowDrag(const engine::GameObject& dragged, const std::optional<Move>& move) {
-  const std::optional<Card> held = Card::FromName(dragged.name());
-  int run = 1;
-  if (held && model_.PileOf(*held) < klondike::model::kLines) {
-    const klondike::model::Line& l = model_.line(model_.PileOf(*held));
-    run = l.size() - l.Find(*held);
-  }
+  const std::optional<Card> held = CardIn(dragged);
+  const int run = held ? RunOf(*held) : 1;
   if (engine::GameObject* shadow = dragShadow_.get()) {
     const float extra = RunSpan(dragged, run);
     const engine::Vec3 p = dragged.position();
@@ -1007,13 +924,8 @@ void Klondike::ShowDrag(const engine::GameObject& dragged, const std::optional<M
     shadow->SetPosition({p.x + 3, p.y - 8 - extra / 2, p.z + cardZ / 2});
     if (auto* r = shadow->GetComponent<engine::SpriteRenderer>()) r->size = {kShadowW, kShadowH + extra};
   }
-  const engine::GameObject* target = nullptr;
-  if (move && held) {
-    const std::string m(cards::kSuitNames[static_cast<std::size_t>(held->Suit())]);
-    if (move->kind == MoveKind::ToSuit) target = suit[m].get();
-    else if (move->kind == MoveKind::ToLine) target = line[static_cast<std::size_t>(move->line)].get();
-    else if (move->kind == MoveKind::ToCard) target = FindCard(move->target.Name());
-  }
+  // The dragged card's own move: the foundation it would go to, not the card on top there.
+  const engine::GameObject* target = move && held ? Landing(*move, false) : nullptr;
   engine::GameObject* frame = dropTarget_.get();
   if (!frame) return;
   frame->SetActive(target != nullptr);

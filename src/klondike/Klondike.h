@@ -78,6 +78,9 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
   engine::Flow MoveToCard(engine::GameObject& select, engine::GameObject& target);
   // Tap-to-move: the first place that fits, or a shake with the error sound.
   engine::Flow AutoMove(engine::GameObject& select);
+  // Starts the flight of a move to a foundation, a line or a card; false for any other move,
+  // or a card to go onto that has no object.
+  bool StartMove(engine::GameObject& select, const klondike::model::Move& move);
   // Brings every shaking card to rest at once. A shake moves its card along the world's x,
   // so whatever moves cards (a move, a drag, another shake) ends the shakes first: otherwise
   // a shaking card would stay behind while the card under it goes, or a card put onto it, or
@@ -150,12 +153,15 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
   };
 
   void GenerateDeck(std::uint64_t dealNumber);
+  // Deals the model (and the deal it keeps) from deckCard's names; an empty model, and false,
+  // when they are not a deck.
+  bool DealModel();
   // A player's action: the model plays it and the game keeps it, in the order the player
   // acts, whatever still flies. An action that changes nothing is not one.
   klondike::model::Undo Act(const klondike::model::Move& move);
-  // Takes the last action back: the model reverts it and the table is laid out anew, the
-  // cards flying home.
-  engine::Flow TakeBack();
+  // Takes the last action back, or with `redo` plays the next one taken back again: the model
+  // reverts or replays it and the table is laid out anew, the cards flying to their places.
+  engine::Flow Retrace(bool redo);
   // Where every card on the table rests after the deal and the actions kept: the places the
   // moves give them, worked out from the model alone.
   klondike::CardRests Rests() const;
@@ -194,6 +200,10 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
   // MoveToSuit, playing `move` on the model: the card's own move, or a move onto the
   // foundation card that MoveToCard was given.
   engine::Flow FlyToSuit(engine::GameObject& select, klondike::model::Move move);
+  // The flight of a move: the move is played at once and the card flies over `onto`, `below`
+  // lower, landing on it `depth` cards deep (or as deep as `deepAs` is long when it lands).
+  engine::Flow Fly(engine::GameObject& select, CardList& list, klondike::model::Move move,
+                   engine::ObjectRef onto, float below, std::size_t depth, const CardList* deepAs);
   engine::Flow CheckClear();
   // What the ad controller runs once the restart's interstitial is over.
   void Restart();
@@ -205,7 +215,6 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
   void KeyEnter();
   // Undo of a restart: the game the restart set by comes back laid out as it was.
   void BringBackRestarted();
-  engine::Flow GiveBack();
   // Nothing moves, deals, waits in the dialog or is dragged: Undo and Redo may act.
   bool Settled() const;
   void ShowKeys();
@@ -216,6 +225,11 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
   // From the centre of `first` to the centre of the last of the `cards` lying from it down
   // its line; 0 for a card alone or one on no line.
   float RunSpan(const engine::GameObject& first, int cards) const;
+  // How many cards a move of the card carries: it and those on it in its line.
+  int RunOf(cards::Card c) const;
+  // Where a move puts its card: a line's slot, the card it goes onto, or a foundation (with
+  // `onTop` its top card when it has one, else its slot).
+  engine::GameObject* Landing(const klondike::model::Move& move, bool onTop);
 
   std::array<std::string, 4> mark{"S", "D", "C", "H"};
   std::array<std::string, 13> number{"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"};

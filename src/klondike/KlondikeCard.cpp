@@ -15,6 +15,7 @@ void KlondikeCard::Identify() {
   const std::string& name = gameObject().name();
   mark = name.substr(0, 1);
   number = cards::WithoutAll(name, mark);
+  card = cards::Card::FromName(name);
 }
 
 void KlondikeCard::Start() {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "cards/Card.h"
 #include "klondike/model/KlondikeModel.h"
 
 #include "platform/Components.h"
@@ -27,8 +28,9 @@ class KlondikeCard : public engine::ComponentOf<KlondikeCard>,
   std::string place;   // "line", "suit" or "deck"; empty until the table places the card
   engine::Sprite cardback;
   engine::Sprite cardfront;
-  std::string mark;    // suit letter
-  std::string number;  // rank text
+  std::string mark;                 // suit letter
+  std::string number;               // rank text
+  std::optional<cards::Card> card;  // what the name says, once Identify has read it
   bool isDragging = false;
   bool isMove = false;  // the end of a drag has started a move and is still being handled
   engine::SpriteRenderer* spriteRenderer = nullptr;
@@ -49,7 +51,7 @@ class KlondikeCard : public engine::ComponentOf<KlondikeCard>,
   void OnEndDrag(const engine::PointerEvent& e) override;
   void OnPointerClick(const engine::PointerEvent& e) override;
 
-  // Suit and rank from the object's name; the table calls it as soon as it names a card,
+  // Suit, rank and card from the object's name; the table calls it as soon as it names a card,
   // so the rules can read them before the card's first frame.
   void Identify();
 

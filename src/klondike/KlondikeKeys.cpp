@@ -9,7 +9,6 @@
 
 using cards::Card;
 using klondike::model::Move;
-using klondike::model::MoveKind;
 using klondike::model::State;
 
 bool Klondike::OnKey(const engine::KeyEvent& e) {
@@ -115,9 +114,7 @@ void Klondike::KeyEnter() {
     return;
   }
   picked_.reset();
-  if (move->kind == MoveKind::ToSuit) MoveToSuit(*select);
-  else if (move->kind == MoveKind::ToLine) MoveToLine(*select, move->line);
-  else if (engine::GameObject* target = FindCard(move->target.Name())) MoveToCard(*select, *target);
+  StartMove(*select, *move);
 }
 
 void Klondike::ShowKeys() {

@@ -1,5 +1,6 @@
 #include "klondike/model/KlondikeModel.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "cards/model/Shuffle.h"
@@ -265,6 +266,19 @@ bool State::CanTake(Card c) const {
       return false;
   }
   return false;
+}
+
+std::optional<Move> State::KeptMove(std::string_view action) const {
+  const std::optional<Move> move = Move::Parse(action);
+  if (!move || move->kind == MoveKind::FlyHome) return std::nullopt;
+  std::vector<Move> legal;
+  LegalMoves(legal);
+  if (std::find(legal.begin(), legal.end(), *move) != legal.end()) return move;
+  const Foundation& f = foundation(move->card.Suit());
+  if (move->kind != MoveKind::ToSuit || move->card.Rank() == 1 || f.empty() ||
+      std::find(legal.begin(), legal.end(), Move::ToCard(move->card, f.back())) == legal.end())
+    return std::nullopt;
+  return move;
 }
 
 void State::LegalMoves(std::vector<Move>& out) const {

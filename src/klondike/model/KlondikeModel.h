@@ -218,6 +218,10 @@ class State {
   bool CanTake(Card c) const;
   // Every move a player can make that changes the table (no finish moves).
   void LegalMoves(std::vector<Move>& out) const;
+  // The move a kept action names, when the rules allow it here; none for a finish move or one
+  // they do not. A tap sends a card home as "suit", which the rules list as the move onto the
+  // foundation's top: either is taken.
+  std::optional<Move> KeptMove(std::string_view action) const;
 
   // Carries out a move exactly as the table does and returns what Undo needs.
   Undo Apply(const Move& move);
