@@ -6,6 +6,17 @@
 
 namespace cards {
 
+KeyCursor::Shortcut KeyCursor::ShortcutOf(const engine::KeyEvent& e) {
+  if (e.ctrl) {
+    if (e.key == "Z") return e.shift ? Shortcut::Redo : Shortcut::Undo;
+    if (e.key == "Y" && !e.shift) return Shortcut::Redo;
+    return Shortcut::None;
+  }
+  if (e.key == "H") return Shortcut::Hint;
+  if (e.key == "N" || e.key == "F2") return Shortcut::Restart;
+  return Shortcut::None;
+}
+
 namespace {
 // How much a step off the arrow's line counts against a spot, beside a step along it; more
 // and a pyramid's lone cards can no longer be reached by any arrow.

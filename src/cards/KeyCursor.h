@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "platform/Keys.h"
 #include "platform/Object.h"
 
 namespace cards {
@@ -18,6 +19,9 @@ class KeyCursor {
   };
 
   static bool IsArrow(const std::string& key);
+  // The table's shortcuts, the same on every table: Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y, H, N or F2.
+  enum class Shortcut { None, Undo, Redo, Hint, Restart };
+  static Shortcut ShortcutOf(const engine::KeyEvent& e);
   // The index of the spot an arrow goes to from spot `from`: the nearest one that lies the
   // arrow's way, preferring spots in line with it; `from` itself when none lies that way.
   static std::size_t Next(std::span<const engine::Vec3> spots, std::size_t from, const std::string& arrow);

@@ -13,25 +13,24 @@ using klondike::model::State;
 
 bool Klondike::OnKey(const engine::KeyEvent& e) {
   if (!ready_) return false;
-  if (e.ctrl) {
-    if (e.key == "Z" && !e.shift) {
+  using Shortcut = cards::KeyCursor::Shortcut;
+  switch (cards::KeyCursor::ShortcutOf(e)) {
+    case Shortcut::Undo:
       OnPressUndoButton();
       return true;
-    }
-    if ((e.key == "Z" && e.shift) || (e.key == "Y" && !e.shift)) {
+    case Shortcut::Redo:
       OnPressRedoButton();
       return true;
-    }
-    return false;
+    case Shortcut::Hint:
+      OnPressHintButton();
+      return true;
+    case Shortcut::Restart:
+      OnPressRestartBottomButton();
+      return true;
+    case Shortcut::None:
+      break;
   }
-  if (e.key == "H") {
-    OnPressHintButton();
-    return true;
-  }
-  if (e.key == "N" || e.key == "F2") {
-    OnPressRestartBottomButton();
-    return true;
-  }
+  if (e.ctrl) return false;
   if (e.key == "Escape") {
     // Escape lets go of a picked-up card; with none, the home button hears it.
     if (!picked_) return false;

@@ -5,25 +5,24 @@
 
 bool Pyramid::OnKey(const engine::KeyEvent& e) {
   if (!ready_) return false;
-  if (e.ctrl) {
-    if (e.key == "Z" && !e.shift) {
+  using Shortcut = cards::KeyCursor::Shortcut;
+  switch (cards::KeyCursor::ShortcutOf(e)) {
+    case Shortcut::Undo:
       OnPressUndoButton();
       return true;
-    }
-    if ((e.key == "Z" && e.shift) || (e.key == "Y" && !e.shift)) {
+    case Shortcut::Redo:
       OnPressRedoButton();
       return true;
-    }
-    return false;
+    case Shortcut::Hint:
+      OnPressHintButton();
+      return true;
+    case Shortcut::Restart:
+      OnPressRestartButton();
+      return true;
+    case Shortcut::None:
+      break;
   }
-  if (e.key == "H") {
-    OnPressHintButton();
-    return true;
-  }
-  if (e.key == "N" || e.key == "F2") {
-    OnPressRestartButton();
-    return true;
-  }
+  if (e.ctrl) return false;
   if (e.key == "Escape") {
     // Escape lets go of the selected card; with none, the home button hears it.
     engine::GameObject* selected = firstSelectCard.get();
