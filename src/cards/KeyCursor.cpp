@@ -6,15 +6,15 @@
 
 namespace cards {
 
-KeyCursor::Shortcut KeyCursor::ShortcutOf(const engine::KeyEvent& e) {
-  if (e.ctrl) {
-    if (e.key == "Z") return e.shift ? Shortcut::Redo : Shortcut::Undo;
-    if (e.key == "Y" && !e.shift) return Shortcut::Redo;
-    return Shortcut::None;
-  }
-  if (e.key == "H") return Shortcut::Hint;
-  if (e.key == "N" || e.key == "F2") return Shortcut::Restart;
-  return Shortcut::None;
+bool KeyCursor::RunShortcut(const engine::KeyEvent& e, const Shortcuts& to) {
+  const std::function<void()>* run = nullptr;
+  if (e.ctrl && e.key == "Z") run = e.shift ? &to.redo : &to.undo;
+  else if (e.ctrl && e.key == "Y" && !e.shift) run = &to.redo;
+  else if (!e.ctrl && e.key == "H") run = &to.hint;
+  else if (!e.ctrl && (e.key == "N" || e.key == "F2")) run = &to.restart;
+  if (!run || !*run) return false;
+  (*run)();
+  return true;
 }
 
 namespace {

@@ -13,23 +13,10 @@ using klondike::model::State;
 
 bool Klondike::OnKey(const engine::KeyEvent& e) {
   if (!ready_) return false;
-  using Shortcut = cards::KeyCursor::Shortcut;
-  switch (cards::KeyCursor::ShortcutOf(e)) {
-    case Shortcut::Undo:
-      OnPressUndoButton();
-      return true;
-    case Shortcut::Redo:
-      OnPressRedoButton();
-      return true;
-    case Shortcut::Hint:
-      OnPressHintButton();
-      return true;
-    case Shortcut::Restart:
-      OnPressRestartBottomButton();
-      return true;
-    case Shortcut::None:
-      break;
-  }
+  if (cards::KeyCursor::RunShortcut(
+          e, {[this] { OnPressUndoButton(); }, [this] { OnPressRedoButton(); },
+              [this] { OnPressHintButton(); }, [this] { OnPressRestartBottomButton(); }}))
+    return true;
   if (e.ctrl) return false;
   if (e.key == "Escape") {
     // Escape lets go of a picked-up card; with none, the home button hears it.

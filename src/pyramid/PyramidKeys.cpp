@@ -5,23 +5,9 @@
 
 bool Pyramid::OnKey(const engine::KeyEvent& e) {
   if (!ready_) return false;
-  using Shortcut = cards::KeyCursor::Shortcut;
-  switch (cards::KeyCursor::ShortcutOf(e)) {
-    case Shortcut::Undo:
-      OnPressUndoButton();
-      return true;
-    case Shortcut::Redo:
-      OnPressRedoButton();
-      return true;
-    case Shortcut::Hint:
-      OnPressHintButton();
-      return true;
-    case Shortcut::Restart:
-      OnPressRestartButton();
-      return true;
-    case Shortcut::None:
-      break;
-  }
+  if (cards::KeyCursor::RunShortcut(e, {[this] { OnPressUndoButton(); }, [this] { OnPressRedoButton(); },
+                                        [this] { OnPressHintButton(); }, [this] { OnPressRestartButton(); }}))
+    return true;
   if (e.ctrl) return false;
   if (e.key == "Escape") {
     // Escape lets go of the selected card; with none, the home button hears it.
