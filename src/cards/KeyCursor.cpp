@@ -6,6 +6,17 @@
 
 namespace cards {
 
+bool KeyCursor::RunShortcut(const engine::KeyEvent& e, const Shortcuts& to) {
+  const std::function<void()>* run = nullptr;
+  if (e.ctrl && e.key == "Z") run = e.shift ? &to.redo : &to.undo;
+  else if (e.ctrl && e.key == "Y" && !e.shift) run = &to.redo;
+  else if (!e.ctrl && e.key == "H") run = &to.hint;
+  else if (!e.ctrl && (e.key == "N" || e.key == "F2")) run = &to.restart;
+  if (!run || !*run) return false;
+  (*run)();
+  return true;
+}
+
 namespace {
 // How much a step off the arrow's line counts against a spot, beside a step along it; more
 // and a pyramid's lone cards can no longer be reached by any arrow.

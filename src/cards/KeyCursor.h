@@ -3,9 +3,11 @@
 // and the cards a player can reach), shown as a ring around the spot it is on. The table
 // names its spots anew at each key, so the cursor follows the game as it changes.
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 
+#include "platform/Keys.h"
 #include "platform/Object.h"
 
 namespace cards {
@@ -18,6 +20,12 @@ class KeyCursor {
   };
 
   static bool IsArrow(const std::string& key);
+  // The table's shortcuts, the same on every table: Ctrl+Z undo, Ctrl+Shift+Z or Ctrl+Y redo,
+  // H hint, N or F2 a new deal. Runs the one the key names; false when it names none.
+  struct Shortcuts {
+    std::function<void()> undo, redo, hint, restart;
+  };
+  static bool RunShortcut(const engine::KeyEvent& e, const Shortcuts& to);
   // The index of the spot an arrow goes to from spot `from`: the nearest one that lies the
   // arrow's way, preferring spots in line with it; `from` itself when none lies that way.
   static std::size_t Next(std::span<const engine::Vec3> spots, std::size_t from, const std::string& arrow);

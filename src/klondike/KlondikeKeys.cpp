@@ -13,25 +13,11 @@ using klondike::model::State;
 
 bool Klondike::OnKey(const engine::KeyEvent& e) {
   if (!ready_) return false;
-  if (e.ctrl) {
-    if (e.key == "Z" && !e.shift) {
-      OnPressUndoButton();
-      return true;
-    }
-    if ((e.key == "Z" && e.shift) || (e.key == "Y" && !e.shift)) {
-      OnPressRedoButton();
-      return true;
-    }
-    return false;
-  }
-  if (e.key == "H") {
-    OnPressHintButton();
+  if (cards::KeyCursor::RunShortcut(
+          e, {[this] { OnPressUndoButton(); }, [this] { OnPressRedoButton(); },
+              [this] { OnPressHintButton(); }, [this] { OnPressRestartBottomButton(); }}))
     return true;
-  }
-  if (e.key == "N" || e.key == "F2") {
-    OnPressRestartBottomButton();
-    return true;
-  }
+  if (e.ctrl) return false;
   if (e.key == "Escape") {
     // Escape lets go of a picked-up card; with none, the home button hears it.
     if (!picked_) return false;

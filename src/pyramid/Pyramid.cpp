@@ -654,20 +654,7 @@ void Pyramid::OnPressRedoButton() {
   rules::State after = model_;
   after.Apply(m);
   session_.Redo(after.Cleared());
-  HideHint();
-  HideBanner();
-  hint_.Cancel();
-  // As after any action, nothing stays chosen.
-  if (engine::GameObject* first = firstSelectCard.get())
-    if (PyramidCard* c = first->GetComponent<PyramidCard>()) c->LetGo();
-  firstSelectCard = nullptr;
-  secondSelectCard = nullptr;
-  model_.selected.reset();
-  model_.Apply(m);
-  model_.selected.reset();
-  if (Audio* audio = Sound()) audio->playCardMoveSound();
-  undoFlights_.clear();
-  ShowRules(true);
+  Retrace(m, true);
   checkOver_ = true;
   CheckClear();
 }
@@ -679,17 +666,22 @@ void Pyramid::OnPressUndoButton() {
     return;
   }
   // An undo takes one move back: the counter is the length of what is left.
-  const rules::Move m = *session_.Undo();
+  Retrace(*session_.Undo(), false);
+}
+
+// Undo and Redo alike: nothing stays chosen and no hint or banner outlives the step, so the
+// table is as it was right after that action, laid out again from the model.
+void Pyramid::Retrace(const rules::Move& m, bool forward) {
   HideHint();
   HideBanner();
   hint_.Cancel();
-  // Nothing stays chosen across an undo: the table is as it was right after that action.
   if (engine::GameObject* first = firstSelectCard.get())
     if (PyramidCard* c = first->GetComponent<PyramidCard>()) c->LetGo();
   firstSelectCard = nullptr;
   secondSelectCard = nullptr;
   model_.selected.reset();
-  model_.Undo(m);
+  if (forward) model_.Apply(m);
+  else model_.Undo(m);
   model_.selected.reset();
   if (Audio* audio = Sound()) audio->playCardMoveSound();
   undoFlights_.clear();

@@ -158,6 +158,8 @@ class Pyramid : public engine::ComponentOf<Pyramid>, public engine::IKeyHandler 
   // Lays the lists and the card objects out as the rules' state holds them. With `fly`, cards
   // that come back fly to their places over 0.1 s.
   void ShowRules(bool fly);
+  // Undo (forward false) and Redo of one move, laid out again.
+  void Retrace(const pyramid::model::Move& m, bool forward);
   void PlaceCard(const std::string& name, const char* place, engine::GameObject& parent, engine::Vec3 spot,
                  engine::Vec3 flyFrom, bool front, bool fly);
   // A player action does not wait for the cards an undo sends back: they land at once.

@@ -5,25 +5,10 @@
 
 bool Pyramid::OnKey(const engine::KeyEvent& e) {
   if (!ready_) return false;
-  if (e.ctrl) {
-    if (e.key == "Z" && !e.shift) {
-      OnPressUndoButton();
-      return true;
-    }
-    if ((e.key == "Z" && e.shift) || (e.key == "Y" && !e.shift)) {
-      OnPressRedoButton();
-      return true;
-    }
-    return false;
-  }
-  if (e.key == "H") {
-    OnPressHintButton();
+  if (cards::KeyCursor::RunShortcut(e, {[this] { OnPressUndoButton(); }, [this] { OnPressRedoButton(); },
+                                        [this] { OnPressHintButton(); }, [this] { OnPressRestartButton(); }}))
     return true;
-  }
-  if (e.key == "N" || e.key == "F2") {
-    OnPressRestartButton();
-    return true;
-  }
+  if (e.ctrl) return false;
   if (e.key == "Escape") {
     // Escape lets go of the selected card; with none, the home button hears it.
     engine::GameObject* selected = firstSelectCard.get();
