@@ -85,6 +85,12 @@ void BottomBar::Fit(engine::World& world, float least, float gap) {
     return total;  // the restart's own gap stands for the room that parts it from the rest
   };
   const bool iconsOnly = length(false) > width;
+  // A screen too small for a finger's targets at its density still shows every button apart:
+  // the row closes up to the width rather than run its buttons into each other.
+  const float row = length(iconsOnly) - 2 * kMargin;
+  const float shrink =
+      row > width - 2 * kMargin && row > 0 ? std::max(0.0f, width - 2 * kMargin) / row : 1.0f;
+  gap *= shrink;
 
   float x = kMargin;
   const float y = kMargin + height / 2;
@@ -92,7 +98,7 @@ void BottomBar::Fit(engine::World& world, float least, float gap) {
     engine::GameObject* b = buttons_[k].get();
     if (!b) continue;
     engine::RectTransform& r = *b->rect();
-    const float w = widthOf(*b, iconsOnly);
+    const float w = widthOf(*b, iconsOnly) * shrink;
     r.sizeDelta = {w, height};
     r.pivot = {0.5f, 0.5f};
     const bool last = k + 1 == buttons_.size() && b->name() == restart_;

@@ -240,6 +240,34 @@ TEST_P(EveryScreen, ALongFreeCellLineStaysOnScreen) {
   Check(game, GetParam());
 }
 
+// A screen too small for a finger's targets at its density (540 x 960 at the headless run's
+// 420 dpi is 1.3 inches wide) cannot give each button 48 dp; its bar still shows every button
+// on screen and apart from the others, never one over another.
+TEST(EveryScreenTooSmall, TheBarKeepsEveryButtonOnScreenAndApart) {
+  const Screen s{540, 960, 420};
+  for (const char* scene : {"Scenes/Klondike/Game", "Scenes/Pyramid/Game", "Scenes/FreeCell/Game"}) {
+    SCOPED_TRACE(scene);
+    Global::Reset();
+    shell::Keeper::Reset();
+    engine::HeadlessGame game(engine::ScreenMetrics{s.width, s.height, s.dpi});
+    ASSERT_TRUE(game.Load(scene)) << game.world.lastError();
+    game.Run(2.0);
+    Drawn d = Read(DumpState(game.world, {}, {}));
+    // The bar's buttons are the canvas's own children; the stock's grow inside the table.
+    std::erase_if(d.buttons, [](const Box& b) { return std::count(b.path.begin(), b.path.end(), '/') != 1; });
+    ASSERT_GE(d.buttons.size(), 4u);
+    for (const Box& b : d.buttons) {
+      if (!b.Touches(s)) continue;
+      EXPECT_TRUE(b.Inside(s)) << b.path << " is cut by the screen's edge";
+      for (const Box& o : d.buttons)
+        if (&o < &b && o.Touches(s) && !o.SameSpot(b)) {
+          EXPECT_FALSE(b.Overlaps(o)) << b.path << " lies over " << o.path;
+        }
+    }
+  }
+  Global::Reset();
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, EveryScreen, ::testing::ValuesIn(kScreens), [](const auto& info) {
   return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
 });
