@@ -259,6 +259,16 @@ def page(source, site, first, later, helper):
                 .replace("@HELPER@", helper_text))
 
 
+def folded_module(wasm_opt, source, target):
+    """The module with its smallest functions (accessors, wrappers) folded into their callers.
+    The browser compiles each function on the page's thread the first time it is called, and
+    the game's start calls over a thousand: this leaves a third fewer, in as many bytes as
+    sent. Only the features the module already uses are enabled, so none is added."""
+    subprocess.run([wasm_opt, source, "-Oz", "--enable-exception-handling", "--enable-sign-ext",
+                    "--enable-mutable-globals", "--always-inline-max-function-size=10",
+                    "--one-caller-inline-max-function-size=50", "-o", target], check=True)
+
+
 def squeeze(path, raw):
     """The file as gzip: zopfli's (about 5 % smaller, any browser reads it) where it is installed."""
     if shutil.which("zopfli"):
@@ -285,6 +295,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     for option in ["scenes", "assets", "module", "page", "packager", "work", "site"]:
         parser.add_argument("--" + option, required=True)
+    parser.add_argument("--fold", metavar="WASM_OPT", help="fold the module's smallest functions with this wasm-opt")
     args = parser.parse_args()
     require_tools()
 
@@ -302,8 +313,11 @@ def main():
             print(line, file=sys.stderr)
     if packed.returncode != 0:
         sys.exit(packed.returncode)
-    for name in ["solitaire.js", "solitaire.wasm"]:
-        shutil.copy(os.path.join(args.module, name), new)
+    shutil.copy(os.path.join(args.module, "solitaire.js"), new)
+    module = os.path.join(args.module, "solitaire.wasm")
+    if args.fold:
+        module = cached(lambda s, t: folded_module(args.fold, s, t), module, os.path.join(args.work, "solitaire.folded.wasm"))
+    shutil.copy(module, os.path.join(new, "solitaire.wasm"))
     page(os.path.join(args.page, "index.html"), new, first_files(args.scenes, os.path.join(new, "solitaire-data.js")),
          later_package(later, os.path.join(new, "solitaire-later.data")), os.path.join(args.page, "compile.js"))
     shutil.copy(os.path.join(args.page, "manifest.webmanifest"), new)
