@@ -268,10 +268,10 @@ mergeInto(LibraryManager.library, {
       if (Module['onLaterFiles']) Module['onLaterFiles'](state, why || '');
     },
 
+    // Starts the download, unless it is on its way, in, or waiting to be tried again.
     fetchLater: function() {
       var later = SolWeb.later, list = Module['laterFiles'];
-      if (!list || later.state === 'loading' || later.state === 'in') return;
-      clearTimeout(later.timer);
+      if (!list || later.state === 'loading' || later.state === 'in' || later.timer) return;
       later.state = 'loading';
       SolWeb.laterSaid('loading');
       fetch(list.url, {credentials: 'same-origin'})
@@ -293,7 +293,10 @@ mergeInto(LibraryManager.library, {
           var wait = Math.min(30000, 1000 * Math.pow(2, later.tries++));
           console.warn('The game\'s later files could not be downloaded (' + e + '); trying again in ' + wait / 1000 + ' s');
           SolWeb.laterSaid('failed', String(e.message || e));
-          later.timer = setTimeout(SolWeb.fetchLater, wait);
+          later.timer = setTimeout(function() {
+            later.timer = 0;
+            SolWeb.fetchLater();
+          }, wait);
         });
     },
 
@@ -678,9 +681,9 @@ mergeInto(LibraryManager.library, {
   solweb_notify__deps: ['$SolWeb'],
   solweb_notify: function(eventPtr, detailPtr) {
     var event = UTF8ToString(eventPtr), detail = UTF8ToString(detailPtr);
+    if (Module['onGameEvent']) Module['onGameEvent'](event, detail);
     // Once the first screen is up, the rest of the game's files come.
     if (event === 'scene') SolWeb.fetchLater();
-    if (Module['onGameEvent']) Module['onGameEvent'](event, detail);
     else if (event !== 'scene') console.error(detail);
   },
 });
