@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/Http.h"
 #include "platform/SharedLibrary.h"
 #include "platform/World.h"
 #include "platform/sdl/SdlRasterizer.h"
@@ -178,6 +179,7 @@ void SdlPlatform::Mixer::Play(const std::string& path) {
 SdlPlatform::SdlPlatform() = default;
 
 SdlPlatform::~SdlPlatform() {
+  SetHttp(nullptr);  // no answer may push an event once SDL is gone
   mixer_.reset();
   rasterizer_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -227,6 +229,20 @@ bool SdlPlatform::Open(const WindowOptions& options, std::string& error) {
   dpiOverride_ = options.dpi;
   UpdateScreen();
   return true;
+}
+
+void SdlPlatform::SetHttp(HttpClient* http) {
+  if (http_) http_->SetWake({});
+  http_ = http;
+  if (!http_) return;
+  static const Uint32 registered = SDL_RegisterEvents(1);
+  const Uint32 answerEvent =
+      registered == static_cast<Uint32>(-1) ? static_cast<Uint32>(SDL_USEREVENT) : registered;
+  http_->SetWake([answerEvent] {
+    SDL_Event e{};
+    e.type = answerEvent;
+    SDL_PushEvent(&e);
+  });
 }
 
 void SdlPlatform::UpdateScreen() {
