@@ -946,7 +946,10 @@ void Klondike::HideDrag() {
 }
 
 void Klondike::Update() {
-  if (fit_.Refit(world())) cards::DressFaces<KlondikeCard>(*this);
+  if (fit_.Refit(world())) {
+    cards::DressFaces<KlondikeCard>(*this);
+    for (KlondikeCard* c : world().FindObjectsOfType<KlondikeCard>()) c->FollowFinger();
+  }
   if (!ready_) return;
   ShowKeys();
   const double now = world().time();
