@@ -140,8 +140,8 @@ TEST(KlondikeDeadEnd, NeverCallsAWinnableTableLostAndSeesMoreThanTheFreeCards) {
         const std::vector<State> line = WinningLine(s, 200'000, complete);
         if (!complete) continue;
         for (std::size_t at = 0; at < line.size(); ++at)
-          ASSERT_FALSE(search::DeadEnd(line[at]))
-              << ModeName(mode) << " shape " << shape.seed << " table " << i << ", state " << at << " of the win";
+          ASSERT_FALSE(search::DeadEnd(line[at])) << ModeName(mode) << " shape " << shape.seed << " table "
+                                                  << i << ", state " << at << " of the win";
         if (line.empty()) {
           ++lost;
           seenOnlyHere += search::DeadEnd(s) && search::MayClear(s) ? 1 : 0;

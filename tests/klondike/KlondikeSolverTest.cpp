@@ -17,8 +17,8 @@ using namespace klondike::model;
 using klondike_model_test::C;
 using klondike_model_test::Cs;
 using klondike_model_test::ExhaustiveWinnable;
-using klondike_model_test::SmallTable;
 using klondike_model_test::ShuffledDeck;
+using klondike_model_test::SmallTable;
 
 namespace {
 

@@ -26,7 +26,8 @@ bool DeadEnd(const State& s) {
     anyDown = anyDown || !s.front(l[0]);
     for (int i = 0; i < l.size(); ++i) {
       lineOf[static_cast<std::size_t>(l[i].Code())] = static_cast<std::int8_t>(k);
-      if (i + 1 < l.size()) onIt[static_cast<std::size_t>(l[i].Code())] = static_cast<std::int8_t>(l[i + 1].Code());
+      if (i + 1 < l.size())
+        onIt[static_cast<std::size_t>(l[i].Code())] = static_cast<std::int8_t>(l[i + 1].Code());
     }
   }
   if (!anyDown) return false;
@@ -41,7 +42,9 @@ bool DeadEnd(const State& s) {
     const int on = onIt[static_cast<std::size_t>(c.Code())];
     return on < 0 || (leaves & Bit(on)) != 0;
   };
-  const auto lowerHome = [&](Card c) { return c.Rank() == 1 || (homes & Bit(Card(c.Suit(), c.Rank() - 1))) != 0; };
+  const auto lowerHome = [&](Card c) {
+    return c.Rank() == 1 || (homes & Bit(Card(c.Suit(), c.Rank() - 1))) != 0;
+  };
   // A card of the stock, the waste or a foundation may be at hand for a card to go on: the
   // reckoning grants it. A line card takes one once the card on it has left.
   const auto takesCards = [&](Card p) { return lineOf[static_cast<std::size_t>(p.Code())] < 0 || bare(p); };
