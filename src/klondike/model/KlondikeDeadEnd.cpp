@@ -45,9 +45,34 @@ bool DeadEnd(const State& s) {
   const auto lowerHome = [&](Card c) {
     return c.Rank() == 1 || (homes & Bit(Card(c.Suit(), c.Rank() - 1))) != 0;
   };
-  // A card of the stock, the waste or a foundation may be at hand for a card to go on: the
-  // reckoning grants it. A line card takes one once the card on it has left.
-  const auto takesCards = [&](Card p) { return lineOf[static_cast<std::size_t>(p.Code())] < 0 || bare(p); };
+  const auto emptyLineBesides = [&](int k) {
+    for (int m = 0; m < kLines; ++m) {
+      if (m == k) continue;
+      const Line& l = s.line(m);
+      if (l.empty() || (leaves & Bit(l[0])) != 0) return true;
+    }
+    return false;
+  };
+  // A line card takes a card once the card on it has left. A card of the stock, the waste or
+  // a foundation must first be laid on a line itself: onto a card that takes it, or, a king,
+  // into an empty line. Those are reckoned at the start of each pass, from the kings down.
+  std::uint64_t laidTakes = 0;
+  const auto takesCards = [&](Card p) {
+    return lineOf[static_cast<std::size_t>(p.Code())] >= 0 ? bare(p) : (laidTakes & Bit(p)) != 0;
+  };
+  const auto reckonLaid = [&] {
+    laidTakes = 0;
+    const bool emptyLine = emptyLineBesides(-1);
+    for (int r = 13; r >= 1; --r)
+      for (int m = 0; m < kSuits; ++m) {
+        const Card c(m, r);
+        const bool onLine = lineOf[static_cast<std::size_t>(c.Code())] >= 0;
+        const int black = c.IsRed() ? 0 : 1;
+        if (!onLine &&
+            (r == 13 ? emptyLine : takesCards(Card(black, r + 1)) || takesCards(Card(black + 2, r + 1))))
+          laidTakes |= Bit(c);
+      }
+  };
   const auto mayLeave = [&](Card c, int k) {
     const bool isBare = bare(c);
     // Face down it moves only once bare; face up it takes the cards on it along.
@@ -57,16 +82,12 @@ bool DeadEnd(const State& s) {
       const int black = c.IsRed() ? 0 : 1;
       return takesCards(Card(black, c.Rank() + 1)) || takesCards(Card(black + 2, c.Rank() + 1));
     }
-    for (int m = 0; m < kLines; ++m) {
-      if (m == k) continue;
-      const Line& l = s.line(m);
-      if (l.empty() || (leaves & Bit(l[0])) != 0) return true;
-    }
-    return false;
+    return emptyLineBesides(k);
   };
 
   for (bool changed = true; changed;) {
     changed = false;
+    reckonLaid();
     // The lines from the top down and the suits from the ace up, so that most of what one
     // event lets happen is seen in the same pass.
     for (int k = 0; k < kLines; ++k) {
