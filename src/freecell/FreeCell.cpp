@@ -588,7 +588,10 @@ void FreeCell::ShowCounters() {
 void FreeCell::Update() {
   if (fit_.Refit(world())) {
     cards::DressFaces<FreeCellCard>(*this);
-    if (ready_ && !dealing_) LayOut(false);
+    if (ready_ && !dealing_) {
+      LayOut(false);
+      for (FreeCellCard* c : world().FindObjectsOfType<FreeCellCard>()) c->Regrip();
+    }
   }
   if (!ready_) return;
   const double now = world().time();

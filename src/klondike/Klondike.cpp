@@ -61,8 +61,8 @@ void Klondike::Start() {
 
   engine::Camera* camera = Require(*this, world().mainCamera(), "camera");
   if (!camera) return;
-  fit_.Refit(world());
-
+  // The room for the banner first: the fit keeps the row under the table clear of the piles
+  // where they lie with it.
   engine::GameObject* wrapper = Require(*this, world().Find("Wrapper"), "UI element 'Wrapper'");
   if (!wrapper) return;
   if (engine::RectTransform* r = wrapper->rect()) {
@@ -71,6 +71,7 @@ void Klondike::Start() {
   } else {
     Log(*this, "'Wrapper' is not a UI element; the table keeps no room for the banner");
   }
+  fit_.Refit(world());
 
   engine::GameObject* tmpl =
       Require(*this, world().LoadTemplate("KlondikeCard"), "card template 'KlondikeCard'");
@@ -945,7 +946,10 @@ void Klondike::HideDrag() {
 }
 
 void Klondike::Update() {
-  if (fit_.Refit(world())) cards::DressFaces<KlondikeCard>(*this);
+  if (fit_.Refit(world())) {
+    cards::DressFaces<KlondikeCard>(*this);
+    for (KlondikeCard* c : world().FindObjectsOfType<KlondikeCard>()) c->FollowFinger();
+  }
   if (!ready_) return;
   ShowKeys();
   const double now = world().time();
