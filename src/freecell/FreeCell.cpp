@@ -333,7 +333,8 @@ bool FreeCell::Resume() {
 
 bool FreeCell::CanUndo() const {
   const engine::GameObject* dialog = modal.get();
-  return ready_ && !won_ && !busy() && session_.moves() > 0 && !(dialog && dialog->activeSelf());
+  return ready_ && !won_ && !busy() && (session_.moves() > 0 || session_.canTakeBackRestart()) &&
+         !(dialog && dialog->activeSelf());
 }
 
 bool FreeCell::CanRedo() const {
@@ -343,6 +344,10 @@ bool FreeCell::CanRedo() const {
 
 void FreeCell::OnPressUndoButton() {
   if (!CanUndo()) return;
+  if (session_.moves() == 0) {
+    BringBackRestarted();
+    return;
+  }
   const Step step = *session_.Undo();
   for (auto m = step.automatic.rbegin(); m != step.automatic.rend(); ++m) model_.Revert(*m);
   model_.Revert(step.move);
@@ -351,6 +356,25 @@ void FreeCell::OnPressUndoButton() {
   HideBanner();
   if (Audio* audio = Sound()) audio->playCardMoveSound();
   LayOut(true);
+}
+
+void FreeCell::BringBackRestarted() {
+  if (!session_.TakeBackRestart()) return;
+  // Every flow of the new deal ends at its next step.
+  ++generation_;
+  dealing_ = false;
+  won_ = false;
+  LandFlights();
+  hint_.reset();
+  HideHint();
+  HideBanner();
+  DealRules(session_.dealNumber());
+  for (const Step& step : session_.steps()) {
+    model_.Apply(step.move);
+    for (const rules::Move& m : step.automatic) model_.Apply(m);
+  }
+  if (Audio* audio = Sound()) audio->playCardMoveSound();
+  LayOut(false);
 }
 
 void FreeCell::OnPressRedoButton() {
@@ -488,8 +512,9 @@ void FreeCell::AskRestart() {
 
 void FreeCell::Restart() {
   if (!ready_) return;
-  // A game left after at least one action counts as given up; a won one is counted already.
-  session_.GiveUp();
+  // A game with actions is set by, not yet given up: Undo on the new deal brings it back. A
+  // won one is counted already.
+  session_.SetByForRestart();
   ++generation_;
   LandFlights();
   hint_.reset();
@@ -497,7 +522,7 @@ void FreeCell::Restart() {
 }
 
 void FreeCell::OnDestroy() {
-  if (ready_) session_.Leave();
+  if (ready_) session_.LeaveTable();
 }
 
 // --- hint ---

@@ -99,6 +99,8 @@ class FreeCell : public engine::ComponentOf<FreeCell> {
   void DealRules(std::uint64_t number);
   bool Resume();
   void Restart();
+  // Undo of a restart: the game the restart set by comes back laid out as it was.
+  void BringBackRestarted();
   void AskRestart();
   // The player's setting: cards that no line can need go home by themselves.
   static bool AutoMoveHome();
