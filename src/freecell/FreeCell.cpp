@@ -105,6 +105,8 @@ void FreeCell::Start() {
   for (engine::GameObject* root : world().roots()) {
     if (root->name() == "HintCard") hintCard = root;
     if (root->name() == "HintTarget") hintTarget = root;
+    if (root->name() == "KeyCursor") cursorRing_ = root;
+    if (root->name() == "KeyPicked") pickedRing_ = root;
   }
   if (!hintCard || !hintTarget)
     Log(*this, "the scene has no 'HintCard' or 'HintTarget'; the hint lights nothing");
@@ -625,6 +627,7 @@ void FreeCell::Update() {
   if (hint_ && hint_->Step(kHintSlice)) ShowAnswer();
   if (hintUntil_ > 0 && now >= hintUntil_) HideHint();
   ShowCounters();
+  ShowKeys();
   // A window that sleeps while nothing moves wakes for these.
   world().WakeAt(now + session_.clock().untilNextSecond() + cards::PlayClock::kShownLate);
   if (hint_) world().WakeAt(now);
@@ -662,6 +665,9 @@ void FreeCell::Dump(engine::StateDump& d) {
   play.Value("redoAvailable", CanRedo());
   CardList hint = hinted_;
   play.Field("hintShown", hint);
+  std::string cursor = cursor_.where(), picked = picked_ ? picked_->Name() : std::string();
+  play.Field("cursor", cursor);
+  play.Field("picked", picked);
 }
 
 namespace {
