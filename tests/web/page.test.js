@@ -301,7 +301,7 @@ test('a scene that cannot load is said on the page, not a blank screen', async (
     await page.waitForFunction(() => !document.getElementById('status').hidden &&
       /could not be loaded/.test(document.getElementById('status').textContent));
     assert.match(await note.textContent(), /The game stopped: The scene 'Scenes\/NoSuchScene' could not be loaded/);
-    assert.equal(problems.length, 1);
+    assert.equal(problems.length, 1, problems.join("\n"));
     assert.match(problems[0], /console\.error: The scene 'Scenes\/NoSuchScene' could not be loaded/);
   } finally {
     await context.close();

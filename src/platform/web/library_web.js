@@ -682,8 +682,8 @@ mergeInto(LibraryManager.library, {
   solweb_notify: function(eventPtr, detailPtr) {
     var event = UTF8ToString(eventPtr), detail = UTF8ToString(detailPtr);
     if (Module['onGameEvent']) Module['onGameEvent'](event, detail);
+    else if (event !== 'scene') console.error(detail);
     // Once the first screen is up, the rest of the game's files come.
     if (event === 'scene') SolWeb.fetchLater();
-    else if (event !== 'scene') console.error(detail);
   },
 });
