@@ -88,6 +88,14 @@ void KeyCursor::Draw(engine::GameObject* ring, std::span<const Spot> spots) {
   ring->SetPosition({p.x, p.y, p.z - 0.5f});
 }
 
+bool KeyCursor::Touched(std::uint64_t presses) {
+  const bool touched = presses != presses_;
+  presses_ = presses;
+  if (!touched || !shown) return false;
+  shown = false;
+  return true;
+}
+
 std::string KeyCursor::where() const {
   const engine::GameObject* at = at_.get();
   return shown && at ? at->name() : std::string();

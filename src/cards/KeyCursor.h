@@ -3,6 +3,7 @@
 // and the cards a player can reach), shown as a ring around the spot it is on. The table
 // names its spots anew at each key, so the cursor follows the game as it changes.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -38,8 +39,10 @@ class KeyCursor {
   // Rings the current spot in front of the table, or hides the ring while the cursor has not
   // been used or there is no spot.
   void Draw(engine::GameObject* ring, std::span<const Spot> spots);
-  // The cursor shows from the first key on.
+  // The cursor shows from the first key on, and hides once the player touches or clicks
+  // (`presses`, the world's count of pointer presses, has moved on): true when it just hid.
   bool shown = false;
+  bool Touched(std::uint64_t presses);
   // The object the cursor is on, for the state dump.
   std::string where() const;
 
@@ -47,6 +50,7 @@ class KeyCursor {
   engine::ObjectRef at_;
   engine::Vec3 where_;
   bool placed_ = false;
+  std::uint64_t presses_ = 0;
 };
 
 }  // namespace cards
