@@ -27,6 +27,17 @@ class KeyCursor {
     std::function<void()> undo, redo, hint, restart;
   };
   static bool RunShortcut(const engine::KeyEvent& e, const Shortcuts& to);
+  // The keys of a table whose cards are picked up and put down: its shortcuts; Escape lets go
+  // of what is held (`letGo` false: nothing was, and the home button hears the key); the
+  // arrows move the cursor, Enter or Space acts on its spot; `show` draws the cursor after
+  // each of these. True when the key was taken.
+  struct PickUpKeys {
+    Shortcuts shortcuts;
+    std::function<bool()> letGo;
+    std::function<void(const std::string& arrow)> arrow;
+    std::function<void()> enter, show;
+  };
+  static bool ReadPickUpKey(const engine::KeyEvent& e, const PickUpKeys& to);
   // The index of the spot an arrow goes to from spot `from`: the nearest one that lies the
   // arrow's way, preferring spots in line with it; `from` itself when none lies that way.
   static std::size_t Next(std::span<const engine::Vec3> spots, std::size_t from, const std::string& arrow);
