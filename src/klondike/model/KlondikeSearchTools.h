@@ -78,6 +78,28 @@ class KeyTable {
   std::size_t initial_ = 0;
 };
 
+// A list that grows a block at a time and never moves what it holds, so that no one push_back
+// copies a long list (the guided pass keeps its open states and their trail in these).
+template <class T>
+class BlockList {
+ public:
+  static constexpr std::size_t kBlock = 1024;
+  std::size_t size() const { return size_; }
+  T& operator[](std::size_t i) { return blocks_[i / kBlock][i % kBlock]; }
+  void push_back(const T& v) {
+    if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<T[]>(kBlock));
+    (*this)[size_++] = v;
+  }
+  void Release() {
+    blocks_ = std::vector<std::unique_ptr<T[]>>();
+    size_ = 0;
+  }
+
+ private:
+  std::vector<std::unique_ptr<T[]>> blocks_;
+  std::size_t size_ = 0;
+};
+
 // Positions (by State::Hash) that no line a search finds may pass through: where the game has
 // been.
 class Avoidance {
