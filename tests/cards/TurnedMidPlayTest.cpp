@@ -127,4 +127,72 @@ TEST_P(TurnedMidDrag, TheCardAndItsShadowStayUnderTheFingerAndGoBackToTheirNewPl
 
 INSTANTIATE_TEST_SUITE_P(Tables, TurnedMidDrag, ::testing::Values("Klondike", "FreeCell"));
 
+bool TapOn(engine::HeadlessGame& game, const std::string& target) {
+  engine::GameObject* o = game.world.Find(target);
+  return o && game.TapOn(*o);
+}
+
+// One action that sends a card flying, and what comes before it.
+struct Flight {
+  const char* name;
+  const char* table;
+  std::function<bool(engine::HeadlessGame&)> before, act;
+};
+
+const Flight kFlights[] = {
+    {"KlondikeStockTurn", "Klondike", nullptr, [](auto& g) { return TapOn(g, "Deck/PileButton"); }},
+    // Deal 3's first turn shows C4, which a tap sends onto D5.
+    {"KlondikeMoveOntoACard", "Klondike", [](auto& g) { return TapOn(g, "Deck/PileButton"); },
+     [](auto& g) { return TapOn(g, "C4"); }},
+    {"PyramidStockTurn", "Pyramid", nullptr, [](auto& g) { return TapOn(g, "Deck/TurnButton"); }},
+    {"PyramidSecondTurn", "Pyramid", [](auto& g) { return TapOn(g, "Deck/TurnButton"); },
+     [](auto& g) { return TapOn(g, "Deck/TurnButton"); }},
+    {"PyramidUndo", "Pyramid",
+     [](auto& g) {
+       if (!TapOn(g, "Deck/TurnButton")) return false;
+       g.Run(0.5);
+       return TapOn(g, "Deck/TurnButton");
+     },
+     [](auto& g) { return TapOn(g, "UndoButton"); }},
+    {"KlondikeUndo", "Klondike", [](auto& g) { return TapOn(g, "Deck/PileButton"); },
+     [](auto& g) { return TapOn(g, "UndoButton"); }},
+    {"FreeCellTap", "FreeCell", nullptr,
+     [](auto& g) {
+       const FreeCell* f = g.world.template FindObjectOfType<FreeCell>();
+       return f && TapOn(g, f->model().lines[0].back().Name());
+     }},
+};
+
+class TurnedMidFlight : public ::testing::TestWithParam<Flight> {};
+
+TEST_P(TurnedMidFlight, TheCardLandsWhereTheTurnedScreenPutsIt) {
+  const Flight& f = GetParam();
+  const std::string scene = std::string("Scenes/") + f.table + "/Game";
+  const auto play = [&](engine::HeadlessGame& game, bool turnInFlight) {
+    ASSERT_TRUE(game.Load(scene));
+    game.Run(2.0);
+    if (f.before) {
+      ASSERT_TRUE(f.before(game));
+      game.Run(1.0);
+    }
+    if (!turnInFlight) game.platform.SetScreen(kSideways);
+    game.Frame();
+    ASSERT_TRUE(f.act(game));
+    game.Frame();
+    game.Frame();
+    if (turnInFlight) game.platform.SetScreen(kSideways);
+    game.Run(1.5);
+  };
+  Fresh fresh;
+  engine::HeadlessGame turned(kUpright);
+  play(turned, true);
+  Fresh again;
+  engine::HeadlessGame still(kUpright);
+  play(still, false);
+  EXPECT_EQ(Differences(turned.world, still.world), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, TurnedMidFlight, ::testing::ValuesIn(kFlights),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
