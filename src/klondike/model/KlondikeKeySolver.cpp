@@ -304,7 +304,8 @@ void KeySolver::Candidates(const State& s, std::vector<Candidate>& out) const {
       }
       for (const Card h : Holders(x)) {
         const int m = tops[static_cast<std::size_t>(h.Code())];
-        if (m >= 0 && m != fromLine && !(fresh && (earlierTops & Bit(h)) != 0)) add(Move::ToCard(x, h), rank, t);
+        if (m >= 0 && m != fromLine && !(fresh && (earlierTops & Bit(h)) != 0))
+          add(Move::ToCard(x, h), rank, t);
       }
     };
     for (int k = 0; k < kLines; ++k) {
@@ -339,7 +340,8 @@ void KeySolver::Candidates(const State& s, std::vector<Candidate>& out) const {
   for (std::size_t i = first + 1; i < out.size(); ++i) {
     const Candidate c = out[i];
     std::size_t j = i;
-    for (; j > first && (c.rank != out[j - 1].rank ? c.rank < out[j - 1].rank : c.weight < out[j - 1].weight); --j)
+    for (; j > first && (c.rank != out[j - 1].rank ? c.rank < out[j - 1].rank : c.weight < out[j - 1].weight);
+         --j)
       out[j] = out[j - 1];
     out[j] = c;
   }
