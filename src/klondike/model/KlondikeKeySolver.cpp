@@ -35,6 +35,26 @@ std::array<Card, 2> Holders(Card c) {
   return {Card(a, c.Rank() + 1), Card(a + 2, c.Rank() + 1)};
 }
 
+// The two cards that may lie on a card in a line: one rank lower, of the other colour.
+std::array<Card, 2> LowerCards(Card c) {
+  const int a = c.IsRed() ? 0 : 1;
+  return {Card(a, c.Rank() - 1), Card(a + 2, c.Rank() - 1)};
+}
+std::uint64_t Lower(Card c) {
+  const std::array<Card, 2> l = LowerCards(c);
+  return Bit(l[0]) | Bit(l[1]);
+}
+
+// The line a face-up card lies in, or -1.
+int FaceUpLineOf(const std::array<Line, kLines>& lines, const std::array<int, kLines>& down, Card c) {
+  for (int k = 0; k < kLines; ++k) {
+    const Line& l = lines[static_cast<std::size_t>(k)];
+    for (int j = down[static_cast<std::size_t>(k)]; j < l.size(); ++j)
+      if (l[j] == c) return k;
+  }
+  return -1;
+}
+
 // The line each top card tops, or -1.
 std::array<std::int8_t, cards::kDeckSize> LineTops(const std::array<Line, kLines>& lines) {
   std::array<std::int8_t, cards::kDeckSize> tops;
@@ -225,11 +245,14 @@ void KeySolver::Candidates(const State& s, std::vector<Candidate>& out) const {
   // One a turn, a stock card is worth laying on a line only when a card could come onto it
   // (one at hand, or a foundation's top), and can wait until then, since every stock card stays
   // within reach; three a turn, taking it also moves where the stock stands.
-  const auto mayHold = [&](Card x) {
-    if (x.Rank() == 1) return false;
-    const int other = x.IsRed() ? 0 : 1;
-    const std::uint64_t lower = Bit(Card(other, x.Rank() - 1)) | Bit(Card(other + 2, x.Rank() - 1));
-    return ((atHand | suitTops) & lower) != 0;
+  const auto mayHold = [&](Card x) { return x.Rank() > 1 && ((atHand | suitTops) & Lower(x)) != 0; };
+  // One a turn, laying a stock card on a line can also wait until the card that comes onto it
+  // moves: when only line cards could, the two moves go together. A stock or foundation card
+  // that could come onto it would need a holder of its own first, so then it goes alone.
+  std::uint64_t talonCards = 0;
+  for (int i = 0; i < talonCount; ++i) talonCards |= Bit(talon[static_cast<std::size_t>(i)].card);
+  const auto goesAlone = [&](Card x) {
+    return !easy || x.Rank() == kKing || ((talonCards | suitTops) & Lower(x)) != 0;
   };
   // The layouts the run moves reach, breadth first, each with the move and layout it came from.
   // A run move changes only the lines and never what lies face down, so a layout is its lines.
@@ -242,6 +265,8 @@ void KeySolver::Candidates(const State& s, std::vector<Candidate>& out) const {
   thread_local std::vector<Layout> layouts;
   thread_local std::vector<std::uint64_t> layoutHashes;
   thread_local std::vector<Move> plays;
+  thread_local std::vector<std::pair<Move, Move>> pairs;
+  pairs.clear();
   // Room for them all at once: a shift reads its layout while the next ones are added.
   layouts.reserve(kMaxLayouts);
   layouts.clear();
@@ -272,11 +297,12 @@ void KeySolver::Candidates(const State& s, std::vector<Candidate>& out) const {
     const std::array<Line, kLines>& l = layouts[a].lines;
     // Among moves of one rank, those from the lines with the most cards face down first.
     int sourceDown = 0;
-    const auto add = [&](const Move& play, Rank rank, const TalonCard* from) {
+    const auto add = [&](const Move& play, Rank rank, const TalonCard* from, std::optional<Move> then = {}) {
       if (from == nullptr && a > 0 && std::find(plays.begin(), plays.end(), play) != plays.end()) return;
       if (from == nullptr) plays.push_back(play);
       Candidate c;
       c.play = play;
+      c.then = then;
       c.rank = rank;
       int depth = layouts[a].depth;
       c.shiftCount = static_cast<std::uint8_t>(depth);
@@ -325,7 +351,23 @@ void KeySolver::Candidates(const State& s, std::vector<Candidate>& out) const {
       const TalonCard& t = talon[static_cast<std::size_t>(i)];
       if (a == 0 && CanGoHome(s, t.card)) add(HomeMove(s, t.card), kFromStock, &t);
       if (easy && t.card.Rank() < kKing && !mayHold(t.card)) continue;
-      onto(t.card, -1, kFromStock, &t, true);
+      if (goesAlone(t.card)) {
+        onto(t.card, -1, kFromStock, &t, true);
+        continue;
+      }
+      // With a line card that comes onto it at once, from any line but the one it is laid on.
+      for (const Card h : Holders(t.card)) {
+        const int m = tops[static_cast<std::size_t>(h.Code())];
+        if (m < 0) continue;
+        for (const Card y : LowerCards(t.card)) {
+          const int k = FaceUpLineOf(l, down, y);
+          if (k < 0 || k == m) continue;
+          const Move play = Move::ToCard(t.card, h), then = Move::ToCard(y, t.card);
+          if (std::find(pairs.begin(), pairs.end(), std::pair{play, then}) != pairs.end()) continue;
+          pairs.emplace_back(play, then);
+          add(play, kFromStock, &t, then);
+        }
+      }
     }
     sourceDown = 0;
     for (int m = 0; m < kSuits; ++m) {
@@ -356,6 +398,7 @@ void KeySolver::Apply(State& s, const Candidate& c, std::vector<Undo>* undo) {
   if (c.restack) apply(Move::Restack());
   for (int i = 0; i < c.turnsAfter; ++i) apply(Move::Turn());
   apply(c.play);
+  if (c.then) apply(*c.then);
 }
 
 void KeySolver::Avoid(std::span<const std::uint64_t> hashes) { avoid_.Add(hashes); }

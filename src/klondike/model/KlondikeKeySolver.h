@@ -67,6 +67,8 @@ class KeySolver {
     std::uint8_t turnsBefore = 0, turnsAfter = 0;
     bool restack = false;
     Move play;
+    // A second move made at once: a line card laid on the stock card just played.
+    std::optional<Move> then;
     std::uint8_t rank = 0, weight = 0;
   };
   // The ways on from `s`, best first.
