@@ -45,14 +45,17 @@ std::uint64_t Lower(Card c) {
   return Bit(l[0]) | Bit(l[1]);
 }
 
-// The line a face-up card lies in, or -1.
-int FaceUpLineOf(const std::array<Line, kLines>& lines, const std::array<int, kLines>& down, Card c) {
+// Where a face-up line card lies; line -1 when it is no face-up line card.
+struct Spot {
+  int line = -1, index = -1;
+};
+Spot FaceUpSpot(const std::array<Line, kLines>& lines, const std::array<int, kLines>& down, Card c) {
   for (int k = 0; k < kLines; ++k) {
     const Line& l = lines[static_cast<std::size_t>(k)];
     for (int j = down[static_cast<std::size_t>(k)]; j < l.size(); ++j)
-      if (l[j] == c) return k;
+      if (l[j] == c) return {k, j};
   }
-  return -1;
+  return {};
 }
 
 // The line each top card tops, or -1.
@@ -265,8 +268,15 @@ void KeySolver::Candidates(const State& s, std::vector<Candidate>& out) const {
   thread_local std::vector<Layout> layouts;
   thread_local std::vector<std::uint64_t> layoutHashes;
   thread_local std::vector<Move> plays;
-  thread_local std::vector<std::pair<Move, Move>> pairs;
-  pairs.clear();
+  // The stock cards laid with the moves that follow them, each once.
+  struct Compound {
+    Move play;
+    std::array<Move, Candidate::kMaxThen> then;
+    int count;
+    bool operator==(const Compound&) const = default;
+  };
+  thread_local std::vector<Compound> compounds;
+  compounds.clear();
   // Room for them all at once: a shift reads its layout while the next ones are added.
   layouts.reserve(kMaxLayouts);
   layouts.clear();
@@ -297,12 +307,14 @@ void KeySolver::Candidates(const State& s, std::vector<Candidate>& out) const {
     const std::array<Line, kLines>& l = layouts[a].lines;
     // Among moves of one rank, those from the lines with the most cards face down first.
     int sourceDown = 0;
-    const auto add = [&](const Move& play, Rank rank, const TalonCard* from, std::optional<Move> then = {}) {
+    const auto add = [&](const Move& play, Rank rank, const TalonCard* from,
+                         std::span<const Move> then = {}) {
       if (from == nullptr && a > 0 && std::find(plays.begin(), plays.end(), play) != plays.end()) return;
       if (from == nullptr) plays.push_back(play);
       Candidate c;
       c.play = play;
-      c.then = then;
+      std::copy(then.begin(), then.end(), c.then.begin());
+      c.thenCount = static_cast<std::uint8_t>(then.size());
       c.rank = rank;
       int depth = layouts[a].depth;
       c.shiftCount = static_cast<std::uint8_t>(depth);
@@ -355,17 +367,44 @@ void KeySolver::Candidates(const State& s, std::vector<Candidate>& out) const {
         onto(t.card, -1, kFromStock, &t, true);
         continue;
       }
-      // With a line card that comes onto it at once, from any line but the one it is laid on.
+      // With a line card that comes onto it at once, from any line but the one it is laid on:
+      // one that bares a card or empties its line; or one lying on the stock card's twin, when
+      // the twin then goes home or takes the other such line card, which bares a card or
+      // empties its line.
+      const std::array<Card, 2> lower = LowerCards(t.card);
+      std::array<Spot, 2> spots{};
+      for (int i = 0; i < 2; ++i)
+        spots[static_cast<std::size_t>(i)] = FaceUpSpot(l, down, lower[static_cast<std::size_t>(i)]);
       for (const Card h : Holders(t.card)) {
         const int m = tops[static_cast<std::size_t>(h.Code())];
         if (m < 0) continue;
-        for (const Card y : LowerCards(t.card)) {
-          const int k = FaceUpLineOf(l, down, y);
-          if (k < 0 || k == m) continue;
-          const Move play = Move::ToCard(t.card, h), then = Move::ToCard(y, t.card);
-          if (std::find(pairs.begin(), pairs.end(), std::pair{play, then}) != pairs.end()) continue;
-          pairs.emplace_back(play, then);
-          add(play, kFromStock, &t, then);
+        const Move play = Move::ToCard(t.card, h);
+        const auto with = [&](std::initializer_list<Move> then) {
+          Compound key{play, {}, 0};
+          std::copy(then.begin(), then.end(), key.then.begin());
+          key.count = static_cast<int>(then.size());
+          if (std::find(compounds.begin(), compounds.end(), key) != compounds.end()) return;
+          compounds.push_back(key);
+          add(play, kFromStock, &t, std::span<const Move>(then.begin(), then.size()));
+        };
+        for (int i = 0; i < 2; ++i) {
+          const Card y = lower[static_cast<std::size_t>(i)];
+          const Spot& at = spots[static_cast<std::size_t>(i)];
+          if (at.line < 0 || at.line == m) continue;
+          const Line& yLine = l[static_cast<std::size_t>(at.line)];
+          if (at.index == down[static_cast<std::size_t>(at.line)]) {
+            with({Move::ToCard(y, t.card)});
+            continue;
+          }
+          const Card twin = yLine[at.index - 1];
+          if (CanGoHome(s, twin)) with({Move::ToCard(y, t.card), HomeMove(s, twin)});
+          const Card other = lower[static_cast<std::size_t>(1 - i)];
+          const Spot& otherAt = spots[static_cast<std::size_t>(1 - i)];
+          // Face down, or under a foundation's top, the other line card can come onto the twin
+          // only later, and these moves can wait until then.
+          if (otherAt.line >= 0 && otherAt.line != at.line &&
+              otherAt.index == down[static_cast<std::size_t>(otherAt.line)])
+            with({Move::ToCard(y, t.card), Move::ToCard(other, twin)});
         }
       }
     }
@@ -398,7 +437,7 @@ void KeySolver::Apply(State& s, const Candidate& c, std::vector<Undo>* undo) {
   if (c.restack) apply(Move::Restack());
   for (int i = 0; i < c.turnsAfter; ++i) apply(Move::Turn());
   apply(c.play);
-  if (c.then) apply(*c.then);
+  for (int i = 0; i < c.thenCount; ++i) apply(c.then[static_cast<std::size_t>(i)]);
 }
 
 void KeySolver::Avoid(std::span<const std::uint64_t> hashes) { avoid_.Add(hashes); }
