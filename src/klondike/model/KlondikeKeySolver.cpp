@@ -5,6 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "klondike/model/KlondikeDeadEnd.h"
 #include "klondike/model/KlondikeSearchTools.h"
 
 namespace klondike::model {
@@ -125,7 +126,7 @@ KeySolver::KeySolver(const State& start, std::uint64_t nodeBudget)
     verdict_ = Verdict::Winnable;
     return;
   }
-  if (!MayClear(state_)) {
+  if (!MayClear(state_) || DeadEnd(state_)) {
     verdict_ = Verdict::NotWinnable;
     return;
   }
@@ -517,7 +518,7 @@ Verdict KeySolver::Step(std::uint64_t nodes) {
       break;
     }
     const std::uint64_t key = Key(state_);
-    if (seen_.Find(key) != nullptr || !MayClear(state_)) {
+    if (seen_.Find(key) != nullptr || !MayClear(state_) || DeadEnd(state_)) {
       seen_.Put(key, 0);
       RevertTo(undoBegin);
       continue;
