@@ -170,6 +170,19 @@ TEST(KlondikeDeadEnd, NeverCallsAWinnableTableLostAndSeesMoreThanTheFreeCards) {
 // dead-end test (the game's searches use it and so never pass through a state it calls lost).
 // Every state of the line, the turns and restacks within a way on too; empty when none is
 // found within `limit` states.
+// Makes a way on's turns, restack and moves, keeping each state passed through in `line`.
+void PlayWay(State& s, const Solver::Candidate& c, std::vector<State>* line) {
+  const auto step = [&](const Move& m) {
+    s.Apply(m);
+    if (line) line->push_back(s);
+  };
+  for (int t = 0; t < c.turnsBefore; ++t) step(Move::Turn());
+  if (c.restack) step(Move::Restack());
+  for (int t = 0; t < c.turnsAfter; ++t) step(Move::Turn());
+  step(c.play);
+  if (c.covered) step(c.cover);
+}
+
 std::vector<State> LineWithoutTheTest(const State& start, std::size_t limit) {
   struct Node {
     State state;
@@ -188,17 +201,8 @@ std::vector<State> LineWithoutTheTest(const State& start, std::size_t limit) {
       for (std::size_t n = at; n != 0; n = nodes[n].from) chain.push_back(n);
       std::vector<State> line{start};
       for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const Solver::Candidate& c = nodes[*it].how;
         State s = line.back();
-        const auto step = [&](const Move& m) {
-          s.Apply(m);
-          line.push_back(s);
-        };
-        for (int t = 0; t < c.turnsBefore; ++t) step(Move::Turn());
-        if (c.restack) step(Move::Restack());
-        for (int t = 0; t < c.turnsAfter; ++t) step(Move::Turn());
-        step(c.play);
-        if (c.covered) step(c.cover);
+        PlayWay(s, nodes[*it].how, &line);
       }
       return line;
     }
@@ -207,11 +211,7 @@ std::vector<State> LineWithoutTheTest(const State& start, std::size_t limit) {
     // The best way on last onto the stack, so it is tried first.
     for (auto it = ways.rbegin(); it != ways.rend(); ++it) {
       State next = nodes[at].state;
-      for (int t = 0; t < it->turnsBefore; ++t) next.Apply(Move::Turn());
-      if (it->restack) next.Apply(Move::Restack());
-      for (int t = 0; t < it->turnsAfter; ++t) next.Apply(Move::Turn());
-      next.Apply(it->play);
-      if (it->covered) next.Apply(it->cover);
+      PlayWay(next, *it, nullptr);
       if (!seen.emplace(Solver::CanonicalKey(next), true).second || !search::MayClear(next)) continue;
       nodes.push_back({next, at, *it});
       stack.push_back(nodes.size() - 1);
