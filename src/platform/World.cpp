@@ -458,6 +458,7 @@ void World::HandlePointer(const PointerQueued& e) {
   switch (e.kind) {
     case PointerQueued::Down: {
       if (p.pressed) break;
+      ++pointerPresses_;
       p = PointerState{e.position, e.position, true};
       event.pressPosition = e.position;
       const auto hits = RaycastAll(e.position);

@@ -128,6 +128,9 @@ class World {
   GameObject* focusedButton() const { return focus_.get(); }
   Vec2 pointerPosition() const { return pointer_.position; }
   bool pointerPressed() const { return pointer_.pressed; }
+  // How many times the pointer has gone down: a component that looks each frame can tell a
+  // touch or a click came since, however short.
+  std::uint64_t pointerPresses() const { return pointerPresses_; }
   bool dragging() const { return pointer_.dragging; }
   // The finger is down on this object's click handler and still over it, with no drag:
   // a button shows itself pressed meanwhile.
@@ -197,6 +200,7 @@ class World {
   std::vector<Timer> timers_;
   Tweens tweens_;
   PointerState pointer_;
+  std::uint64_t pointerPresses_ = 0;
   std::vector<PointerQueued> pointerQueue_;
   std::vector<KeyEvent> keyQueue_;
   ObjectRef focus_;
