@@ -90,8 +90,12 @@ class World {
   const std::vector<GameObject*>& roots() const { return roots_; }
   Camera* mainCamera() const;
 
-  // Scenes: a load requested during a frame happens at the end of that frame.
+  // Scenes: a load requested during a frame happens at the end of that frame, or at the end
+  // of the first frame after the scene's files have come (`SceneArriving`); the scene shown
+  // meanwhile goes on.
   void LoadScene(std::string path);
+  // The scene's file is not there yet, but the platform's files are still on their way.
+  bool SceneArriving(const std::string& path);
   // Loads at once; false (and a logged error naming file and object) when the scene is bad.
   bool LoadSceneNow(const std::string& path);
   const std::string& scenePath() const { return scenePath_; }
