@@ -63,20 +63,23 @@ int main(int argc, char** argv) {
   const unsigned long long first = std::strtoull(argv[3], nullptr, 10);
   const unsigned long long last = std::strtoull(argv[4], nullptr, 10);
   const double seconds = argc > 5 ? std::strtod(argv[5], nullptr) : 1.0;
+  // BUDGET=N: that many states (for either search alone) instead of the time, for comparing on a
+  // loaded machine.
+  const char* budget = std::getenv("BUDGET");
   for (unsigned long long seed = first; seed <= last; ++seed) {
     const State deal = KlondikeDeal(seed, hard);
     if (which == "both") {
       BothSolvers solver(deal);
       Solve(solver, deal, argv[2], seed, seconds);
     } else if (which == "key") {
-      // BUDGET=N: that many states instead of the time, for comparing on a loaded machine.
-      const char* budget = std::getenv("BUDGET");
       KeySolver solver(deal,
                        budget != nullptr ? std::strtoull(budget, nullptr, 10) : KeySolver::kDefaultBudget);
       Solve(solver, deal, argv[2], seed, seconds);
     } else {
       // Its stages are shares of its budget: the default's share of a second, for each second.
-      Solver solver(deal, static_cast<std::uint64_t>(static_cast<double>(Solver::kDefaultBudget) * seconds));
+      Solver solver(deal, budget != nullptr ? std::strtoull(budget, nullptr, 10)
+                                            : static_cast<std::uint64_t>(
+                                                  static_cast<double>(Solver::kDefaultBudget) * seconds));
       Solve(solver, deal, argv[2], seed, seconds);
     }
   }

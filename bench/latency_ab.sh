@@ -4,7 +4,8 @@
 # motion_probe once on each program (a dragged card on the dealt Klondike table of seed 3, in a
 # 540 × 960 window at 160 dpi; event_window as it is), then the medians of each round's p50
 # and p95 and their spread. Then the CPU of ten idle seconds (bench/idle_cpu.py) on the home
-# screen and the dealt table of each game program.
+# screen and the dealt table of each game program, and on the home screen with its house-ad
+# request out to a server that never answers (bench/held_server.py).
 #
 #   bench/latency_ab.sh [--rounds N] [--probe-rounds N] GAME [GAME...]
 set -euo pipefail
@@ -48,8 +49,14 @@ for name, r in runs.items():
     print(f"{name}: motion to pixels p50 {statistics.median(p50):.2f} ms, p95 {statistics.median(p95):.2f} ms "
           f"({min(p95):.2f}-{max(p95):.2f}), worst {max(mx):.2f} ms, {len(r)} rounds, load {min(load)}-{max(load)}")
 PY
+held=$(mktemp)
+python3 "$here/held_server.py" > "$held" &
+server=$!
+trap 'kill $server 2> /dev/null || true; kill $xvfb 2> /dev/null || true; rm -rf "$sandbox" "$results" "$held"' EXIT
+for _ in $(seq 100); do [ -s "$held" ] && break; sleep 0.05; done
 commands=()
 for program in "$@"; do
-  commands+=("$program --size 540x960" "$program ${table[*]}")
+  commands+=("$program --size 540x960" "$program ${table[*]}"
+             "$program --size 540x960 --house-ads http://127.0.0.1:$(cat "$held")/sp/ad_system/link.php")
 done
 python3 "$here/idle_cpu.py" --rounds "$rounds" "${commands[@]}" | grep median

@@ -256,6 +256,8 @@ int main(int argc, char** argv) {
   engine::Resources::Get().SetAssetDir(kAssetDir);
   g_app = std::make_unique<App>();
   engine::Application::SetCurrent(&g_app->platform);
+  // The frames stop while requests are out; each answer starts them again.
+  g_app->platform.http()->SetWake(Wake);
   // A mistyped address still plays: what the game cannot use is logged and left out.
   Choices choices;
   for (const std::string& ignored : ParseChoices(argc, argv, choices)) g_app->platform.Log(ignored);

@@ -28,6 +28,8 @@ class BottomBar {
 
   // Lays the bar out for targets of `least` world units and gaps of `gap`.
   void Fit(engine::World& world, float least, float gap);
+  // The status row the bar keeps over itself, once found.
+  const engine::GameObject* statusRow() const { return statusRow_.get(); }
 
  private:
   struct Saved {

@@ -46,10 +46,35 @@ bool ScreenFit::Refit(engine::World& world) {
   const bool wide = screen.width > screen.height && screen.height > 0;
   if (wide != isLandscape_) Arrange(world, wide);
   isLandscape_ = wide;
+  FitButtons(world);
+  if (wide) ClearStatusRow(world, *camera);
+  return true;
+}
+
+void ScreenFit::FitButtons(engine::World& world) {
   const float unitsPerDp = UnitsPerDp(world);
   targets_.Fit(world, kFingerDp * unitsPerDp, kFingerGapDp * unitsPerDp);
   if (bar_) bar_->Fit(world, kFingerDp * unitsPerDp, kFingerGapDp * unitsPerDp);
-  return true;
+}
+
+void ScreenFit::ClearStatusRow(engine::World& world, engine::Camera& camera) {
+  const engine::GameObject* row = bar_ ? bar_->statusRow() : nullptr;
+  if (!row) return;
+  constexpr float kGap = 6;
+  // The bar grows with the view, so each round gains a little less than it shows; a few
+  // rounds settle it.
+  for (int round = 0; round < 8; ++round) {
+    float lowest = 1e9f;
+    for (const LandscapePlace& place : landscape_.places) {
+      const engine::GameObject* o = place.pile ? FindFromRoot(world, place.path) : nullptr;
+      if (o && o->activeInHierarchy()) lowest = std::min(lowest, o->WorldRect().y - place.reach);
+    }
+    const engine::Rect r = row->WorldRect();
+    const float under = r.y + r.h + kGap - lowest;
+    if (under <= 0.5f) return;
+    camera.orthographicSize += under / 2;
+    FitButtons(world);
+  }
 }
 
 void ScreenFit::Arrange(engine::World& world, bool toLandscape) {

@@ -17,8 +17,9 @@
 #include "platform/Platform.h"
 
 namespace engine {
+class Camera;
 class World;
-}
+}  // namespace engine
 
 namespace cards {
 
@@ -27,6 +28,8 @@ struct LandscapePlace {
   std::string path;       // from a root of the scene ("MainCanvas/Deck")
   engine::Vec2 anchor;    // both anchors
   engine::Vec2 position;  // the anchored position
+  bool pile = true;       // cards rest on it: the row under the table keeps clear of it
+  float reach = 0;        // how far below its own rectangle its cards may lie (a line's fan)
 };
 
 // What a screen needs of a landscape screen: the world units of height and width it must
@@ -61,6 +64,10 @@ class ScreenFit {
 
  private:
   void Arrange(engine::World& world, bool toLandscape);
+  void FitButtons(engine::World& world);
+  // Shows more height until the row under the table lies below every pile of the landscape
+  // arrangement.
+  void ClearStatusRow(engine::World& world, engine::Camera& camera);
 
   Landscape landscape_;
   FingerTargets targets_;

@@ -105,6 +105,8 @@ void FreeCell::Start() {
   for (engine::GameObject* root : world().roots()) {
     if (root->name() == "HintCard") hintCard = root;
     if (root->name() == "HintTarget") hintTarget = root;
+    if (root->name() == "KeyCursor") cursorRing_ = root;
+    if (root->name() == "KeyPicked") pickedRing_ = root;
   }
   if (!hintCard || !hintTarget)
     Log(*this, "the scene has no 'HintCard' or 'HintTarget'; the hint lights nothing");
@@ -333,7 +335,8 @@ bool FreeCell::Resume() {
 
 bool FreeCell::CanUndo() const {
   const engine::GameObject* dialog = modal.get();
-  return ready_ && !won_ && !busy() && session_.moves() > 0 && !(dialog && dialog->activeSelf());
+  return ready_ && !won_ && !busy() && (session_.moves() > 0 || session_.canTakeBackRestart()) &&
+         !(dialog && dialog->activeSelf());
 }
 
 bool FreeCell::CanRedo() const {
@@ -343,6 +346,10 @@ bool FreeCell::CanRedo() const {
 
 void FreeCell::OnPressUndoButton() {
   if (!CanUndo()) return;
+  if (session_.moves() == 0) {
+    BringBackRestarted();
+    return;
+  }
   const Step step = *session_.Undo();
   for (auto m = step.automatic.rbegin(); m != step.automatic.rend(); ++m) model_.Revert(*m);
   model_.Revert(step.move);
@@ -351,6 +358,25 @@ void FreeCell::OnPressUndoButton() {
   HideBanner();
   if (Audio* audio = Sound()) audio->playCardMoveSound();
   LayOut(true);
+}
+
+void FreeCell::BringBackRestarted() {
+  if (!session_.TakeBackRestart()) return;
+  // Every flow of the new deal ends at its next step.
+  ++generation_;
+  dealing_ = false;
+  won_ = false;
+  LandFlights();
+  hint_.reset();
+  HideHint();
+  HideBanner();
+  DealRules(session_.dealNumber());
+  for (const Step& step : session_.steps()) {
+    model_.Apply(step.move);
+    for (const rules::Move& m : step.automatic) model_.Apply(m);
+  }
+  if (Audio* audio = Sound()) audio->playCardMoveSound();
+  LayOut(false);
 }
 
 void FreeCell::OnPressRedoButton() {
@@ -488,8 +514,9 @@ void FreeCell::AskRestart() {
 
 void FreeCell::Restart() {
   if (!ready_) return;
-  // A game left after at least one action counts as given up; a won one is counted already.
-  session_.GiveUp();
+  // A game with actions is set by, not yet given up: Undo on the new deal brings it back. A
+  // won one is counted already.
+  session_.SetByForRestart();
   ++generation_;
   LandFlights();
   hint_.reset();
@@ -497,7 +524,7 @@ void FreeCell::Restart() {
 }
 
 void FreeCell::OnDestroy() {
-  if (ready_) session_.Leave();
+  if (ready_) session_.LeaveTable();
 }
 
 // --- hint ---
@@ -588,7 +615,10 @@ void FreeCell::ShowCounters() {
 void FreeCell::Update() {
   if (fit_.Refit(world())) {
     cards::DressFaces<FreeCellCard>(*this);
-    if (ready_ && !dealing_) LayOut(false);
+    if (ready_ && !dealing_) {
+      LayOut(false);
+      for (FreeCellCard* c : world().FindObjectsOfType<FreeCellCard>()) c->Regrip();
+    }
   }
   if (!ready_) return;
   const double now = world().time();
@@ -597,6 +627,7 @@ void FreeCell::Update() {
   if (hint_ && hint_->Step(kHintSlice)) ShowAnswer();
   if (hintUntil_ > 0 && now >= hintUntil_) HideHint();
   ShowCounters();
+  ShowKeys();
   // A window that sleeps while nothing moves wakes for these.
   world().WakeAt(now + session_.clock().untilNextSecond() + cards::PlayClock::kShownLate);
   if (hint_) world().WakeAt(now);
@@ -634,6 +665,9 @@ void FreeCell::Dump(engine::StateDump& d) {
   play.Value("redoAvailable", CanRedo());
   CardList hint = hinted_;
   play.Field("hintShown", hint);
+  std::string cursor = cursor_.where(), picked = picked_ ? picked_->Name() : std::string();
+  play.Field("cursor", cursor);
+  play.Field("picked", picked);
 }
 
 namespace {

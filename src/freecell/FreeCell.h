@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/KeyCursor.h"
 #include "cards/LineFan.h"
 #include "cards/ScreenFit.h"
 #include "cards/Session.h"
@@ -20,13 +21,14 @@
 #include "freecell/model/FreeCellModel.h"
 #include "freecell/model/FreeCellSolver.h"
 #include "platform/Flow.h"
+#include "platform/Keys.h"
 #include "platform/Object.h"
 #include "platform/Resources.h"
 #include "platform/Tween.h"
 
 class FreeCellCard;
 
-class FreeCell : public engine::ComponentOf<FreeCell> {
+class FreeCell : public engine::ComponentOf<FreeCell>, public engine::IKeyHandler {
  public:
   static constexpr const char* kTypeName = "FreeCell";
   using CardList = std::vector<std::string>;
@@ -41,6 +43,18 @@ class FreeCell : public engine::ComponentOf<FreeCell> {
   // A game left in progress keeps its time played.
   void OnDestroy() override;
   void Dump(engine::StateDump& d) override;
+
+  // Keys: Ctrl+Z undo, Ctrl+Shift+Z or Ctrl+Y redo, H hint, N or F2 a new deal; the arrows
+  // move the cursor, Enter or Space picks the cursor's card up (with the ordered cards on it)
+  // and puts it on the cursor's pile, Escape lets go of it. The table hears keys before the
+  // home button does.
+  bool OnKey(const engine::KeyEvent& e) override;
+  int keyPriority() const override { return 1; }
+  // The spots the key cursor visits: each cell and foundation (its top card or its slot),
+  // each line's ordered cards at its foot, or its empty slot.
+  std::vector<cards::KeyCursor::Spot> KeySpots() const;
+  // The object the key cursor is on; empty before the first key.
+  std::string cursorSpot() const { return cursor_.where(); }
 
   void OnPressRestartBottomButton();
   void OnPressRestartModalButton();
@@ -99,6 +113,8 @@ class FreeCell : public engine::ComponentOf<FreeCell> {
   void DealRules(std::uint64_t number);
   bool Resume();
   void Restart();
+  // Undo of a restart: the game the restart set by comes back laid out as it was.
+  void BringBackRestarted();
   void AskRestart();
   // The player's setting: cards that no line can need go home by themselves.
   static bool AutoMoveHome();
@@ -119,6 +135,9 @@ class FreeCell : public engine::ComponentOf<FreeCell> {
   void HideHint();
   void HideBanner();
   void ShowCounters();
+  // Enter on the cursor's spot, and the rings of the cursor and of the card picked up.
+  void KeyEnter();
+  void ShowKeys();
 
   float cardZ = 0.01f;
   // The line's step where it fits; a card's height; the step that still shows a corner.
@@ -142,6 +161,11 @@ class FreeCell : public engine::ComponentOf<FreeCell> {
   std::unique_ptr<freecell::model::Solver> hint_;
   double hintUntil_ = 0;
   CardList hinted_;
+
+  cards::KeyCursor cursor_;
+  std::optional<freecell::model::Card> picked_;  // the card Enter picked up
+  engine::ObjectRef cursorRing_, pickedRing_;
+  static constexpr float kPickedW = 96, kPickedH = 131;
 
   cards::ScreenFit fit_{freecell::TableLandscape(), cards::FingerTargets({}, cards::ClearDialogButtons()),
                         cards::BottomBar("RestartBottomButton", "StatusRow", "Banner")};

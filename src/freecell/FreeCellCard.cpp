@@ -87,6 +87,13 @@ void FreeCellCard::PutBack() {
     if (engine::GameObject* o = carried_[i].get()) o->SetPosition(from_[i]);
 }
 
+void FreeCellCard::Regrip() {
+  if (!isDragging) return;
+  for (std::size_t i = 0; i < carried_.size(); ++i)
+    if (const engine::GameObject* o = carried_[i].get()) from_[i] = o->position();
+  Follow(world().pointerPosition());
+}
+
 void FreeCellCard::OnDrag(const engine::PointerEvent&) {
   if (isDragging) Follow(world().pointerPosition());
 }

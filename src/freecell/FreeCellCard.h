@@ -36,6 +36,10 @@ class FreeCellCard : public engine::ComponentOf<FreeCellCard>,
   void OnEndDrag(const engine::PointerEvent& e) override;
   void OnPointerClick(const engine::PointerEvent& e) override;
 
+  // After the table was laid out anew (the screen changed): the carried cards rest where the
+  // new lay-out put them and are lifted under the finger again at once.
+  void Regrip();
+
   // A short shake: the card can go nowhere.
   void Shake();
   void StopShake();

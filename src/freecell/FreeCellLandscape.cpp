@@ -16,6 +16,8 @@ namespace {
 constexpr float kTop = -82;
 constexpr float kFirstLineX = -329, kLineStep = 94;
 constexpr float kColumnX = 440, kColumnStep = -131;
+// Seven dealt cards and a run of twelve put on them, closed up to the least step.
+constexpr float kLongestLineReach = 18 * 23;
 
 }  // namespace
 
@@ -27,7 +29,9 @@ cards::Landscape TableLandscape() {
   for (int k = 0; k < model::kLines; ++k)
     l.places.push_back({"MainCanvas/Wrapper/Line/Line" + std::to_string(k),
                         top,
-                        {kFirstLineX + kLineStep * static_cast<float>(k), kTop}});
+                        {kFirstLineX + kLineStep * static_cast<float>(k), kTop},
+                        true,
+                        kLongestLineReach});
   for (int k = 0; k < model::kMaxCells; ++k) {
     const float y = kTop + kColumnStep * static_cast<float>(k);
     l.places.push_back({"MainCanvas/Wrapper/Cells/Cell" + std::to_string(k), top, {-kColumnX, y}});

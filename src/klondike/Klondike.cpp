@@ -61,8 +61,8 @@ void Klondike::Start() {
 
   engine::Camera* camera = Require(*this, world().mainCamera(), "camera");
   if (!camera) return;
-  fit_.Refit(world());
-
+  // The room for the banner first: the fit keeps the row under the table clear of the piles
+  // where they lie with it.
   engine::GameObject* wrapper = Require(*this, world().Find("Wrapper"), "UI element 'Wrapper'");
   if (!wrapper) return;
   if (engine::RectTransform* r = wrapper->rect()) {
@@ -71,6 +71,7 @@ void Klondike::Start() {
   } else {
     Log(*this, "'Wrapper' is not a UI element; the table keeps no room for the banner");
   }
+  fit_.Refit(world());
 
   engine::GameObject* tmpl =
       Require(*this, world().LoadTemplate("KlondikeCard"), "card template 'KlondikeCard'");
@@ -708,7 +709,30 @@ klondike::CardRests Klondike::Rests() const {
     if (const engine::ObjectRef& slot = suit.at(mark[m])) spots.suits[m] = slot->position();
   std::vector<Move> moves;
   for (const Step& step : session_.steps()) moves.push_back(step.move);
-  return klondike::RestsAfter(dealt_, moves, spots);
+  klondike::CardRests rests = klondike::RestsAfter(dealt_, moves, spots);
+  // Each line lies at the spacing it has room for on this screen, not at the table's own step.
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    const auto pile = model_.line(static_cast<int>(k)).cards();
+    const int down = static_cast<int>(
+        std::count_if(pile.begin(), pile.end(), [this](Card c) { return !model_.front(c); }));
+    const cards::LineSteps steps = FitLine(k, down, static_cast<int>(pile.size()));
+    float offsetY = 0;
+    for (const Card c : pile) {
+      if (std::optional<klondike::CardRest>& r = rests[static_cast<std::size_t>(c.Code())]) {
+        r->at.x = spots.lines[k].x;
+        r->at.y = spots.lines[k].y - offsetY;
+      }
+      offsetY += model_.front(c) ? steps.faceUp : steps.faceDown;
+    }
+  }
+  return rests;
+}
+
+cards::LineSteps Klondike::FitLine(std::size_t k, int faceDown, int cards) const {
+  const engine::GameObject* slot = line[k].get();
+  if (!slot) return {lineCardOffsetY, lineCardOffsetY};
+  const float floorY = cards::LineFloor(world(), status_.get());
+  return fan_.Fit(faceDown, cards - faceDown, slot->position().y + fan_.cardHeight / 2 - floorY);
 }
 
 engine::Tween Klondike::LayOut(bool fly) {
@@ -945,7 +969,10 @@ void Klondike::HideDrag() {
 }
 
 void Klondike::Update() {
-  if (fit_.Refit(world())) cards::DressFaces<KlondikeCard>(*this);
+  if (fit_.Refit(world())) {
+    cards::DressFaces<KlondikeCard>(*this);
+    for (KlondikeCard* c : world().FindObjectsOfType<KlondikeCard>()) c->FollowFinger();
+  }
   if (!ready_) return;
   ShowKeys();
   const double now = world().time();
@@ -980,7 +1007,6 @@ bool Klondike::SettleLines(double dt) {
   // A card covers this much of the rest of its way each frame of 1/60 s: a quick glide.
   constexpr float kGlidePerFrame = 0.25f;
   constexpr float kAtRest = 0.01f;
-  const float floorY = cards::LineFloor(world(), status_.get());
   // A won game's finish leaves its cards at home with their names still in the lines' lists.
   const bool still = !isMoving && !world().dragging() && !won_;
   const float share = std::min(1.0f, kGlidePerFrame * static_cast<float>(dt * 60));
@@ -999,8 +1025,7 @@ bool Klondike::SettleLines(double dt) {
         down += c->front ? 0 : 1;
       }
     const engine::Vec3 top = slot->position();
-    const float length = top.y + fan_.cardHeight / 2 - floorY;
-    lineSteps_[k] = fan_.Fit(down, static_cast<int>(cards.size()) - down, length);
+    lineSteps_[k] = FitLine(k, down, static_cast<int>(cards.size()));
     if (!still) continue;
     bool shaken = false;
     for (const auto& held : cards) shaken = shaken || held.second->shaking() || held.second->isDragging;

@@ -165,6 +165,8 @@ class Klondike : public engine::ComponentOf<Klondike>, public engine::IKeyHandle
   // Where every card on the table rests after the deal and the actions kept: the places the
   // moves give them, worked out from the model alone.
   klondike::CardRests Rests() const;
+  // The steps line k has room for on this screen with `cards` cards, `faceDown` of them backs.
+  cards::LineSteps FitLine(std::size_t k, int faceDown, int cards) const;
   // Writes the lists from the model and sends every card object to its rest, flying or at
   // once; the tween the last flight ends with.
   engine::Tween LayOut(bool fly);

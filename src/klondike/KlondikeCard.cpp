@@ -71,11 +71,12 @@ void KlondikeCard::OnBeginDrag(const engine::PointerEvent& e) {
   // The card and the cards on it follow the finger from where they rest.
   k->FinishShakes();
   isDragging = true;
-  prevPosition = gameObject().position();
-  point = camera->WorldToScreenPoint(prevPosition);
+  restLocal = gameObject().localPosition();
+  const engine::Vec3 at = gameObject().position();
+  point = camera->WorldToScreenPoint(at);
   // The drag is reported once the finger has gone some way; the card is held by the point
   // the finger pressed, so that point stays under the finger from the first move on.
-  offset = prevPosition - camera->ScreenToWorldPoint({e.pressPosition.x, e.pressPosition.y, point.z});
+  offset = at - camera->ScreenToWorldPoint({e.pressPosition.x, e.pressPosition.y, point.z});
   moveCardName = gameObject().name();
 }
 
@@ -87,7 +88,9 @@ void KlondikeCard::Follow(engine::Vec2 pointer) {
   gameObject().SetPosition(p);
 }
 
-void KlondikeCard::OnDrag(const engine::PointerEvent&) {
+void KlondikeCard::OnDrag(const engine::PointerEvent&) { FollowFinger(); }
+
+void KlondikeCard::FollowFinger() {
   if (!isDragging) return;
   const engine::Vec2 pointer = world().pointerPosition();
   Follow(pointer);
@@ -140,7 +143,7 @@ void KlondikeCard::OnEndDrag(const engine::PointerEvent& e) {
   if (!isDragging) return;
   Klondike* k = table();
   if (!k) {
-    gameObject().SetPosition(prevPosition);
+    gameObject().SetLocalPosition(restLocal);
     isDragging = false;
     return;
   }
@@ -157,7 +160,7 @@ void KlondikeCard::OnEndDrag(const engine::PointerEvent& e) {
     else k->MoveToCard(gameObject(), *target);
     isMove = false;
   } else {
-    gameObject().SetPosition(prevPosition);
+    gameObject().SetLocalPosition(restLocal);
   }
   isDragging = false;
 }

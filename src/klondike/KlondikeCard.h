@@ -36,7 +36,9 @@ class KlondikeCard : public engine::ComponentOf<KlondikeCard>,
   engine::SpriteRenderer* spriteRenderer = nullptr;
   engine::CompRef<Klondike> klondike;
   engine::Vec2 size;
-  engine::Vec3 prevPosition;
+  // Where the dragged card rests, beside its parent: a drop that goes nowhere puts it back
+  // there, also when the screen changed meanwhile and its pile moved.
+  engine::Vec3 restLocal;
   engine::Vec3 point;
   engine::Vec3 offset;
   std::string moveCardName;
@@ -50,6 +52,9 @@ class KlondikeCard : public engine::ComponentOf<KlondikeCard>,
   void OnDrag(const engine::PointerEvent& e) override;
   void OnEndDrag(const engine::PointerEvent& e) override;
   void OnPointerClick(const engine::PointerEvent& e) override;
+  // While dragged: the card under the finger and the table's drag outline for where it is;
+  // the table calls it when the screen changes under a held card.
+  void FollowFinger();
 
   // Suit, rank and card from the object's name; the table calls it as soon as it names a card,
   // so the rules can read them before the card's first frame.

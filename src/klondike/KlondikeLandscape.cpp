@@ -13,6 +13,9 @@ constexpr float kTop = -90;
 constexpr float kDeckX = -337.5f;
 constexpr float kFirstLineX = -171.5f, kLineStep = 107;
 constexpr float kSuitLeftX = -434, kSuitRightX = -324, kSuitTopY = -254, kSuitStepY = -150;
+// The longest line, six backs under a king and the twelve cards down to the ace, closed up
+// as far as it goes, reaches this far below its slot: the row under the table keeps clear.
+constexpr float kLongestLineReach = 6 * 10 + 12 * 26;
 
 }  // namespace
 
@@ -25,7 +28,9 @@ cards::Landscape TableLandscape() {
   for (int k = 0; k < 7; ++k)
     l.places.push_back({"MainCanvas/Wrapper/Line/Line" + std::to_string(k),
                         top,
-                        {kFirstLineX + kLineStep * static_cast<float>(k), kTop}});
+                        {kFirstLineX + kLineStep * static_cast<float>(k), kTop},
+                        true,
+                        kLongestLineReach});
   const char* suits[] = {"SuitS", "SuitD", "SuitC", "SuitH"};
   for (int k = 0; k < 4; ++k)
     l.places.push_back(

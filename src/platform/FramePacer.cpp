@@ -27,7 +27,7 @@ void FramePacer::Step(double now, const std::function<void()>& takeInput) {
 }
 
 double FramePacer::NextFrameAt(bool pictureChanged) {
-  if (pictureChanged) lastDrawn_ = last_;
+  if (pictureChanged) drawnPace_ = std::max(drawnPace_, last_) + kShortestFrame;
   const double due = world_.nextDue();
   double wait = kNever;
   if (pictureChanged || due <= world_.time()) wait = kFrame;

@@ -22,8 +22,11 @@ class FramePacer {
   // A frame after a stall (the program stopped, the window dragged) moves the game at most
   // this far; a planned sleep counts whole.
   static constexpr double kLongestStep = 0.1;
-  // Frames that input brings come no closer than this, however fast a mouse reports.
+  // Frames that input brings come no more often than one in this on average, however fast a
+  // mouse reports; `kBurst` of them may come back to back, so that a finger's motion just
+  // after a frame drawn for something else (the clock's tick) is not held back.
   static constexpr double kShortestFrame = 1.0 / 240.0;
+  static constexpr int kBurst = 2;
   static constexpr double kNever = std::numeric_limits<double>::infinity();
 
   explicit FramePacer(World& world) : world_(world) {}
@@ -36,14 +39,16 @@ class FramePacer {
   double NextFrameAt(bool pictureChanged);
   // The soonest moment a frame that input brings may be built: the bound is on frames drawn,
   // as a frame that changed nothing costs next to nothing.
-  double soonestFrame() const { return lastDrawn_ + kShortestFrame; }
+  double soonestFrame() const { return drawnPace_ - (kBurst - 1) * kShortestFrame; }
   // The moment of the last frame.
   double lastFrame() const { return last_; }
 
  private:
   World& world_;
   double last_ = 0;
-  double lastDrawn_ = -kShortestFrame;
+  // The drawn frames' pace: one kShortestFrame on from the later of the last frame drawn and
+  // the pace before it, so that it runs ahead of the clock only while frames come faster.
+  double drawnPace_ = -kFrame;
   double planned_ = kFrame;  // the sleep the last NextFrameAt allowed, from the last frame
   bool started_ = false;
 };

@@ -57,6 +57,13 @@ class HttpClient {
   // Runs once per frame: moves finished transfers to their operations.
   virtual void Poll() = 0;
   virtual bool Busy() const = 0;
+  // Whether the frame loop must keep running frames for the client: an outcome waits for the
+  // next `Poll`, or a request is out that only polling can find answered. A client that has
+  // a wake and can hear its answers come calls it instead, and a loop may sleep meanwhile.
+  virtual bool NeedsFrames() const { return Busy(); }
+  // `wake` ends a sleeping loop's wait; a client may call it from any thread, and after
+  // `SetWake({})` returns it calls it no more.
+  virtual void SetWake(std::function<void()> wake) { (void)wake; }
 };
 
 }  // namespace engine

@@ -341,7 +341,7 @@ double World::nextDue() const {
   HttpClient* http = platform_.http();
   AdSdk* ads = platform_.ads();
   if (tweens_.activeCount() > 0 || pointer_.pressed || !pointerQueue_.empty() || !pendingScene_.empty() ||
-      (http && http->Busy()) || (ads && ads->pendingEvents() > 0))
+      (http && http->NeedsFrames()) || (ads && ads->pendingEvents() > 0))
     return time_;
   double due = wakeAt_;
   for (const Timer& t : timers_) due = std::min(due, t.due);

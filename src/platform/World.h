@@ -111,7 +111,7 @@ class World {
   // frame, it holds until the next frame, so ask again each frame.
   void WakeAt(double time) { wakeAt_ = std::min(wakeAt_, time); }
   // When the game next needs a frame, in game time: now while something moves or waits on
-  // frames (a tween, a pressed pointer, queued input, a scene to load, a request on its way,
+  // frames (a tween, a pressed pointer, queued input, a scene to load, a request that needs polling,
   // ad events), else the earliest delay or wake; infinity when only input can change anything.
   double nextDue() const;
   Tweens& tweens() { return tweens_; }

@@ -613,6 +613,18 @@ void Pyramid::LandUndoFlights() {
     if (t.IsActive()) t.Kill(true);
 }
 
+void Pyramid::FlyOnToNewPlaces() {
+  if (!ready_ || dealing_ || !flying()) return;
+  // Stopping the turn's flight lets its flow finish the turn, so the lists agree with the
+  // rules before they are laid out again.
+  if (turnFlight_.IsActive()) turnFlight_.Kill();
+  const std::vector<engine::Tween> flights = std::move(undoFlights_);
+  undoFlights_.clear();
+  for (engine::Tween t : flights)
+    if (t.IsActive()) t.Kill();
+  ShowRules(true);
+}
+
 bool Pyramid::flying() const {
   if (turnFlight_.IsActive()) return true;
   return std::any_of(undoFlights_.begin(), undoFlights_.end(),
@@ -799,7 +811,10 @@ void Pyramid::ShowCounters() {
 }
 
 void Pyramid::Update() {
-  if (fit_.Refit(world())) cards::DressFaces<PyramidCard>(*this);
+  if (fit_.Refit(world())) {
+    cards::DressFaces<PyramidCard>(*this);
+    FlyOnToNewPlaces();
+  }
   const double now = world().time();
   if (!ready_) return;
   session_.Update(now, engine::Application::onScreen());

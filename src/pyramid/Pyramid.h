@@ -164,6 +164,9 @@ class Pyramid : public engine::ComponentOf<Pyramid>, public engine::IKeyHandler 
                  engine::Vec3 flyFrom, bool front, bool fly);
   // A player action does not wait for the cards an undo sends back: they land at once.
   void LandUndoFlights();
+  // After the screen changed: the cards in flight stop where they are and fly on to their
+  // places in the new arrangement.
+  void FlyOnToNewPlaces();
   engine::Vec3 RowSpot(int row, int column) const;
   engine::Vec3 BesideSpot() const;
   engine::Vec3 WasteSpot(std::size_t index, std::size_t count) const;

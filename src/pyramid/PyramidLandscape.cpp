@@ -12,8 +12,8 @@ cards::Landscape TableLandscape() {
   l.places.push_back({"MainCanvas/Pyramid", middle, {-150, 70}});
   l.places.push_back({"MainCanvas/Trash", middle, {352, 220}});
   l.places.push_back({"MainCanvas/Deck", middle, {353, 40}});
-  l.places.push_back({"MainCanvas/PassesLeft", middle, {352, -70}});
-  l.places.push_back({"MainCanvas/Banner", middle, {300, -165}});
+  l.places.push_back({"MainCanvas/PassesLeft", middle, {352, -70}, false});
+  l.places.push_back({"MainCanvas/Banner", middle, {300, -165}, false});
   return l;
 }
 

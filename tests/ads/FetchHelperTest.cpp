@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,10 +18,13 @@
 #include "HouseAdTestSupport.h"
 #include "ads/AdSettings.h"
 #include "platform/Platform.h"
+#include "platform/Scene.h"
+#include "platform/World.h"
 #include "platform/curl/CurlHttpClient.h"
 #include "platform/curl/FetchFrames.h"
 #include "platform/headless/HeadlessGame.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "platform/sdl/SdlPlatform.h"
 
 namespace {
 
@@ -265,6 +270,91 @@ TEST_F(FetchHelperTest, AMalformedAnswerOrAStoppedHelperFailsEveryRequestInFligh
     EXPECT_EQ(http.helperProcess(), 0) << "the fake is gone";
     EXPECT_FALSE(http.Busy());
   }
+}
+
+// A window with its requests in the helper, as the game's: it sleeps while they are out, and
+// whatever ends one (an answer, a decoded picture, the helper's end) ends its wait.
+class SleepingWindowHttpTest : public FetchHelperTest {
+ protected:
+  void SetUp() override {
+    FetchHelperTest::SetUp();
+    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::string error;
+    ASSERT_TRUE(window.Open({320, 480, 160}, error)) << error;
+    window.SetHttp(&http);
+    window.PollEvents(world);  // the window's own events, before any request
+  }
+  void TearDown() override {
+    window.SetHttp(nullptr);
+    FetchHelperTest::TearDown();
+  }
+
+  // Sleeps as the window does, with nothing else due, until the operation is done; each
+  // wait must end by an event. The wait is long enough that a missed wake fails.
+  void SleepUntilDone(const engine::WebRequestOperation& op) {
+    for (int i = 0; i < 20 && !op.isDone(); ++i) {
+      ASSERT_TRUE(window.WaitForInput(30)) << "the wait ran out with the request still out";
+      window.PollEvents(world);
+      http.Poll();
+    }
+    ASSERT_TRUE(op.isDone());
+  }
+
+  engine::CurlHttpClient http{InHelper()};
+  engine::sdl::SdlPlatform window;
+  engine::SceneLibrary scenes{SOLITAIRE_SCENE_DIR};
+  engine::World world{window, scenes};
+};
+
+TEST_F(SleepingWindowHttpTest, AnAnswerOrADecodedPictureEndsTheWait) {
+  struct Case {
+    const char* name;
+    std::string path;
+    engine::WebRequest::Kind kind;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"text held by the server", "/slow", engine::WebRequest::Kind::Text, "too late"},
+      {"picture", "/picture.png", engine::WebRequest::Kind::Texture, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto request = Get(server.Url(c.path));
+    request->kind = c.kind;
+    auto op = http.Send(request);
+    if (c.path == "/slow") {
+      for (int i = 0; i < 4000 && gate.waiting() < 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      ASSERT_EQ(gate.waiting(), 1);
+      // The request is out and nothing can be known before its answer: no frames until then.
+      EXPECT_TRUE(http.Busy());
+      EXPECT_FALSE(http.NeedsFrames());
+      EXPECT_EQ(world.nextDue(), std::numeric_limits<double>::infinity());
+      gate.Open();
+    }
+    SleepUntilDone(*op);
+    EXPECT_FALSE(op->request().isNetworkError) << op->request().error;
+    EXPECT_EQ(op->request().text, c.text);
+    if (c.kind == engine::WebRequest::Kind::Texture) {
+      ASSERT_TRUE(op->request().texture);
+      EXPECT_EQ(op->request().texture->width, 3);
+    }
+    EXPECT_FALSE(http.Busy());
+  }
+}
+
+TEST_F(SleepingWindowHttpTest, AHelperThatDiesWhileTheWindowSleepsEndsTheWait) {
+  auto op = http.Send(Get(server.Url("/slow")));
+  for (int i = 0; i < 4000 && gate.waiting() < 1; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(gate.waiting(), 1);
+  EXPECT_FALSE(http.NeedsFrames());
+  kill(http.helperProcess(), SIGKILL);
+  SleepUntilDone(*op);
+  EXPECT_TRUE(op->request().isNetworkError);
+  EXPECT_EQ(op->request().error.rfind("HTTP is not available: the fetch helper ended", 0), 0u)
+      << op->request().error;
 }
 
 // The home screen's house-ad panel, filled from our house-ad server through the helper.

@@ -63,9 +63,10 @@ struct Box {
   }
 };
 
-// What the dump says is drawn, split into the cards and the buttons.
+// What the dump says is drawn, split into the cards, the buttons, the empty piles' places
+// (the slots and the stock's buttons) and the texts of the row under the table.
 struct Drawn {
-  std::vector<Box> cards, buttons;
+  std::vector<Box> cards, buttons, slots, status;
 };
 
 Drawn Read(const json& dump) {
@@ -75,8 +76,12 @@ Drawn Read(const json& dump) {
     const auto& r = o["screen"];
     const Box box{path, r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()};
     const std::string name = path.substr(path.rfind('/') + 1);
+    if (path.find("StatusRow/") != std::string::npos) d.status.push_back(box);
     if (dump.contains("cards") && dump["cards"].contains(name)) d.cards.push_back(box);
     else if (o.contains("interactable")) d.buttons.push_back(box);
+    if ((o.contains("sprite") && o["sprite"].is_string() && o["sprite"] == "slot") ||
+        (o.contains("interactable") && path.find("/Deck/") != std::string::npos))
+      d.slots.push_back(box);
   }
   return d;
 }
@@ -89,6 +94,7 @@ void Check(engine::HeadlessGame& game, const Screen& s, const std::string& under
   if (!under.empty()) {
     std::erase_if(d.buttons, [&](const Box& b) { return b.path.rfind(under, 0) != 0; });
     d.cards.clear();
+    d.slots.clear();
   }
   const float pixelsPerDp = s.dpi / 160;
   for (const Box& b : d.buttons) {
@@ -112,6 +118,10 @@ void Check(engine::HeadlessGame& game, const Screen& s, const std::string& under
         EXPECT_FALSE(c.Overlaps(b)) << c.path << " covers " << b.path;
       }
   }
+  // A card that comes to rest on any pile stays clear of the moves and the time.
+  for (const std::vector<Box>* piles : {&d.cards, &d.slots})
+    for (const Box& p : *piles)
+      for (const Box& t : d.status) EXPECT_FALSE(p.Overlaps(t)) << t.path << " lies over " << p.path;
 }
 
 class EveryScreen : public ::testing::TestWithParam<Screen> {

@@ -18,6 +18,8 @@
 
 #include "app/SolveCommand.h"
 #include "app/StateDumper.h"
+#include "freecell/FreeCell.h"
+#include "freecell/model/FreeCellSolver.h"
 #include "klondike/Klondike.h"
 #include "klondike/model/KlondikeSolver.h"
 #include "platform/Targeting.h"
@@ -70,11 +72,13 @@ struct KeyTable {
   std::string Cursor() const {
     if (auto* k = headless.world.FindObjectOfType<Klondike>()) return k->cursorSpot();
     if (auto* p = headless.world.FindObjectOfType<Pyramid>()) return p->cursorSpot();
+    if (auto* f = headless.world.FindObjectOfType<FreeCell>()) return f->cursorSpot();
     return "";
   }
   std::vector<cards::KeyCursor::Spot> Spots() const {
     if (auto* k = headless.world.FindObjectOfType<Klondike>()) return k->KeySpots();
     if (auto* p = headless.world.FindObjectOfType<Pyramid>()) return p->KeySpots();
+    if (auto* f = headless.world.FindObjectOfType<FreeCell>()) return f->KeySpots();
     return {};
   }
   // The fewest arrows from the cursor's spot to `target`'s, found by the cursor's own rule
@@ -194,6 +198,90 @@ TEST(KeyPlay, APyramidGameIsWonByKeysAlone) {
     }
     if (!hard && won) t.Keep("pyramid-easy-keys.txt", "Pyramid", seed);
   }
+}
+
+TEST(KeyPlay, AFreeCellGameIsWonByKeysAlone) {
+  namespace rules = freecell::model;
+  using rules::Spot;
+  for (const bool hard : {false, true}) {
+    SCOPED_TRACE(hard ? "hard" : "easy");
+    KeyTable t("FreeCell", hard, 3);
+    FreeCell& f = *t.headless.world.FindObjectOfType<FreeCell>();
+    rules::Solver solver(f.model());
+    solver.Run();
+    ASSERT_EQ(solver.verdict(), rules::Verdict::Winnable);
+    for (const rules::Move& m : solver.moves()) {
+      // The cards that go home by themselves, and the last ones the finish sends, need no key.
+      if (m.automatic || f.won()) continue;
+      SCOPED_TRACE(m.Text());
+      const int moves = f.moves();
+      ASSERT_TRUE(t.SteerTo(m.card.Name()));
+      t.Key("Enter");
+      const rules::State& s = f.model();
+      const auto top = s.Top(m.to, m.toIndex);
+      const std::string to = top                  ? top->Name()
+                             : m.to == Spot::Line ? "Line/Line" + std::to_string(m.toIndex)
+                             : m.to == Spot::Cell ? "Cells/Cell" + std::to_string(m.toIndex)
+                                                  : "Suit/Suit" + std::string(cards::kSuitNames[m.toIndex]);
+      ASSERT_TRUE(t.SteerTo(to)) << "to " << to;
+      t.Key("Enter");
+      t.Wait(0.3, m.Text());
+      // Cards going home by themselves after it: the table takes keys again once they land.
+      while (f.busy()) t.Wait(0.1);
+      ASSERT_EQ(f.moves(), moves + 1) << "the move was made";
+    }
+    t.Wait(3, "the cards fly home");
+    EXPECT_TRUE(f.won());
+  }
+}
+
+// FreeCell's keys besides the won game: a card put down where it cannot go stays held with
+// the error sound; Escape lets go of it; Enter on the held card sends it where a tap would;
+// the shortcuts, N's restart taken back by Ctrl+Z among them.
+TEST(KeyPlay, FreeCellRefusedDropEscapeTapAndShortcuts) {
+  namespace rules = freecell::model;
+  KeyTable t("FreeCell", false, 3);
+  FreeCell& f = *t.headless.world.FindObjectOfType<FreeCell>();
+  const auto picked = [&] {
+    return DumpState(t.headless.world, {}, {})["freecellPlay"]["picked"].get<std::string>();
+  };
+  const rules::Card top = f.model().lines[0].back();
+  int refusing = -1;
+  for (int k = 1; k < rules::kLines && refusing < 0; ++k)
+    if (!f.model().MoveTo(top, rules::Spot::Line, k)) refusing = k;
+  ASSERT_GE(refusing, 0);
+  ASSERT_TRUE(t.SteerTo(top.Name()));
+  t.Key("Space");
+  EXPECT_EQ(picked(), top.Name());
+  ASSERT_TRUE(t.SteerTo(f.model().lines[static_cast<std::size_t>(refusing)].back().Name()));
+  t.Key("Enter");
+  EXPECT_EQ(t.headless.platform.sounds.back(), "error");
+  EXPECT_EQ(picked(), top.Name()) << "still held";
+  EXPECT_EQ(f.moves(), 0);
+  t.Key("Escape");
+  EXPECT_EQ(picked(), "");
+
+  ASSERT_TRUE(t.SteerTo(top.Name()));
+  t.Key("Enter");
+  t.Key("Enter");
+  t.headless.Run(0.5);
+  EXPECT_EQ(f.moves(), 1) << "Enter on the held card taps it";
+  const auto lines = DumpState(t.headless.world, {}, {})["freecell"];
+
+  t.Key("Ctrl+Z");
+  t.headless.Run(0.5);
+  EXPECT_EQ(f.moves(), 0);
+  t.Key("Ctrl+Y");
+  t.headless.Run(0.5);
+  EXPECT_EQ(f.moves(), 1);
+  const std::uint64_t deal = f.dealNumber();
+  t.Key("N");
+  t.headless.Run(1.5);
+  EXPECT_NE(f.dealNumber(), deal);
+  t.Key("Ctrl+Z");
+  t.headless.Run(0.5);
+  EXPECT_EQ(f.dealNumber(), deal) << "the game before N, as it was";
+  EXPECT_EQ(DumpState(t.headless.world, {}, {})["freecell"], lines);
 }
 
 // The table's shortcuts, Escape in its two meanings, and Tab's focus on the buttons.

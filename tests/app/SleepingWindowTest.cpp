@@ -189,3 +189,28 @@ TEST(SleepingWindow, TheTableClockShowsEverySecondOnTimeWhileTheWindowSleeps) {
   // And between the seconds the window sleeps: a frame for the tick, one to see it still.
   EXPECT_LE(run.FramesBetween(2, 11), 3 * 9);
 }
+
+TEST(SleepingWindow, AMotionJustAfterAFrameDrawnForSomethingElseIsDrawnAtOnce) {
+  engine::HeadlessGame game;
+  FramePacer pacer(game.world);
+  // The table's clock ticks: a frame is drawn at 2 s; the finger moves half a millisecond on.
+  pacer.Step(2, [] {});
+  pacer.NextFrameAt(true);
+  EXPECT_LE(pacer.soonestFrame(), 2.0005);
+}
+
+TEST(SleepingWindow, AMouseReportingAThousandTimesASecondGetsFramesAtABoundedRate) {
+  engine::HeadlessGame game;
+  FramePacer pacer(game.world);
+  int frames = 0;
+  double clock = 0;
+  for (double event = 0; event < 1; event += 0.001) {
+    if (event < clock) continue;  // taken by the frame already waiting for its moment
+    clock = std::max(event, pacer.soonestFrame());
+    pacer.Step(clock, [] {});
+    pacer.NextFrameAt(true);  // each motion moves the card
+    ++frames;
+  }
+  EXPECT_LE(frames, 1 / FramePacer::kShortestFrame + FramePacer::kBurst);
+  EXPECT_GE(frames, 1 / FramePacer::kShortestFrame - 2);
+}

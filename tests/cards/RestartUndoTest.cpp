@@ -1,4 +1,4 @@
-// A restart that Undo takes back, on both tables and in both difficulties: the game comes back
+// A restart that Undo takes back, on every table and in both difficulties: the game comes back
 // exactly (piles, moves, time, deal number, its own undo history) and the statistics count
 // nothing until the new deal gets an action or the table is left.
 #include <gtest/gtest.h>
@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/StateDumper.h"
+#include "freecell/FreeCell.h"
 #include "klondike/Klondike.h"
 #include "platform/Targeting.h"
 #include "platform/headless/HeadlessGame.h"
@@ -38,6 +39,8 @@ class RestartUndo : public ::testing::TestWithParam<TableCase> {
     Global::SetMode(Global::eMode::EASY);
   }
   bool klondike() const { return GetParam().game == "Klondike"; }
+  bool freecell() const { return GetParam().game == "FreeCell"; }
+  std::string member() const { return klondike() ? "klondike" : freecell() ? "freecell" : "pyramid"; }
   void Tap(const std::string& target) {
     std::string error;
     engine::GameObject* o = engine::FindTarget(game.world, target, error);
@@ -45,18 +48,27 @@ class RestartUndo : public ::testing::TestWithParam<TableCase> {
     ASSERT_TRUE(game.TapOn(*o)) << target;
     game.Run(0.4);
   }
-  void TurnStock() { Tap(klondike() ? "Deck/PileButton" : "MainCanvas/Deck/TurnButton"); }
+  // One action: a turn of the stock, or on FreeCell the first line's top card that a tap moves.
+  void TurnStock() {
+    if (!freecell()) return Tap(klondike() ? "Deck/PileButton" : "MainCanvas/Deck/TurnButton");
+    const FreeCell* table = game.world.FindObjectOfType<FreeCell>();
+    ASSERT_NE(table, nullptr);
+    const int before = table->moves();
+    for (const auto& line : table->model().lines) {
+      Tap(line.back().Name());
+      if (table->moves() > before) return;
+    }
+    FAIL() << "no tap moves a card";
+  }
   void Restart() {
-    Tap(klondike() ? "RestartBottomButton" : "RestartButton");
+    Tap(klondike() || freecell() ? "RestartBottomButton" : "RestartButton");
     game.Run(1.5);
   }
   void Undo() { Tap("UndoButton"); }
   void Redo() { Tap("RedoButton"); }
   // The piles and the play block, as the state dump has them.
-  nlohmann::json Piles() const { return DumpState(game.world, {}, {})[klondike() ? "klondike" : "pyramid"]; }
-  nlohmann::json Play() const {
-    return DumpState(game.world, {}, {})[klondike() ? "klondikePlay" : "pyramidPlay"];
-  }
+  nlohmann::json Piles() const { return DumpState(game.world, {}, {})[member()]; }
+  nlohmann::json Play() const { return DumpState(game.world, {}, {})[member() + "Play"]; }
   shell::GameStats Stats() const { return shell::Keeper::Stats(GetParam().game, GetParam().mode); }
   bool UndoEnabled() {
     std::string error;
@@ -132,5 +144,6 @@ TEST_P(RestartUndo, AGameLeftAfterARestartIsCountedOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Tables, RestartUndo,
     ::testing::Values(TableCase{"Klondike", Global::eMode::EASY}, TableCase{"Klondike", Global::eMode::HARD},
-                      TableCase{"Pyramid", Global::eMode::EASY}, TableCase{"Pyramid", Global::eMode::HARD}),
+                      TableCase{"Pyramid", Global::eMode::EASY}, TableCase{"Pyramid", Global::eMode::HARD},
+                      TableCase{"FreeCell", Global::eMode::EASY}, TableCase{"FreeCell", Global::eMode::HARD}),
     [](const auto& info) { return info.param.game + Global::ModeName(info.param.mode); });

@@ -351,12 +351,15 @@ TEST_F(FreeCellTable, ARestartWaitsForTheInterstitialOnceAndCountsTheGameGivenUp
   ASSERT_EQ(sdk.interstitials.size(), 2u);
   for (const auto& ad : sdk.interstitials) sdk.Raise(ad, engine::AdEventKind::Closed);
   Settle(1.0);
-  // One new deal, the next number the seed gives, and the game left counted as played.
+  // One new deal, the next number the seed gives; the game left waits set by (Undo would
+  // bring it back) and counts as played once the new deal gets its first action.
   EXPECT_EQ(table().dealNumber(), 2u);
   EXPECT_EQ(table().moves(), 0);
   rules::State two = rules::State::Classic(2, rules::Difficulty::Easy);
   while (const auto m = two.AutoMove()) two.Apply(*m);  // what goes home with the deal
   EXPECT_EQ(table().model(), two);
+  EXPECT_EQ(shell::Keeper::Stats("FreeCell", Global::eMode::EASY).played, 0);
+  DragMove(table().model().LegalMoves().front());
   const shell::GameStats stats = shell::Keeper::Stats("FreeCell", Global::eMode::EASY);
   EXPECT_EQ(stats.played, 1);
   EXPECT_EQ(stats.won, 0);

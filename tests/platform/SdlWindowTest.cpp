@@ -35,9 +35,11 @@ TEST(SdlWindow, AResizedWindowRefitsTheTable) {
   frames(3);
   const engine::Camera* camera = world.mainCamera();
   ASSERT_NE(camera, nullptr);
-  // A landscape window: the whole table's height, the stock at the left of the lines.
+  // A landscape window: the whole table's height (and the room for the longest line above
+  // the row under the table), the stock at the left of the lines.
   EXPECT_EQ(platform.screen().width, 1280);
-  EXPECT_FLOAT_EQ(camera->orthographicSize, 360);
+  EXPECT_GE(camera->orthographicSize, 360);
+  EXPECT_LE(camera->orthographicSize, 400);
   engine::GameObject* stock = world.Find("Deck/PileButton");
   ASSERT_NE(stock, nullptr);
   EXPECT_LT(world.WorldToScreen(stock->position()).x, 640);

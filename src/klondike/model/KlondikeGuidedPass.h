@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "klondike/model/KlondikeDeadEnd.h"
 #include "klondike/model/KlondikeSearchTools.h"
 
 namespace klondike::model::search {
@@ -69,7 +70,7 @@ class GuidedPass {
       const std::uint64_t k = key(next);
       if (seen_.Find(k) != nullptr) continue;
       seen_.Put(k, 0);
-      if (!MayClear(next)) continue;
+      if (!MayClear(next) || DeadEnd(next)) continue;
       if (open_.size() >= kMaxOpen) {
         complete_ = false;
         continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "klondike/model/KlondikeDeadEnd.h"
 #include "klondike/model/KlondikeSearchTools.h"
 
 namespace klondike::model {
@@ -75,7 +76,7 @@ KeySolver::KeySolver(const State& start, std::uint64_t nodeBudget)
     verdict_ = Verdict::Winnable;
     return;
   }
-  if (!MayClear(state_)) {
+  if (!MayClear(state_) || DeadEnd(state_)) {
     verdict_ = Verdict::NotWinnable;
     return;
   }
@@ -410,7 +411,7 @@ Verdict KeySolver::Step(std::uint64_t nodes) {
       break;
     }
     const std::uint64_t key = Key(state_);
-    if (seen_.Find(key) != nullptr || !MayClear(state_)) {
+    if (seen_.Find(key) != nullptr || !MayClear(state_) || DeadEnd(state_)) {
       seen_.Put(key, 0);
       RevertTo(undoBegin);
       continue;

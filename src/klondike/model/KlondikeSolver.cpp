@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "klondike/model/KlondikeDeadEnd.h"
 #include "klondike/model/KlondikeSearchTools.h"
 
 namespace klondike::model {
@@ -722,7 +723,7 @@ Solver::Solver(const State& start, std::uint64_t nodeBudget)
     verdict_ = Verdict::Winnable;
     return;
   }
-  if (!MayClear(state_)) {
+  if (!MayClear(state_) || DeadEnd(state_)) {
     verdict_ = Verdict::NotWinnable;
     return;
   }
@@ -942,7 +943,7 @@ Verdict Solver::Step(std::uint64_t nodes) {
       RevertTo(undoBegin);
       continue;
     }
-    if (lost_.Find(key) != nullptr || !MayClear(state_)) {
+    if (lost_.Find(key) != nullptr || !MayClear(state_) || DeadEnd(state_)) {
       seen_.Put(key, kProved);
       RevertTo(undoBegin);
       continue;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -84,7 +85,9 @@ class CurlHttpClient::Decoder {
     std::string error;
   };
 
-  explicit Decoder(std::size_t maxPixels) : maxPixels_(maxPixels), thread_([this] { Run(); }) {}
+  // `done` runs on the decoder's thread after each picture.
+  Decoder(std::size_t maxPixels, std::function<void()> done)
+      : maxPixels_(maxPixels), done_(std::move(done)), thread_([this] { Run(); }) {}
   ~Decoder() {
     {
       std::lock_guard lock(mutex_);
@@ -110,7 +113,7 @@ class CurlHttpClient::Decoder {
   // Until an outcome is ready or `milliseconds` pass.
   void Wait(int milliseconds) {
     std::unique_lock lock(mutex_);
-    done_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return !outcomes_.empty(); });
+    decoded_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return !outcomes_.empty(); });
   }
 
   bool Ready() {
@@ -141,13 +144,15 @@ class CurlHttpClient::Decoder {
         std::lock_guard lock(mutex_);
         outcomes_.push_back(std::move(outcome));
       }
-      done_.notify_all();
+      decoded_.notify_all();
+      done_();
     }
   }
 
   const std::size_t maxPixels_;
+  const std::function<void()> done_;
   std::mutex mutex_;
-  std::condition_variable wake_, done_;
+  std::condition_variable wake_, decoded_;
   std::deque<Job> jobs_;
   std::vector<Outcome> outcomes_;
   bool stop_ = false;
@@ -231,6 +236,25 @@ void CurlHttpClient::Start(const std::shared_ptr<WebRequestOperation>& operation
   request.limits = settings_;
   started_.emplace(request.id, operation);
   transfers().Start(std::move(request));
+  WatchAnswers();
+}
+
+bool CurlHttpClient::NeedsFrames() const {
+  if (!watch_.hasWake()) return Busy();
+  // Only what is in already, and transfers that nothing hears, need frames.
+  return !failed_.empty() || !heldQueue_.empty() || (!started_.empty() && (!helper_ || helper_->Ready())) ||
+         (!decoding_.empty() && decoder_->Ready());
+}
+
+void CurlHttpClient::SetWake(std::function<void()> wake) {
+  watch_.SetWake(std::move(wake));
+  WatchAnswers();
+}
+
+void CurlHttpClient::WatchAnswers() {
+  if (!watch_.hasWake()) return;
+  if (helper_ && !started_.empty()) watch_.Watch(helper_->answers(), helper_->deadline());
+  else watch_.Watch(-1, {});
 }
 
 void CurlHttpClient::Poll() {
@@ -261,6 +285,7 @@ void CurlHttpClient::Poll() {
       decoding_.erase(it);
     }
   }
+  WatchAnswers();
   // Outcomes first, handlers after: a handler may send the next request.
   for (auto& operation : done) operation->Complete();
 }
@@ -289,7 +314,7 @@ bool CurlHttpClient::Finish(const std::shared_ptr<WebRequestOperation>& operatio
       r.error = Describe(why, r.url);
       return true;
     }
-    if (!decoder_) decoder_ = std::make_unique<Decoder>(settings_.maxImagePixels);
+    if (!decoder_) decoder_ = std::make_unique<Decoder>(settings_.maxImagePixels, [this] { watch_.Ring(); });
     const std::uint64_t number = nextPicture_++;
     decoding_.emplace(number, operation);
     decoder_->Add(number, std::move(outcome.body));

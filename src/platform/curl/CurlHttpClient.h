@@ -4,7 +4,9 @@
 // Implements: GET of text and of pictures with the request's headers; the transfers run in
 // the fetch helper, a process of its own (`CurlSettings::inHelper`, the window), or on
 // libcurl in this process (headless runs and most tests, or when the helper is missing),
-// and advance only in `Poll`, once per frame, so nothing ever blocks the frame loop. Every
+// and advance only in `Poll`, once per frame, so nothing ever blocks the frame loop. Given a
+// wake, a client whose transfers run in the helper lets the loop sleep while they are out:
+// `AnswerWatch` hears the answers come, the decoder rings when a picture is done. Every
 // operation completes in `Poll`, on the main thread, also when it failed at once. A
 // picture's header is read first (`ReadPictureHeader`); accepted ones decode one after
 // another on a thread of the client's own, so that no picture, however its decoder fares,
@@ -26,6 +28,7 @@
 
 #include "platform/Http.h"
 #include "platform/PictureHeader.h"
+#include "platform/curl/AnswerWatch.h"
 #include "platform/curl/Transfers.h"
 
 namespace engine {
@@ -56,6 +59,8 @@ class CurlHttpClient : public HttpClient {
   bool Busy() const override {
     return !started_.empty() || !failed_.empty() || !decoding_.empty() || !heldQueue_.empty();
   }
+  bool NeedsFrames() const override;
+  void SetWake(std::function<void()> wake) override;
 
   // While held, requests are checked and queued but not started, and neither libcurl nor
   // the helper is loaded for them: a window holds its requests until its first frame is up. `Release` starts
@@ -80,8 +85,11 @@ class CurlHttpClient : public HttpClient {
   Transfers& transfers();
   // Fills in the request's outcome; false when its picture went to the decoder.
   bool Finish(const std::shared_ptr<WebRequestOperation>& operation, TransferOutcome& outcome);
+  // After the transfers changed: the watch follows the helper's requests in flight.
+  void WatchAnswers();
 
   CurlSettings settings_;
+  AnswerWatch watch_;                     // first: the decoder's thread rings it until the decoder is gone
   std::unique_ptr<Transfers> transfers_;  // made with the first request
   FetchHelper* helper_ = nullptr;         // transfers_, when it is the helper
   std::uint64_t nextTransfer_ = 0;

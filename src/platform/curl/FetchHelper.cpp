@@ -215,6 +215,12 @@ void FetchHelper::EndIfIdle() {
   if (pid_ && now - lastBusy_ >= idleEnd_) Stop("");
 }
 
+std::chrono::steady_clock::time_point FetchHelper::deadline() const {
+  auto soonest = std::chrono::steady_clock::time_point::max();
+  for (const auto& [id, sent] : inFlight_) soonest = std::min(soonest, sent.deadline);
+  return soonest;
+}
+
 void FetchHelper::Wait(int milliseconds) {
   if (!done_.empty() || !pid_ || inFlight_.empty()) return;
   pollfd watched[2] = {{fromHelper_, POLLIN, 0}, {toHelper_, POLLOUT, 0}};

@@ -39,6 +39,14 @@ class FetchHelper final : public Transfers {
   void Wait(int milliseconds) override;
   bool Busy() const override { return !inFlight_.empty() || !done_.empty(); }
 
+  // Something for the next Take without waiting: outcomes read, or requests the pipe did not
+  // take yet.
+  bool Ready() const { return !done_.empty() || !outgoing_.empty(); }
+  // The pipe the answers come on while requests are in flight, else -1; it turns readable
+  // when an answer comes or the helper goes.
+  int answers() const { return pid_ && !inFlight_.empty() ? fromHelper_ : -1; }
+  // The soonest moment the helper counts as stuck (see Take).
+  std::chrono::steady_clock::time_point deadline() const;
   // Ends a helper that has had nothing in flight for its idle time; Take does it too.
   void EndIfIdle();
   // The running helper's process, 0 when none runs.

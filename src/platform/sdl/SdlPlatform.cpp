@@ -14,8 +14,10 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
+#include "platform/Http.h"
 #include "platform/SharedLibrary.h"
 #include "platform/World.h"
 #include "platform/sdl/SdlRasterizer.h"
@@ -62,13 +64,16 @@ class SdlPlatform::Mixer {
   explicit Mixer(Platform& platform) : platform_(platform) {}
   ~Mixer() {
     if (audio_) SDL_CloseAudioDevice(audio_);  // the mixing thread ends before the clips go
+    if (closing_.joinable()) closing_.join();
   }
   Mixer(const Mixer&) = delete;
   Mixer& operator=(const Mixer&) = delete;
 
   // Opens the default device; false when there is none (SDL_GetError says why).
   bool Open();
-  // Closes the device; the decoded clips stay, and the next Play opens it again.
+  // Closes the device; the decoded clips stay, and the next Play opens it again. The close
+  // itself waits for the device to drain (ALSA: two buffers' time, some 25 ms), so it runs on
+  // a thread of its own rather than holding a frame.
   void Close();
   bool open() const { return audio_ != 0; }
   // Nothing is sounding.
@@ -89,6 +94,7 @@ class SdlPlatform::Mixer {
   SDL_AudioSpec converted_{};                                          // the format the decoded clips are in
   std::map<std::string, std::unique_ptr<std::vector<Uint8>>> chunks_;  // null: the file did not load
   std::vector<Voice> voices_;
+  std::thread closing_;  // the last device closing; joined before the next opens
 };
 
 bool SdlPlatform::Mixer::Open() {
@@ -100,6 +106,7 @@ bool SdlPlatform::Mixer::Open() {
   want.callback = &Mixer::MixVoices;
   want.userdata = this;
   QuietenAlsa();
+  if (closing_.joinable()) closing_.join();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &audioSpec_,
                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
@@ -115,9 +122,10 @@ bool SdlPlatform::Mixer::Open() {
 
 void SdlPlatform::Mixer::Close() {
   if (!audio_) return;
-  SDL_CloseAudioDevice(audio_);  // the mixing thread has ended when this returns
-  audio_ = 0;
+  SDL_PauseAudioDevice(audio_, 1);  // once this returns, the mixing callback is not called again
   voices_.clear();
+  closing_ = std::thread([device = audio_] { SDL_CloseAudioDevice(device); });
+  audio_ = 0;
 }
 
 bool SdlPlatform::Mixer::Quiet() {
@@ -178,6 +186,7 @@ void SdlPlatform::Mixer::Play(const std::string& path) {
 SdlPlatform::SdlPlatform() = default;
 
 SdlPlatform::~SdlPlatform() {
+  SetHttp(nullptr);  // no answer may push an event once SDL is gone
   mixer_.reset();
   rasterizer_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -227,6 +236,20 @@ bool SdlPlatform::Open(const WindowOptions& options, std::string& error) {
   dpiOverride_ = options.dpi;
   UpdateScreen();
   return true;
+}
+
+void SdlPlatform::SetHttp(HttpClient* http) {
+  if (http_) http_->SetWake({});
+  http_ = http;
+  if (!http_) return;
+  static const Uint32 registered = SDL_RegisterEvents(1);
+  const Uint32 answerEvent =
+      registered == static_cast<Uint32>(-1) ? static_cast<Uint32>(SDL_USEREVENT) : registered;
+  http_->SetWake([answerEvent] {
+    SDL_Event e{};
+    e.type = answerEvent;
+    SDL_PushEvent(&e);
+  });
 }
 
 void SdlPlatform::UpdateScreen() {

@@ -55,7 +55,8 @@ class SdlPlatform : public Platform {
   bool onScreen() const override { return onScreen_; }
 
   void SetIdentifier(std::string id) { identifier_ = std::move(id); }
-  void SetHttp(HttpClient* http) { http_ = http; }
+  // Its answers end the window's wait (an event pushed from whichever thread hears them).
+  void SetHttp(HttpClient* http);
   void SetAds(AdSdk* ads) { ads_ = ads; }
   void SetStorage(Storage* storage) { storage_ = storage; }
 

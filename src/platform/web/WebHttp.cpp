@@ -139,6 +139,7 @@ void WebHttpClient::Finish(int id, int status, bool networkError, std::string bo
   }
   finished_.push_back(std::move(it->second));
   inFlight_.erase(it);
+  if (wake_) wake_();
 }
 
 void WebHttpClient::Poll() {

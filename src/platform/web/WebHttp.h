@@ -15,12 +15,14 @@
 // Dependencies: the page's fetch and createImageBitmap (library_web.js).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Http.h"
@@ -48,6 +50,9 @@ class WebHttpClient : public HttpClient {
   std::shared_ptr<WebRequestOperation> Send(std::shared_ptr<WebRequest> request) override;
   void Poll() override;
   bool Busy() const override { return !inFlight_.empty() || !finished_.empty(); }
+  // With a wake, a page may stop its frames while requests are out: each answer wakes it.
+  bool NeedsFrames() const override { return !finished_.empty() || (!wake_ && Busy()); }
+  void SetWake(std::function<void()> wake) override { wake_ = std::move(wake); }
 
   // Called by the page when a transfer ends, with the answer's bytes; `status` 0 is no
   // answer (`body` then holds the browser's reason). For a picture the page is asked to
@@ -63,6 +68,7 @@ class WebHttpClient : public HttpClient {
   std::map<int, std::shared_ptr<WebRequestOperation>> inFlight_;  // sent, or a picture being decoded
   std::set<int> decoding_;  // pictures whose header passed, in the browser's decoder
   std::vector<std::shared_ptr<WebRequestOperation>> finished_;  // answered, delivered in the next Poll
+  std::function<void()> wake_;
 };
 
 }  // namespace engine::web

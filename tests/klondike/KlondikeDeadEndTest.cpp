@@ -1,0 +1,171 @@
+// The dead-end test: it never calls a table lost that some play wins (every state on a winning
+// line of small tables searched move by move, and of dealt games the solvers win), and it sees
+// lost tables that the reckoning of free cards lets through.
+#include <gtest/gtest.h>
+
+#include <unordered_map>
+
+#include "klondike/KlondikeModelCards.h"
+#include "klondike/KlondikeSmallTables.h"
+#include "klondike/model/KlondikeBothSolvers.h"
+#include "klondike/model/KlondikeDeadEnd.h"
+#include "klondike/model/KlondikeSearchTools.h"
+
+using namespace klondike::model;
+using klondike_model_test::Cs;
+using klondike_model_test::ExhaustiveWinnable;
+using klondike_model_test::ShuffledDeck;
+using klondike_model_test::SmallTable;
+
+namespace {
+
+const char* ModeName(Mode m) { return m == Mode::Easy ? "easy" : "hard"; }
+
+// Every move, every state told apart, as ExhaustiveWinnable, keeping the way each state was
+// reached: the states of the first winning line found, from `start` to the clear; empty when
+// none (or, with `complete` false, when the search grew past `limit`).
+std::vector<State> WinningLine(const State& start, std::size_t limit, bool& complete) {
+  std::unordered_map<std::uint64_t, State> cameFrom;  // by hash: the state before
+  std::vector<State> stack{start};
+  std::vector<Move> moves;
+  cameFrom.emplace(start.Hash(), start);
+  complete = true;
+  while (!stack.empty()) {
+    State s = stack.back();
+    stack.pop_back();
+    if (s.CheckClear()) {
+      std::vector<State> line{s};
+      while (!(line.back() == start)) line.push_back(cameFrom.at(line.back().Hash()));
+      return {line.rbegin(), line.rend()};
+    }
+    s.LegalMoves(moves);
+    for (const Move& m : moves) {
+      State next = s;
+      next.Apply(m);
+      if (cameFrom.emplace(next.Hash(), s).second) stack.push_back(next);
+    }
+    if (cameFrom.size() > limit) break;
+  }
+  complete = stack.empty();
+  return {};
+}
+
+// A black seven over three face-down cards, its spade six among them. Of the red eights it
+// could go onto, the diamond lies under it and the heart is covered by its twin, the club
+// seven, whose six lies under it too: neither seven can ever leave. The free-card reckoning
+// lets the club seven ride away on the heart eight, which frees nothing. The rest lie in runs
+// from the kings.
+struct Table {
+  std::array<std::vector<Card>, kLines> lines;
+  std::array<int, kLines> down;
+  std::vector<Card> stock;
+  std::array<int, kSuits> foundations;
+};
+Table TwinOnTheParent() {
+  return {{Cs({"S6", "C6", "D8", "S7"}), Cs({"H8", "C7"}), Cs({"C9"}), Cs({"SK", "HQ", "SJ", "H10", "S9"}),
+           Cs({"CK", "DQ", "CJ", "D10"}), Cs({"HK", "CQ", "HJ", "C10", "H9", "S8"}),
+           Cs({"DK", "SQ", "DJ", "S10", "D9", "C8"})},
+          {3},
+          {},
+          {5, 7, 5, 7}};
+}
+
+}  // namespace
+
+// Fixtures one step from a loss, each way out the test must grant: a twin that can go home, a
+// parent from the stock, a parent brought back from its foundation, a line emptied for a king.
+TEST(KlondikeDeadEnd, SeesAParentCoveredByATwinAndGrantsEveryWayOut) {
+  struct Case {
+    const char* name;
+    Table table;
+    bool lost;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"the twin on the only parent, both sixes under the seven", TwinOnTheParent(), true});
+  {
+    Table t = TwinOnTheParent();
+    t.lines[0] = Cs({"S6", "D8", "S7"});
+    t.down[0] = 2;
+    t.foundations[2] = 6;
+    cases.push_back({"the club six home: the twin goes home", t, false});
+  }
+  {
+    Table t = TwinOnTheParent();
+    t.lines[1] = Cs({"C7"});
+    t.stock = Cs({"H8"});
+    cases.push_back({"the heart eight in the stock", t, false});
+  }
+  {
+    Table t = TwinOnTheParent();
+    t.lines[1] = Cs({"C7"});
+    t.foundations[3] = 8;
+    cases.push_back({"the heart eight home, to be brought back", t, false});
+  }
+  {
+    // The club nine face down under the diamond king's run, which can go to the emptied line.
+    Table t = cases[1].table;
+    t.lines[2].clear();
+    t.lines[6].insert(t.lines[6].begin(), Cs({"C9"}).front());
+    t.down[6] = 1;
+    cases.push_back({"a king's run over a face-down card, an empty line for it", t, false});
+  }
+  for (const Mode mode : {Mode::Easy, Mode::Hard})
+    for (const Case& c : cases) {
+      const State s = State::Build(mode, c.table.lines, c.table.down, c.table.stock, {}, c.table.foundations);
+      bool complete = false;
+      const bool winnable = ExhaustiveWinnable(s, 2'000'000, complete);
+      ASSERT_TRUE(complete) << c.name;
+      ASSERT_EQ(winnable, !c.lost) << "the fixture itself: " << c.name;
+      EXPECT_EQ(search::DeadEnd(s), c.lost) << ModeName(mode) << ": " << c.name;
+    }
+  // What this test adds to the free-card reckoning.
+  const Table t = TwinOnTheParent();
+  EXPECT_TRUE(search::MayClear(State::Build(Mode::Easy, t.lines, t.down, t.stock, {}, t.foundations)));
+}
+
+// Small tables answered by a search of every move: no state on a winning line is called lost,
+// and of the lost tables it proves some that the free-card reckoning does not.
+TEST(KlondikeDeadEnd, NeverCallsAWinnableTableLostAndSeesMoreThanTheFreeCards) {
+  struct Shape {
+    unsigned seed, stockShare;
+    int lowest;
+  };
+  for (const Mode mode : {Mode::Easy, Mode::Hard}) {
+    int won = 0, lost = 0, seenOnlyHere = 0;
+    for (const Shape shape : {Shape{4051, 4, 4}, Shape{11, 1, 6}, Shape{12, 0, 7}, Shape{13, 1, 5}}) {
+      std::mt19937 rng(shape.seed);
+      for (int i = 0; i < 300; ++i) {
+        const State s = SmallTable(rng, mode, shape.stockShare, shape.lowest);
+        bool complete = false;
+        const std::vector<State> line = WinningLine(s, 200'000, complete);
+        if (!complete) continue;
+        for (std::size_t at = 0; at < line.size(); ++at)
+          ASSERT_FALSE(search::DeadEnd(line[at])) << ModeName(mode) << " shape " << shape.seed << " table "
+                                                  << i << ", state " << at << " of the win";
+        if (line.empty()) {
+          ++lost;
+          seenOnlyHere += search::DeadEnd(s) && search::MayClear(s) ? 1 : 0;
+        } else {
+          ++won;
+        }
+      }
+    }
+    EXPECT_GT(won, 500) << ModeName(mode);
+    EXPECT_GT(lost, 30) << ModeName(mode);
+    EXPECT_GT(seenOnlyHere, 0) << ModeName(mode) << ": of " << lost << " lost";
+  }
+}
+
+// Dealt games: no state on a line the game's search wins is called lost.
+TEST(KlondikeDeadEnd, NoStateOnTheSolversWinsIsCalledLost) {
+  for (const Mode mode : {Mode::Easy, Mode::Hard})
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+      State s = State::Deal(ShuffledDeck(seed), mode);
+      BothSolvers solver(s, 200'000);
+      if (solver.Run() != Verdict::Winnable) continue;
+      for (const Move& m : solver.solution()) {
+        ASSERT_FALSE(search::DeadEnd(s)) << ModeName(mode) << " seed " << seed << " before " << m.Name();
+        s.Apply(m);
+      }
+    }
+}
