@@ -1,5 +1,5 @@
 // The dead-end test: it never calls a table lost that some play wins (every state on a winning
-// line of small tables searched move by move, and of dealt games the solvers win), and it sees
+// line of small tables searched move by move, and of dealt games won without it), and it sees
 // lost tables that the reckoning of free cards lets through.
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 
 #include "klondike/KlondikeModelCards.h"
 #include "klondike/KlondikeSmallTables.h"
-#include "klondike/model/KlondikeBothSolvers.h"
 #include "klondike/model/KlondikeDeadEnd.h"
 #include "klondike/model/KlondikeSearchTools.h"
+#include "klondike/model/KlondikeSolver.h"
 
 using namespace klondike::model;
 using klondike_model_test::Cs;
@@ -156,16 +156,71 @@ TEST(KlondikeDeadEnd, NeverCallsAWinnableTableLostAndSeesMoreThanTheFreeCards) {
   }
 }
 
-// Dealt games: no state on a line the game's search wins is called lost.
-TEST(KlondikeDeadEnd, NoStateOnTheSolversWinsIsCalledLost) {
-  for (const Mode mode : {Mode::Easy, Mode::Hard})
-    for (unsigned seed = 1; seed <= 40; ++seed) {
-      State s = State::Deal(ShuffledDeck(seed), mode);
-      BothSolvers solver(s, 200'000);
-      if (solver.Run() != Verdict::Winnable) continue;
-      for (const Move& m : solver.solution()) {
-        ASSERT_FALSE(search::DeadEnd(s)) << ModeName(mode) << " seed " << seed << " before " << m.Name();
-        s.Apply(m);
+// The ways on the reference tries, depth first, with a table of the states seen and only the
+// free-card reckoning to give up early: a winning line for a dealt game found without the
+// dead-end test (the game's searches use it and so never pass through a state it calls lost).
+// Every state of the line, the turns and restacks within a way on too; empty when none is
+// found within `limit` states.
+std::vector<State> LineWithoutTheTest(const State& start, std::size_t limit) {
+  struct Node {
+    State state;
+    std::size_t from;
+    Solver::Candidate how;
+  };
+  std::vector<Node> nodes{{start, 0, {}}};
+  std::vector<std::size_t> stack{0};
+  std::unordered_map<std::uint64_t, bool> seen{{Solver::CanonicalKey(start), true}};
+  std::vector<Solver::Candidate> ways;
+  while (!stack.empty() && nodes.size() < limit) {
+    const std::size_t at = stack.back();
+    stack.pop_back();
+    if (nodes[at].state.CheckClear()) {
+      std::vector<std::size_t> chain;
+      for (std::size_t n = at; n != 0; n = nodes[n].from) chain.push_back(n);
+      std::vector<State> line{start};
+      for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const Solver::Candidate& c = nodes[*it].how;
+        State s = line.back();
+        const auto step = [&](const Move& m) {
+          s.Apply(m);
+          line.push_back(s);
+        };
+        for (int t = 0; t < c.turnsBefore; ++t) step(Move::Turn());
+        if (c.restack) step(Move::Restack());
+        for (int t = 0; t < c.turnsAfter; ++t) step(Move::Turn());
+        step(c.play);
+        if (c.covered) step(c.cover);
       }
+      return line;
     }
+    ways.clear();
+    Solver::Candidates(nodes[at].state, ways);
+    // The best way on last onto the stack, so it is tried first.
+    for (auto it = ways.rbegin(); it != ways.rend(); ++it) {
+      State next = nodes[at].state;
+      for (int t = 0; t < it->turnsBefore; ++t) next.Apply(Move::Turn());
+      if (it->restack) next.Apply(Move::Restack());
+      for (int t = 0; t < it->turnsAfter; ++t) next.Apply(Move::Turn());
+      next.Apply(it->play);
+      if (it->covered) next.Apply(it->cover);
+      if (!seen.emplace(Solver::CanonicalKey(next), true).second || !search::MayClear(next)) continue;
+      nodes.push_back({next, at, *it});
+      stack.push_back(nodes.size() - 1);
+    }
+  }
+  return {};
+}
+
+// Dealt games: no state on a winning line found without the test is called lost.
+TEST(KlondikeDeadEnd, NoStateOnAWinningLineOfADealIsCalledLost) {
+  for (const Mode mode : {Mode::Easy, Mode::Hard}) {
+    int won = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+      const std::vector<State> line = LineWithoutTheTest(State::Deal(ShuffledDeck(seed), mode), 20'000);
+      won += line.empty() ? 0 : 1;
+      for (std::size_t at = 0; at < line.size(); ++at)
+        ASSERT_FALSE(search::DeadEnd(line[at])) << ModeName(mode) << " seed " << seed << ", state " << at;
+    }
+    EXPECT_GT(won, 20) << ModeName(mode);
+  }
 }

@@ -428,3 +428,16 @@ TEST(KlondikeKeySolver, TheKeyForgetsHowTheRunsLie) {
       << "one a turn, how far the stock is turned is no part of it";
   EXPECT_NE(after({Move::Turn(), Move::Turn(), Move::ToSuit(C("HA"))}), probe.Key(s)) << "a stock card home";
 }
+
+// One a turn a stock card goes onto a line only together with the line card laid on it: here
+// only a red queen from the stock on a black king frees the jack of clubs from the ten, with
+// the other jacks under it.
+TEST(KlondikeKeySolver, LaysAStockCardWithTheLineCardThatComesOntoIt) {
+  const State s = State::Build(Mode::Easy, {Cs({"SJ", "HJ", "DJ", "C10", "CJ"}), Cs({"SK"})}, {4, 0},
+                               Cs({"SQ", "HK", "HQ", "CK", "CQ", "DK", "DQ"}), {}, {10, 10, 9, 10});
+  bool complete = false;
+  ASSERT_TRUE(ExhaustiveWinnable(s, 200'000, complete));
+  KeySolver key(s, 100'000);
+  ASSERT_EQ(key.Run(), Verdict::Winnable);
+  EXPECT_TRUE(WinsByLegalMoves(s, key.solution()));
+}

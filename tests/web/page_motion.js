@@ -53,6 +53,25 @@ function vsyncs(frames) {
   return {interval: stats(intervals), missed, late: intervals.filter((dt) => dt > 1.5 * VSYNC).length};
 }
 
+// The compositor's own count of the frames it dropped (the timeline's "DroppedFrame": a
+// vsync whose frame was not shown whole) while `during` runs, from a trace of the frame
+// categories alone.
+async function droppedFrames(run, during) {
+  const cdp = await run.browser.newBrowserCDPSession();
+  let dropped = 0;
+  cdp.on('Tracing.dataCollected', (e) => { dropped += e.value.filter((x) => x.name === 'DroppedFrame').length; });
+  const complete = new Promise((resolve) => cdp.on('Tracing.tracingComplete', resolve));
+  await cdp.send('Tracing.start', {traceConfig: {includedCategories: ['disabled-by-default-devtools.timeline.frame']}, transferMode: 'ReportEvents'});
+  try {
+    await during();
+  } finally {
+    await cdp.send('Tracing.end');
+    await complete;
+    await cdp.detach();
+  }
+  return dropped;
+}
+
 // The yardstick: a page of nothing but a 4 × 4 canvas whose colour changes every animation
 // frame, for 5 s, under the same emulation as the game.
 const EMPTY = `<!doctype html><canvas width="4" height="4"></canvas><script>
@@ -71,10 +90,10 @@ async function empty(run) {
   await p.setContent(EMPTY);
   await p.waitForTimeout(500);
   const first = await p.evaluate(() => window.__motion.frames.length);
-  await p.waitForTimeout(5000);
+  const dropped = await droppedFrames(run, () => p.waitForTimeout(5000));
   const m = await p.evaluate(() => window.__motion);
   await context.close();
-  return vsyncs(m.frames.slice(first));
+  return {...vsyncs(m.frames.slice(first)), dropped};
 }
 
 async function page(run, query) {
@@ -131,14 +150,17 @@ async function drag(run, {flight = false} = {}) {
   // Round and round a circle of 100 page pixels, a turn a second, a move every 16 ms; the
   // moves are sent without waiting for the page, as a finger does not wait.
   const sent = [];
-  const began = Date.now();
-  while (Date.now() - began < 5000) {
-    const a = ((Date.now() - began) / 1000) * 2 * Math.PI;
-    sent.push(touch('touchMove', [{x: start.x - 100 + 100 * Math.cos(a), y: start.y + 150 + 100 * Math.sin(a), id: 1}]));
-    await new Promise((resolve) => setTimeout(resolve, 16));
-  }
-  await Promise.all(sent);
-  const lifted = await p.evaluate(() => performance.now());
+  let lifted = 0;
+  const dropped = await droppedFrames(run, async () => {
+    const began = Date.now();
+    while (Date.now() - began < 5000) {
+      const a = ((Date.now() - began) / 1000) * 2 * Math.PI;
+      sent.push(touch('touchMove', [{x: start.x - 100 + 100 * Math.cos(a), y: start.y + 150 + 100 * Math.sin(a), id: 1}]));
+      await new Promise((resolve) => setTimeout(resolve, 16));
+    }
+    await Promise.all(sent);
+    lifted = await p.evaluate(() => performance.now());
+  });
   await touch('touchEnd', []);
   await p.waitForTimeout(500);
   const m = await p.evaluate(() => window.__motion);
@@ -156,7 +178,7 @@ async function drag(run, {flight = false} = {}) {
     if (j < m.frames.length) late.push(j - k);
   }
   if (process.env.MOTION_DEBUG) frames.forEach((f, i) => { if (i && f.ts - frames[i - 1].ts > 1.5 * VSYNC) console.log(JSON.stringify({i, gap: f.ts - frames[i - 1].ts, before: frames.slice(Math.max(0, i - 3), i + 2).map((g) => [+g.ts.toFixed(1), +g.took.toFixed(1), g.drew ? 1 : 0])})); });
-  return {frameTime: own.interval, missedVsyncs: own.missed, lateFrames: own.late, interval: stats(intervals),
+  return {frameTime: own.interval, missedVsyncs: own.missed, lateFrames: own.late, dropped, interval: stats(intervals),
           callback: stats(frames.map((f) => f.took)), flying,
           nextFrame: late.filter((x) => x === 0).length / Math.max(1, late.length), moves: late.length};
 }
@@ -178,13 +200,13 @@ async function main() {
   if (json) fs.writeFileSync(json, JSON.stringify(figures, null, 1));
   console.log(`page: animation frames in 5 s of the home screen standing still: ${figures.idleFrames5s}`);
   for (const [name, d] of [['5 s drag', figures.drag], [`5 s drag begun with ${figures.flightDrag.flying} cards still to fly in`, figures.flightDrag]]) {
-    console.log(`page: ${name} at CPU x4, frame to frame by their own time: ${fixed(d.frameTime)}; vsyncs missed ${d.missedVsyncs}, frames over 1.5 vsyncs ${d.lateFrames}`);
+    console.log(`page: ${name} at CPU x4, frame to frame by their own time: ${fixed(d.frameTime)}; vsyncs missed ${d.missedVsyncs}, frames over 1.5 vsyncs ${d.lateFrames}; frames the compositor dropped ${d.dropped}`);
     console.log(`page: ${name} at CPU x4, frame to frame by the callbacks' start: ${fixed(d.interval)}`);
     console.log(`page: ${name} at CPU x4, frame callback: ${fixed(d.callback)}`);
     // While the deal flies in the table picks no card up: there is no card to follow.
     if (d === figures.drag) console.log(`page: ${name}: moves drawn in the next animation frame: ${(100 * d.nextFrame).toFixed(1)} % of ${d.moves}`);
   }
-  figures.empty.forEach((e, i) => console.log(`page: empty 4 x 4 canvas ${i ? 'after' : 'before'}, frame to frame by their own time: ${fixed(e.interval)}; vsyncs missed ${e.missed}, frames over 1.5 vsyncs ${e.late}`));
+  figures.empty.forEach((e, i) => console.log(`page: empty 4 x 4 canvas ${i ? 'after' : 'before'}, frame to frame by their own time: ${fixed(e.interval)}; vsyncs missed ${e.missed}, frames over 1.5 vsyncs ${e.late}; frames the compositor dropped ${e.dropped}`));
 }
 
 main().catch((e) => { console.error(`page_motion: ${e.message}`); process.exit(2); });

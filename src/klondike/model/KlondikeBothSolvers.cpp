@@ -48,8 +48,16 @@ void BothSolvers::Turn(std::uint64_t nodes) {
   }
   const bool referenceOn = reference_.verdict() == Verdict::Running;
   const bool keyOn = key_.verdict() == Verdict::Running;
-  // The one behind in time takes this turn, within what is left of the limit.
-  const bool referenceNext = referenceOn && (!keyOn || reference_.searchTime() <= key_.searchTime());
+  // The reference wins most deals it wins at all within its first few milliseconds, and the key
+  // search decides most of the rest: the two share the time evenly until the reference has had
+  // those, then the key search takes kKeyShare turns to its one. The one behind takes this turn,
+  // within what is left of the limit.
+  constexpr std::chrono::milliseconds kEvenFor{10};
+  constexpr int kKeyShare = 4;
+  const auto referenceTime = reference_.searchTime(), keyTime = key_.searchTime();
+  const bool referenceBehind =
+      referenceTime < kEvenFor ? referenceTime <= keyTime : referenceTime * kKeyShare <= keyTime;
+  const bool referenceNext = referenceOn && (!keyOn || referenceBehind);
   if (timeLimit_) {
     const auto left = *timeLimit_ - spent;
     if (referenceNext) reference_.SetTimeLimit(reference_.searchTime() + left);

@@ -1,9 +1,10 @@
 #pragma once
 // The two Klondike searches side by side, as the game and `--solve` use them: `Solver`, which
 // wins many deals within a few thousand states and proves small lost tables, and `KeySolver`,
-// which gets through the big searches. Each Step gives the one that has searched less so far
-// its slice, so they share the time; the first answer that decides is the answer. `Solver`
-// stops at its own budget (about a second of search), and from then `KeySolver` goes on alone.
+// which gets through the big searches. They take turns of a few hundred states, the key search
+// four times the reference's time once the reference has had its first few milliseconds; the
+// first answer that decides is the answer. `Solver` stops at its own budget, and from then
+// `KeySolver` goes on alone.
 #include <chrono>
 #include <cstdint>
 #include <optional>

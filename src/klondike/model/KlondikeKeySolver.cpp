@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <type_traits>
 
 #include "klondike/model/KlondikeDeadEnd.h"
 #include "klondike/model/KlondikeSearchTools.h"
@@ -34,34 +36,82 @@ std::array<Card, 2> Holders(Card c) {
   return {Card(a, c.Rank() + 1), Card(a + 2, c.Rank() + 1)};
 }
 
+// The two cards that may lie on a card in a line: one rank lower, of the other colour.
+std::array<Card, 2> LowerCards(Card c) {
+  const int a = c.IsRed() ? 0 : 1;
+  return {Card(a, c.Rank() - 1), Card(a + 2, c.Rank() - 1)};
+}
+std::uint64_t Lower(Card c) {
+  const std::array<Card, 2> l = LowerCards(c);
+  return Bit(l[0]) | Bit(l[1]);
+}
+
+// Where a face-up line card lies; line -1 when it is no face-up line card.
+struct Spot {
+  int line = -1, index = -1;
+};
+Spot FaceUpSpot(const std::array<Line, kLines>& lines, const std::array<int, kLines>& down, Card c) {
+  for (int k = 0; k < kLines; ++k) {
+    const Line& l = lines[static_cast<std::size_t>(k)];
+    for (int j = down[static_cast<std::size_t>(k)]; j < l.size(); ++j)
+      if (l[j] == c) return {k, j};
+  }
+  return {};
+}
+
 // The line each top card tops, or -1.
-std::array<std::int8_t, cards::kDeckSize> LineTops(const State& s) {
+std::array<std::int8_t, cards::kDeckSize> LineTops(const std::array<Line, kLines>& lines) {
   std::array<std::int8_t, cards::kDeckSize> tops;
   tops.fill(-1);
-  for (int k = 0; k < kLines; ++k)
-    if (!s.line(k).empty())
-      tops[static_cast<std::size_t>(s.line(k).back().Code())] = static_cast<std::int8_t>(k);
+  for (int k = 0; k < kLines; ++k) {
+    const Line& l = lines[static_cast<std::size_t>(k)];
+    if (!l.empty()) tops[static_cast<std::size_t>(l.back().Code())] = static_cast<std::int8_t>(k);
+  }
   return tops;
 }
 
-int FirstEmptyLine(const State& s) {
+int FirstEmptyLine(const std::array<Line, kLines>& lines) {
   for (int k = 0; k < kLines; ++k)
-    if (s.line(k).empty()) return k;
+    if (lines[static_cast<std::size_t>(k)].empty()) return k;
   return -1;
 }
 
+// The lines as raw bytes, a word at a time: a pile keeps the slots past its size zero, so equal
+// lines are equal bytes.
+std::uint64_t LinesHash(const std::array<Line, kLines>& lines) {
+  static_assert(std::is_trivially_copyable_v<std::array<Line, kLines>>);
+  std::array<std::uint64_t, (sizeof(lines) + 7) / 8> words{};
+  std::memcpy(words.data(), &lines, sizeof(lines));
+  std::uint64_t a = 0, b = 0;
+  for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
+    a = (a ^ words[i]) * 0x9E3779B97F4A7C15ull;
+    b = (b ^ words[i + 1]) * 0xBF58476D1CE4E5B9ull;
+  }
+  if (words.size() % 2 != 0) a = (a ^ words.back()) * 0x9E3779B97F4A7C15ull;
+  return Mix(a, b);
+}
+
+// The run from card j of line k moved onto line m, as the move onto m's top card leaves it.
+void MoveRun(std::array<Line, kLines>& lines, int k, int j, int m) {
+  Line& from = lines[static_cast<std::size_t>(k)];
+  Line& to = lines[static_cast<std::size_t>(m)];
+  for (int i = j; i < from.size(); ++i) to.PushBack(from[i]);
+  from.Truncate(j);
+}
+
 // The moves of face-up runs that change no key: a run lying on a face-up card moved onto the
-// other card of that card's rank and colour, which tops another line.
+// other card of that card's rank and colour, which tops another line. `use(k, j, m, move)`:
+// the run from card j of line k onto line m.
 template <class Use>
-void ForEachShift(const State& s, Use&& use) {
-  const std::array<std::int8_t, cards::kDeckSize> tops = LineTops(s);
+void ForEachShift(const std::array<Line, kLines>& lines, const std::array<int, kLines>& down, Use&& use) {
+  const std::array<std::int8_t, cards::kDeckSize> tops = LineTops(lines);
   for (int k = 0; k < kLines; ++k) {
-    const Line& l = s.line(k);
-    for (int j = std::max(FaceDown(s, l) + 1, 1); j < l.size(); ++j) {
+    const Line& l = lines[static_cast<std::size_t>(k)];
+    for (int j = std::max(down[static_cast<std::size_t>(k)] + 1, 1); j < l.size(); ++j) {
       const Card under = l[j - 1];
       const Card twin(under.Suit() ^ 2, under.Rank());
       const int m = tops[static_cast<std::size_t>(twin.Code())];
-      if (m >= 0 && m != k) use(Move::ToCard(l[j], twin));
+      if (m >= 0 && m != k) use(k, j, m, Move::ToCard(l[j], twin));
     }
   }
 }
@@ -199,57 +249,73 @@ void KeySolver::Candidates(const State& s, std::vector<Candidate>& out) const {
   // One a turn, a stock card is worth laying on a line only when a card could come onto it
   // (one at hand, or a foundation's top), and can wait until then, since every stock card stays
   // within reach; three a turn, taking it also moves where the stock stands.
-  const auto mayHold = [&](Card x) {
-    if (x.Rank() == 1) return false;
-    const int other = x.IsRed() ? 0 : 1;
-    const std::uint64_t lower = Bit(Card(other, x.Rank() - 1)) | Bit(Card(other + 2, x.Rank() - 1));
-    return ((atHand | suitTops) & lower) != 0;
+  const auto mayHold = [&](Card x) { return x.Rank() > 1 && ((atHand | suitTops) & Lower(x)) != 0; };
+  // One a turn, laying a stock card on a line can also wait until the card that comes onto it
+  // moves: when only line cards could, the two moves go together. A stock or foundation card
+  // that could come onto it would need a holder of its own first, so then it goes alone.
+  std::uint64_t talonCards = 0;
+  for (int i = 0; i < talonCount; ++i) talonCards |= Bit(talon[static_cast<std::size_t>(i)].card);
+  const auto goesAlone = [&](Card x) {
+    return !easy || x.Rank() == kKing || ((talonCards | suitTops) & Lower(x)) != 0;
   };
   // The layouts the run moves reach, breadth first, each with the move and layout it came from.
+  // A run move changes only the lines and never what lies face down, so a layout is its lines.
   struct Layout {
-    State state;
+    std::array<Line, kLines> lines;
     int from;
     Move shift;
     int depth;
   };
-  std::vector<Layout> layouts{{s, -1, Move{}, 0}};
-  // Only the lines differ between layouts, and most states have no run to move at all.
-  const auto linesHash = [](const State& x) {
-    std::uint64_t h = 0;
-    for (int k = 0; k < kLines; ++k) {
-      h = h * 0x100000001B3ull + static_cast<std::uint64_t>(x.line(k).size());
-      for (const Card c : x.line(k).cards())
-        h = h * 0x100000001B3ull + static_cast<std::uint64_t>(c.Code() + 1);
-    }
-    return h;
+  thread_local std::vector<Layout> layouts;
+  thread_local std::vector<std::uint64_t> layoutHashes;
+  thread_local std::vector<Move> plays;
+  // The stock cards laid with the moves that follow them, each once.
+  struct Compound {
+    Move play;
+    std::array<Move, Candidate::kMaxThen> then;
+    int count;
+    bool operator==(const Compound&) const = default;
   };
-  std::vector<std::uint64_t> layoutHashes;
+  thread_local std::vector<Compound> compounds;
+  compounds.clear();
+  // Room for them all at once: a shift reads its layout while the next ones are added.
+  layouts.reserve(kMaxLayouts);
+  layouts.clear();
+  layoutHashes.clear();
+  plays.clear();
+  layouts.push_back({s.lines(), -1, Move{}, 0});
+  std::array<int, kLines> down{};
+  for (int k = 0; k < kLines; ++k) down[static_cast<std::size_t>(k)] = FaceDown(s, s.line(k));
   for (std::size_t i = 0; i < layouts.size() && layouts.size() < kMaxLayouts; ++i) {
     if (layouts[i].depth >= Candidate::kMaxShifts) continue;
-    const State from = layouts[i].state;
-    ForEachShift(from, [&](const Move& m) {
+    ForEachShift(layouts[i].lines, down, [&](int k, int j, int m, const Move& move) {
       if (layouts.size() >= kMaxLayouts) return;
-      if (layoutHashes.empty()) layoutHashes.push_back(linesHash(s));
-      State next = from;
-      next.Apply(m);
-      const std::uint64_t h = linesHash(next);
+      if (layoutHashes.empty()) layoutHashes.push_back(LinesHash(s.lines()));
+      std::array<Line, kLines> next = layouts[i].lines;
+      MoveRun(next, k, j, m);
+      const std::uint64_t h = LinesHash(next);
       if (std::find(layoutHashes.begin(), layoutHashes.end(), h) != layoutHashes.end()) return;
       layoutHashes.push_back(h);
-      layouts.push_back({next, static_cast<int>(i), m, layouts[i].depth + 1});
+      layouts.push_back({next, static_cast<int>(i), move, layouts[i].depth + 1});
     });
   }
 
-  // Each key-changing move once, from the first layout that allows it.
-  std::vector<Move> plays;
+  // Each key-changing move once, from the first layout that allows it. The stock's cards and
+  // the foundations' tops are the same in every layout; only the cards they may go onto differ,
+  // so such a move is new only onto a card no earlier layout had at a line's top.
+  std::uint64_t earlierTops = 0;
   for (std::size_t a = 0; a < layouts.size(); ++a) {
-    const State& l = layouts[a].state;
+    const std::array<Line, kLines>& l = layouts[a].lines;
     // Among moves of one rank, those from the lines with the most cards face down first.
     int sourceDown = 0;
-    const auto add = [&](const Move& play, Rank rank, const TalonCard* from) {
-      if (from == nullptr && std::find(plays.begin(), plays.end(), play) != plays.end()) return;
+    const auto add = [&](const Move& play, Rank rank, const TalonCard* from,
+                         std::span<const Move> then = {}) {
+      if (from == nullptr && a > 0 && std::find(plays.begin(), plays.end(), play) != plays.end()) return;
       if (from == nullptr) plays.push_back(play);
       Candidate c;
       c.play = play;
+      std::copy(then.begin(), then.end(), c.then.begin());
+      c.thenCount = static_cast<std::uint8_t>(then.size());
       c.rank = rank;
       int depth = layouts[a].depth;
       c.shiftCount = static_cast<std::uint8_t>(depth);
@@ -269,59 +335,99 @@ void KeySolver::Candidates(const State& s, std::vector<Candidate>& out) const {
     };
     const std::array<std::int8_t, cards::kDeckSize> tops = LineTops(l);
     const int empty = FirstEmptyLine(l);
-    const auto onto = [&](Card x, int fromLine, Rank rank, const TalonCard* t) {
+    // `fresh`: only onto a card that topped no line in an earlier layout.
+    const auto onto = [&](Card x, int fromLine, Rank rank, const TalonCard* t, bool fresh) {
       if (x.Rank() == kKing) {
-        if (empty >= 0 && empty != fromLine) add(Move::ToLine(x, empty), rank, t);
+        if (empty >= 0 && empty != fromLine && !(fresh && a > 0)) add(Move::ToLine(x, empty), rank, t);
         return;
       }
       for (const Card h : Holders(x)) {
         const int m = tops[static_cast<std::size_t>(h.Code())];
-        if (m >= 0 && m != fromLine) add(Move::ToCard(x, h), rank, t);
+        if (m >= 0 && m != fromLine && !(fresh && (earlierTops & Bit(h)) != 0))
+          add(Move::ToCard(x, h), rank, t);
       }
     };
     for (int k = 0; k < kLines; ++k) {
-      const Line& line = l.line(k);
+      const Line& line = l[static_cast<std::size_t>(k)];
       if (line.empty()) continue;
-      const int down = FaceDown(l, line);
-      sourceDown = down;
+      const int lineDown = down[static_cast<std::size_t>(k)];
+      sourceDown = lineDown;
       // Every card home is tried: with the layouts forgotten, a home move held back for want of
       // a use now may be the one a later layout needs (a search of every move found such wins).
-      if (CanGoHome(l, line.back()))
-        add(HomeMove(l, line.back()), down > 0 && down == line.size() - 1 ? kHomeTurning : kHome, nullptr);
-      if (down > 0) onto(line[down], k, kTurning, nullptr);
-      else if (kingWaits && line[0].Rank() != kKing) onto(line[0], k, kEmptying, nullptr);
+      if (CanGoHome(s, line.back()))
+        add(HomeMove(s, line.back()), lineDown > 0 && lineDown == line.size() - 1 ? kHomeTurning : kHome,
+            nullptr);
+      if (lineDown > 0) onto(line[lineDown], k, kTurning, nullptr, false);
+      else if (kingWaits && line[0].Rank() != kKing) onto(line[0], k, kEmptying, nullptr, false);
     }
-    // The stock's cards and the foundations' tops are the same in every layout; only the
-    // places they may go differ.
     for (int i = 0; i < talonCount; ++i) {
       const TalonCard& t = talon[static_cast<std::size_t>(i)];
-      if (a == 0 && CanGoHome(l, t.card)) add(HomeMove(l, t.card), kFromStock, &t);
+      if (a == 0 && CanGoHome(s, t.card)) add(HomeMove(s, t.card), kFromStock, &t);
       if (easy && t.card.Rank() < kKing && !mayHold(t.card)) continue;
-      const std::size_t before = out.size();
-      onto(t.card, -1, kFromStock, &t);
-      // The same stock card onto the same card from another layout is the same way on.
-      for (std::size_t j = before; j < out.size();) {
-        bool known = false;
-        for (std::size_t q = first; q < before && !known; ++q)
-          known = out[q].play == out[j].play && out[q].turnsBefore == out[j].turnsBefore &&
-                  out[q].turnsAfter == out[j].turnsAfter && out[q].restack == out[j].restack;
-        if (known) out.erase(out.begin() + static_cast<std::ptrdiff_t>(j));
-        else ++j;
+      if (goesAlone(t.card)) {
+        onto(t.card, -1, kFromStock, &t, true);
+        continue;
+      }
+      // With a line card that comes onto it at once, from any line but the one it is laid on:
+      // one that bares a card or empties its line; or one lying on the stock card's twin, when
+      // the twin then goes home or takes the other such line card, which bares a card or
+      // empties its line.
+      const std::array<Card, 2> lower = LowerCards(t.card);
+      std::array<Spot, 2> spots{};
+      for (int i = 0; i < 2; ++i)
+        spots[static_cast<std::size_t>(i)] = FaceUpSpot(l, down, lower[static_cast<std::size_t>(i)]);
+      for (const Card h : Holders(t.card)) {
+        const int m = tops[static_cast<std::size_t>(h.Code())];
+        if (m < 0) continue;
+        const Move play = Move::ToCard(t.card, h);
+        const auto with = [&](std::initializer_list<Move> then) {
+          Compound key{play, {}, 0};
+          std::copy(then.begin(), then.end(), key.then.begin());
+          key.count = static_cast<int>(then.size());
+          if (std::find(compounds.begin(), compounds.end(), key) != compounds.end()) return;
+          compounds.push_back(key);
+          add(play, kFromStock, &t, std::span<const Move>(then.begin(), then.size()));
+        };
+        for (int i = 0; i < 2; ++i) {
+          const Card y = lower[static_cast<std::size_t>(i)];
+          const Spot& at = spots[static_cast<std::size_t>(i)];
+          if (at.line < 0 || at.line == m) continue;
+          const Line& yLine = l[static_cast<std::size_t>(at.line)];
+          if (at.index == down[static_cast<std::size_t>(at.line)]) {
+            with({Move::ToCard(y, t.card)});
+            continue;
+          }
+          const Card twin = yLine[at.index - 1];
+          if (CanGoHome(s, twin)) with({Move::ToCard(y, t.card), HomeMove(s, twin)});
+          const Card other = lower[static_cast<std::size_t>(1 - i)];
+          const Spot& otherAt = spots[static_cast<std::size_t>(1 - i)];
+          // Face down, or under a foundation's top, the other line card can come onto the twin
+          // only later, and these moves can wait until then.
+          if (otherAt.line >= 0 && otherAt.line != at.line &&
+              otherAt.index == down[static_cast<std::size_t>(otherAt.line)])
+            with({Move::ToCard(y, t.card), Move::ToCard(other, twin)});
+        }
       }
     }
     sourceDown = 0;
     for (int m = 0; m < kSuits; ++m) {
-      const Foundation& f = l.foundation(m);
+      const Foundation& f = s.foundation(m);
       if (f.size() < 2) continue;
-      onto(f.back(), -1, kFromSuit, nullptr);
+      onto(f.back(), -1, kFromSuit, nullptr, false);
     }
+    for (const Line& line : l)
+      if (!line.empty()) earlierTops |= Bit(line.back());
   }
-  std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-                   [](const Candidate& x, const Candidate& y) {
-                     return x.rank != y.rank ? x.rank < y.rank : x.weight < y.weight;
-                   });
+  // Lower rank first, then lower weight, keeping the order of equals; the lists are short.
+  for (std::size_t i = first + 1; i < out.size(); ++i) {
+    const Candidate c = out[i];
+    std::size_t j = i;
+    for (; j > first && (c.rank != out[j - 1].rank ? c.rank < out[j - 1].rank : c.weight < out[j - 1].weight);
+         --j)
+      out[j] = out[j - 1];
+    out[j] = c;
+  }
 }
-
 void KeySolver::Apply(State& s, const Candidate& c, std::vector<Undo>* undo) {
   const auto apply = [&](const Move& m) {
     Undo u = s.Apply(m);
@@ -332,6 +438,7 @@ void KeySolver::Apply(State& s, const Candidate& c, std::vector<Undo>* undo) {
   if (c.restack) apply(Move::Restack());
   for (int i = 0; i < c.turnsAfter; ++i) apply(Move::Turn());
   apply(c.play);
+  for (int i = 0; i < c.thenCount; ++i) apply(c.then[static_cast<std::size_t>(i)]);
 }
 
 void KeySolver::Avoid(std::span<const std::uint64_t> hashes) { avoid_.Add(hashes); }

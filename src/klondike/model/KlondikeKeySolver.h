@@ -67,6 +67,11 @@ class KeySolver {
     std::uint8_t turnsBefore = 0, turnsAfter = 0;
     bool restack = false;
     Move play;
+    // Moves made at once after it: a line card laid on the stock card just played, and what
+    // that frees.
+    static constexpr int kMaxThen = 2;
+    std::array<Move, kMaxThen> then{};
+    std::uint8_t thenCount = 0;
     std::uint8_t rank = 0, weight = 0;
   };
   // The ways on from `s`, best first.
