@@ -627,6 +627,12 @@ void FreeCell::Update() {
   if (hint_ && hint_->Step(kHintSlice)) ShowAnswer();
   if (hintUntil_ > 0 && now >= hintUntil_) HideHint();
   ShowCounters();
+  // A touch or a click hides the key cursor and lets go of what it picked up, until the next key.
+  if (cursor_.Touched(world().pointerPresses())) {
+    picked_.reset();
+    for (engine::ObjectRef* ring : {&cursorRing_, &pickedRing_})
+      if (engine::GameObject* o = ring->get()) o->SetActive(false);
+  }
   ShowKeys();
   // A window that sleeps while nothing moves wakes for these.
   world().WakeAt(now + session_.clock().untilNextSecond() + cards::PlayClock::kShownLate);
