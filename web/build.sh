@@ -80,8 +80,8 @@ for f in "$site"/*; do
   printf '%-24s %10d %10d\n' "$(basename "$f")" "$raw" "$sent"
 done
 printf '%-24s %10s %10d\n' total "" "$total"
-# About 636 KB now, the faces (both sets) 141 KB of it; a little room for new art.
-budget=650000
+# About 645 KB now, the faces (both sets) 141 KB of it; a little room for new art.
+budget=660000
 if [ -z "$debug" ] && [ "$total" -gt "$budget" ]; then
   echo "build.sh: the page is $total bytes after gzip, over the budget of $budget" >&2
   exit 1
