@@ -79,6 +79,48 @@ test('requests go through fetch and come back as the game expects', async (t) =>
   }
 });
 
+// While nothing moves the page asks for no animation frames, also with a request out: the
+// answer, when it comes, starts them again and reaches the game.
+test('the page sleeps while a request is out and its answer wakes it', async () => {
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  let asked = 0;
+  const server = http.createServer(async (req, res) => {
+    asked++;
+    await held;
+    res.writeHead(200, {'content-type': 'text/plain', 'access-control-allow-origin': '*'}).end('late');
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const context = await run.browser.newContext(PHONE);
+  await context.addInitScript(() => {
+    window.__frames = 0;
+    const raf = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (cb) => raf((ts) => { window.__frames++; cb(ts); });
+  });
+  try {
+    const page = await context.newPage();
+    await page.goto(run.server.url);
+    await page.waitForFunction(() => window.solitaire && window.solitaire.firstFrameMs !== null);
+    await page.waitForTimeout(3000);  // the opening glide and the pictures are done
+    const url = `http://127.0.0.1:${server.address().port}/list`;
+    const answer = page.evaluate((u) => window.solitaire.fetch(u, {}, false), url);
+    for (let i = 0; i < 200 && asked === 0; i++) await page.waitForTimeout(20);
+    assert.equal(asked, 1);
+    const before = await page.evaluate(() => window.__frames);
+    await page.waitForTimeout(1000);
+    const during = await page.evaluate(() => window.__frames) - before;
+    assert.ok(during <= 2, `${during} animation frames in a second with nothing moving but a request out`);
+    release();
+    const r = await answer;
+    assert.equal(r.responseCode, 200);
+    assert.equal(r.text, 'late');
+  } finally {
+    release();
+    await context.close();
+    await new Promise((resolve) => server.close(resolve));
+  }
+});
+
 // A GIF of `width` × `height` with one frame as large and a single pixel's data: a few dozen
 // bytes that a browser's decoder would make width × height × 4 bytes of.
 function gif(width, height) {
