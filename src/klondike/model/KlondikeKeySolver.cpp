@@ -256,9 +256,7 @@ void KeySolver::Candidates(const State& s, std::vector<Candidate>& out) const {
   // that could come onto it would need a holder of its own first, so then it goes alone.
   std::uint64_t talonCards = 0;
   for (int i = 0; i < talonCount; ++i) talonCards |= Bit(talon[static_cast<std::size_t>(i)].card);
-  const auto goesAlone = [&](Card x) {
-    return !easy || x.Rank() == kKing || ((talonCards | suitTops) & Lower(x)) != 0;
-  };
+  const auto goesAlone = [&](Card x) { return !easy || ((talonCards | suitTops) & Lower(x)) != 0; };
   // The layouts the run moves reach, breadth first, each with the move and layout it came from.
   // A run move changes only the lines and never what lies face down, so a layout is its lines.
   struct Layout {
@@ -381,10 +379,20 @@ void KeySolver::Candidates(const State& s, std::vector<Candidate>& out) const {
       spotsKnown = true;
       const std::array<Spot, 2> spots = {spotsOf[static_cast<std::size_t>(lower[0].Code())],
                                          spotsOf[static_cast<std::size_t>(lower[1].Code())]};
-      for (const Card h : Holders(t.card)) {
-        const int m = tops[static_cast<std::size_t>(h.Code())];
-        if (m < 0) continue;
-        const Move play = Move::ToCard(t.card, h);
+      // Where it may go: onto a line's top card one higher, or, a king, to an empty line.
+      std::array<std::pair<Move, int>, 2> places{};
+      int placeCount = 0;
+      if (t.card.Rank() == kKing) {
+        if (empty >= 0 && a == 0)
+          places[static_cast<std::size_t>(placeCount++)] = {Move::ToLine(t.card, empty), empty};
+      } else {
+        for (const Card h : Holders(t.card)) {
+          const int m = tops[static_cast<std::size_t>(h.Code())];
+          if (m >= 0) places[static_cast<std::size_t>(placeCount++)] = {Move::ToCard(t.card, h), m};
+        }
+      }
+      for (int p = 0; p < placeCount; ++p) {
+        const auto [play, m] = places[static_cast<std::size_t>(p)];
         const auto with = [&](std::initializer_list<Move> then) {
           Compound key{play, {}, 0};
           std::copy(then.begin(), then.end(), key.then.begin());
