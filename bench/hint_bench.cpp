@@ -66,6 +66,9 @@ bool Measure(const char* game, int positions, Position position) {
   std::vector<int> framesPerHint;
   int fromLine = 0, lost = 0, fallback = 0, none = 0;
   double firstWorst = 0;  // the frame the hint is pressed in: the search is set up there
+  // Where the longest frame of processor time was, to find it again: the position, the frame.
+  double cpuWorst = 0;
+  int cpuWorstPosition = 0, cpuWorstFrame = 0;
   for (int p = 0; p < positions; ++p) {
     const auto s = position(static_cast<unsigned>(p) + 1);
     Search hint;
@@ -80,6 +83,11 @@ bool Measure(const char* game, int positions, Position position) {
       const double ms = std::chrono::duration<double, std::milli>(end - start).count();
       frames.push_back(ms);
       cpuFrames.push_back(bench::ThreadCpuMs() - cpuStart);
+      if (cpuFrames.back() > cpuWorst) {
+        cpuWorst = cpuFrames.back();
+        cpuWorstPosition = p + 1;
+        cpuWorstFrame = count;
+      }
       if (count == 0) firstWorst = std::max(firstWorst, ms);
       ++count;
     }
@@ -102,7 +110,8 @@ bool Measure(const char* game, int positions, Position position) {
   std::printf("  longest frame %.2f ms (target <= %.0f ms: %s), median %.3f ms, p99 %.2f ms\n", worst,
               kTargetMs, worst <= kTargetMs ? "met" : "MISSED", at(0.5), at(0.99));
   std::sort(cpuFrames.begin(), cpuFrames.end());
-  std::printf("  the frames' own processor time: longest %.2f ms, p99 %.2f ms\n", cpuFrames.back(),
+  std::printf("  the frames' own processor time: longest %.2f ms (position %d, frame %d), p99 %.2f ms\n",
+              cpuFrames.back(), cpuWorstPosition, cpuWorstFrame,
               cpuFrames[static_cast<std::size_t>(0.99 * static_cast<double>(cpuFrames.size() - 1))]);
   std::printf(
       "  longest first frame %.2f ms; frames past the target: %ld of %zu\n", firstWorst,

@@ -27,7 +27,7 @@ while [ $# -gt 0 ]; do
 done
 
 # What the browser build needs beyond the desktop build's packages.
-packages=(emscripten python3-fonttools python3-pil fonts-dejavu-core nlohmann-json3-dev cmake ninja-build openssl zopfli)
+packages=(emscripten binaryen python3-fonttools python3-pil fonts-dejavu-core nlohmann-json3-dev cmake ninja-build openssl zopfli)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

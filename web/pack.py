@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Puts the page's folder together: the page, the module, the icons, the service worker and
 the packed folder the game reads (/scenes, /assets/sprites, /assets/sounds, /fonts), with a
-gzipped copy beside each file that gzip makes smaller. The build runs it after each link
+gzipped copy beside each file that gzip makes smaller. The packed folder comes in two parts:
+what the home screen draws (solitaire.data, which the game starts with) and the rest
+(solitaire-later.data, which the page downloads once the home screen is up). The build runs it after each link
 (web/CMakeLists.txt); it needs Debian's python (fontTools, brotli, PIL), pngquant, cwebp and
 lame.
 
@@ -135,6 +137,66 @@ def stage(args, fonts):
     return folder
 
 
+def referenced_sets(text, sprites):
+    """The sprite sets a scene file names ("set/name"), of those in the folder."""
+    return {s for s in re.findall(r'"([A-Za-z0-9_]+)/[A-Za-z0-9_]+"', text)
+            if os.path.exists(os.path.join(sprites, s + ".json"))}
+
+
+def home_files(folder):
+    """The packed files the home screen needs (paths under `folder`): its scene, the templates
+    that draw only from its sets, its sets' lists and sheets, the clips it names and the
+    fonts. A player opens the other screens only after this one is up."""
+    sprites = os.path.join(folder, "assets", "sprites")
+    home = open(os.path.join(folder, "scenes", "Home.json")).read()
+    sets = referenced_sets(home, sprites)
+    files = {"scenes/Home.json"}
+    templates = os.path.join(folder, "scenes", "Templates")
+    for name in sorted(os.listdir(templates)):
+        if referenced_sets(open(os.path.join(templates, name)).read(), sprites) <= sets:
+            files.add("scenes/Templates/" + name)
+    for name in os.listdir(sprites):
+        if os.path.splitext(name)[0] in sets:
+            files.add("assets/sprites/" + name)
+    for name in os.listdir(os.path.join(folder, "assets", "sounds")):
+        if re.search(r':\s*"' + re.escape(os.path.splitext(name)[0]) + '"', home):
+            files.add("assets/sounds/" + name)
+    files.update("fonts/" + name for name in os.listdir(os.path.join(folder, "fonts")))
+    return files
+
+
+def split_later(folder, work):
+    """Moves every file the home screen does not need out of `folder` into a folder of its
+    own, which it returns."""
+    later = os.path.join(work, "stage-later")
+    shutil.rmtree(later, ignore_errors=True)
+    home = home_files(folder)
+    for top, _, names in os.walk(folder):
+        for name in names:
+            relative = os.path.relpath(os.path.join(top, name), folder)
+            if relative not in home:
+                os.makedirs(os.path.join(later, os.path.dirname(relative)), exist_ok=True)
+                shutil.move(os.path.join(folder, relative), os.path.join(later, relative))
+    return later
+
+
+def later_package(later, target):
+    """The later files one after another in one file, and where each lies in it: {"url",
+    "size", "files": [[path, start, end], ...]} for the page (library_web.js writes them
+    into the packed folder)."""
+    files, at = [], 0
+    with open(target, "wb") as out:
+        for top, dirs, names in os.walk(later):
+            dirs.sort()
+            for name in sorted(names):
+                with open(os.path.join(top, name), "rb") as f:
+                    data = f.read()
+                out.write(data)
+                files.append(["/" + os.path.relpath(os.path.join(top, name), later), at, at + len(data)])
+                at += len(data)
+    return {"url": os.path.basename(target), "size": at, "files": files}
+
+
 def icons(assets, site, work):
     atlas = json.load(open(os.path.join(assets, "sprites", ICON_SET + ".json")))
     sheet = Image.open(os.path.join(assets, "sprites", ICON_SET + ".png"))
@@ -183,16 +245,28 @@ def first_files(scenes, data_loader):
     return first
 
 
-def page(source, site, first, helper):
-    """index.html with where the first files lie and the source of its helper thread."""
+def page(source, site, first, later, helper):
+    """index.html with where the first files lie, the later files' list and the source of
+    its helper thread."""
     text = open(source).read()
-    for mark in ["@FIRST@", "@HELPER@"]:
+    for mark in ["@FIRST@", "@LATER@", "@HELPER@"]:
         if mark not in text:
             sys.exit("pack.py: " + source + " has no place for " + mark)
     # (In a script, "</" would end it early.)
     helper_text = json.dumps(open(helper).read()).replace("</", "<\\/")
     with open(os.path.join(site, "index.html"), "w") as f:
-        f.write(text.replace("@FIRST@", json.dumps(first, sort_keys=True)).replace("@HELPER@", helper_text))
+        f.write(text.replace("@FIRST@", json.dumps(first, sort_keys=True)).replace("@LATER@", json.dumps(later))
+                .replace("@HELPER@", helper_text))
+
+
+def folded_module(wasm_opt, source, target):
+    """The module with its smallest functions (accessors, wrappers) folded into their callers.
+    The browser compiles each function on the page's thread the first time it is called, and
+    the game's start calls over a thousand: this leaves a third fewer, in as many bytes as
+    sent. Only the features the module already uses are enabled, so none is added."""
+    subprocess.run([wasm_opt, source, "-Oz", "--enable-exception-handling", "--enable-sign-ext",
+                    "--enable-mutable-globals", "--always-inline-max-function-size=10",
+                    "--one-caller-inline-max-function-size=50", "-o", target], check=True)
 
 
 def squeeze(path, raw):
@@ -221,10 +295,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     for option in ["scenes", "assets", "module", "page", "packager", "work", "site"]:
         parser.add_argument("--" + option, required=True)
+    parser.add_argument("--fold", metavar="WASM_OPT", help="fold the module's smallest functions with this wasm-opt")
     args = parser.parse_args()
     require_tools()
 
     folder = stage(args, subset_fonts(args.work))
+    later = split_later(folder, args.work)
     # Made beside the site and swapped in whole, so a server never hands out half a page.
     new = args.site + ".new"
     shutil.rmtree(new, ignore_errors=True)
@@ -237,10 +313,13 @@ def main():
             print(line, file=sys.stderr)
     if packed.returncode != 0:
         sys.exit(packed.returncode)
-    for name in ["solitaire.js", "solitaire.wasm"]:
-        shutil.copy(os.path.join(args.module, name), new)
-    page(os.path.join(args.page, "index.html"), new,
-         first_files(args.scenes, os.path.join(new, "solitaire-data.js")), os.path.join(args.page, "compile.js"))
+    shutil.copy(os.path.join(args.module, "solitaire.js"), new)
+    module = os.path.join(args.module, "solitaire.wasm")
+    if args.fold:
+        module = cached(lambda s, t: folded_module(args.fold, s, t), module, os.path.join(args.work, "solitaire.folded.wasm"))
+    shutil.copy(module, os.path.join(new, "solitaire.wasm"))
+    page(os.path.join(args.page, "index.html"), new, first_files(args.scenes, os.path.join(new, "solitaire-data.js")),
+         later_package(later, os.path.join(new, "solitaire-later.data")), os.path.join(args.page, "compile.js"))
     shutil.copy(os.path.join(args.page, "manifest.webmanifest"), new)
     icons(args.assets, new, args.work)
     service_worker(args.page, new)

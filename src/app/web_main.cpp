@@ -50,6 +50,7 @@ struct App {
   int wakeTimer = 0;
   std::uint64_t lastHash = 0;
   int lastAssets = -1;
+  std::string firstScene;  // the first scene, while its files are still on their way
   std::string drawnScene;  // the scene whose first frame the page has been told about
   std::string dump;        // kept alive for the page between calls
   std::string point;
@@ -95,9 +96,25 @@ void TakeInput(App& app) {
   app.input.clear();
 }
 
+// The first scene, once its files are in: false while they are on their way, or when the
+// scene cannot be loaded (the page is told).
+bool StartFirstScene(App& app) {
+  if (app.firstScene.empty()) return true;
+  if (app.world.SceneArriving(app.firstScene)) return false;
+  const std::string scene = std::move(app.firstScene);
+  app.firstScene.clear();
+  if (!app.world.LoadSceneNow(scene)) {
+    Fail("The scene '" + scene + "' could not be loaded: " + app.world.lastError());
+    return false;
+  }
+  // Its pictures start decoding now, not at the next animation frame.
+  app.canvas.Ready(app.world.BuildDrawList());
+  return true;
+}
+
 void Frame() {
   App& app = *g_app;
-  if (app.failed) return;
+  if (app.failed || !StartFirstScene(app)) return;
   // Nothing appears half drawn: a frame waits for the fonts and the pictures it draws (the
   // others decode meanwhile). Before the first frame the game stands still, so it opens at
   // its start; later the game goes on and the screen keeps the last whole frame.
@@ -262,12 +279,10 @@ int main(int argc, char** argv) {
   for (const std::string& ignored : ParseChoices(argc, argv, choices)) g_app->platform.Log(ignored);
   ApplyChoices(choices);
 
-  if (!g_app->world.LoadSceneNow(choices.scene)) {
-    Fail("The scene '" + choices.scene + "' could not be loaded: " + g_app->world.lastError());
-    return 0;
-  }
-  // The first scene's pictures start decoding now, not at the first animation frame.
-  g_app->canvas.Ready(g_app->world.BuildDrawList());
+  // A first scene other than the home screen (the address names a table) may wait for the
+  // page's later files; the frames look again until they are in.
+  g_app->firstScene = choices.scene;
+  if (!StartFirstScene(*g_app) && g_app->failed) return 0;
   emscripten_set_main_loop(Frame, 0, false);
   return 0;
 }

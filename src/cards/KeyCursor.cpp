@@ -17,6 +17,22 @@ bool KeyCursor::RunShortcut(const engine::KeyEvent& e, const Shortcuts& to) {
   return true;
 }
 
+bool KeyCursor::ReadPickUpKey(const engine::KeyEvent& e, const PickUpKeys& to) {
+  if (RunShortcut(e, to.shortcuts)) return true;
+  if (e.ctrl) return false;
+  if (e.key == "Escape") {
+    if (!to.letGo()) return false;
+  } else if (IsArrow(e.key)) {
+    to.arrow(e.key);
+  } else if (e.key == "Enter" || e.key == "Space") {
+    to.enter();
+  } else {
+    return false;
+  }
+  to.show();
+  return true;
+}
+
 namespace {
 // How much a step off the arrow's line counts against a spot, beside a step along it; more
 // and a pyramid's lone cards can no longer be reached by any arrow.
@@ -86,6 +102,14 @@ void KeyCursor::Draw(engine::GameObject* ring, std::span<const Spot> spots) {
   const engine::Vec3 p = s->object->position();
   // In front of the cards lying on the spot and of a card in flight.
   ring->SetPosition({p.x, p.y, p.z - 0.5f});
+}
+
+bool KeyCursor::Touched(std::uint64_t presses) {
+  const bool touched = presses != presses_;
+  presses_ = presses;
+  if (!touched || !shown) return false;
+  shown = false;
+  return true;
 }
 
 std::string KeyCursor::where() const {

@@ -35,6 +35,8 @@ constexpr double kHintSeconds = 1.0;
 // Positions the hint searches a frame: about a millisecond and a half.
 constexpr std::uint64_t kHintSlice = 2000;
 constexpr const char* kActionJoint = " + ";
+// The drag shadow's size about one card, as the scene draws it.
+constexpr float kShadowW = 102, kShadowH = 137;
 
 std::optional<int> NumberAfter(const std::string& name, std::string_view prefix, int count) {
   if (name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
@@ -107,6 +109,8 @@ void FreeCell::Start() {
     if (root->name() == "HintTarget") hintTarget = root;
     if (root->name() == "KeyCursor") cursorRing_ = root;
     if (root->name() == "KeyPicked") pickedRing_ = root;
+    if (root->name() == "DragShadow") dragShadow_ = root;
+    if (root->name() == "DropTarget") dropTarget_ = root;
   }
   if (!hintCard || !hintTarget)
     Log(*this, "the scene has no 'HintCard' or 'HintTarget'; the hint lights nothing");
@@ -147,6 +151,7 @@ void FreeCell::DealRules(std::uint64_t number) {
 
 void FreeCell::Deal() {
   won_ = false;
+  HideDrag();
   HideHint();
   HideBanner();
   DealRules(session_.NewDeal());
@@ -564,19 +569,46 @@ void FreeCell::ShowAnswer() {
   if (first) LightHint(*first);
 }
 
+engine::GameObject* FreeCell::Landing(const rules::Move& m) const {
+  if (m.to == Spot::Line) {
+    const auto& l = model_.lines[m.toIndex];
+    return l.empty() ? line[m.toIndex].get() : FindCard(l.back().Name());
+  }
+  if (m.to == Spot::Cell) return cell[m.toIndex].get();
+  const int top = model_.foundations[m.toIndex];
+  return top ? FindCard(rules::Card(m.toIndex, top).Name()) : suit[m.toIndex].get();
+}
+
+void FreeCell::ShowDrag(const std::string& name, const std::optional<rules::Move>& move) {
+  const engine::GameObject* held = FindCard(name);
+  if (!held) return;
+  const CardList run = RunFrom(name);
+  const engine::GameObject* last = run.empty() ? nullptr : FindCard(run.back());
+  const engine::Vec3 p = held->position();
+  const float span = last ? p.y - last->position().y : 0;
+  if (engine::GameObject* shadow = dragShadow_.get()) {
+    shadow->SetActive(true);
+    // Just behind the lifted cards, a little below them: they hover over the table.
+    shadow->SetPosition({p.x + 3, p.y - 8 - span / 2, p.z + cardZ / 2});
+    if (auto* r = shadow->GetComponent<engine::SpriteRenderer>()) r->size = {kShadowW, kShadowH + span};
+  }
+  engine::GameObject* frame = dropTarget_.get();
+  const engine::GameObject* target = move ? Landing(*move) : nullptr;
+  if (!frame) return;
+  frame->SetActive(target != nullptr);
+  // Over the pile and its card, behind the cards held.
+  if (target) frame->SetPosition({target->position().x, target->position().y, p.z + cardZ / 4});
+}
+
+void FreeCell::HideDrag() {
+  for (engine::ObjectRef* o : {&dragShadow_, &dropTarget_})
+    if (engine::GameObject* g = o->get()) g->SetActive(false);
+}
+
 void FreeCell::LightHint(const rules::Move& m) {
   HideHint();
   engine::GameObject* from = FindCard(m.card.Name());
-  engine::GameObject* to = nullptr;
-  if (m.to == Spot::Line) {
-    const auto& l = model_.lines[m.toIndex];
-    to = l.empty() ? line[m.toIndex].get() : FindCard(l.back().Name());
-  } else if (m.to == Spot::Cell) {
-    to = cell[m.toIndex].get();
-  } else {
-    const int top = model_.foundations[m.toIndex];
-    to = top ? FindCard(rules::Card(m.toIndex, top).Name()) : suit[m.toIndex].get();
-  }
+  engine::GameObject* to = Landing(m);
   const auto light = [](engine::GameObject* frame, engine::GameObject* over) {
     if (!frame || !over) return;
     const engine::Vec3 p = over->position();
@@ -627,6 +659,12 @@ void FreeCell::Update() {
   if (hint_ && hint_->Step(kHintSlice)) ShowAnswer();
   if (hintUntil_ > 0 && now >= hintUntil_) HideHint();
   ShowCounters();
+  // A touch or a click hides the key cursor and lets go of what it picked up, until the next key.
+  if (cursor_.Touched(world().pointerPresses())) {
+    picked_.reset();
+    for (engine::ObjectRef* ring : {&cursorRing_, &pickedRing_})
+      if (engine::GameObject* o = ring->get()) o->SetActive(false);
+  }
   ShowKeys();
   // A window that sleeps while nothing moves wakes for these.
   world().WakeAt(now + session_.clock().untilNextSecond() + cards::PlayClock::kShownLate);

@@ -81,6 +81,9 @@ class FreeCell : public engine::ComponentOf<FreeCell>, public engine::IKeyHandle
   void Play(const freecell::model::Move& m);
   // A tap on the card: what the rules make of it, or a shake when it can go nowhere.
   void Tap(const std::string& name);
+  // While a card is dragged: its shadow, and the pile a drop now would put it on (`move`).
+  void ShowDrag(const std::string& name, const std::optional<freecell::model::Move>& move);
+  void HideDrag();
 
   // --- read access for the state dump and tests ---
   bool ready() const { return ready_; }
@@ -131,6 +134,9 @@ class FreeCell : public engine::ComponentOf<FreeCell>, public engine::IKeyHandle
   engine::Flow CheckClear();
 
   void ShowAnswer();
+  // Where a move puts its card: a line's top card or its slot, a cell, a foundation's top
+  // card or its slot.
+  engine::GameObject* Landing(const freecell::model::Move& m) const;
   void LightHint(const freecell::model::Move& m);
   void HideHint();
   void HideBanner();
@@ -164,7 +170,7 @@ class FreeCell : public engine::ComponentOf<FreeCell>, public engine::IKeyHandle
 
   cards::KeyCursor cursor_;
   std::optional<freecell::model::Card> picked_;  // the card Enter picked up
-  engine::ObjectRef cursorRing_, pickedRing_;
+  engine::ObjectRef cursorRing_, pickedRing_, dragShadow_, dropTarget_;
   static constexpr float kPickedW = 96, kPickedH = 131;
 
   cards::ScreenFit fit_{freecell::TableLandscape(), cards::FingerTargets({}, cards::ClearDialogButtons()),

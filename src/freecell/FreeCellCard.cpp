@@ -4,6 +4,17 @@
 #include "platform/Registry.h"
 #include "platform/World.h"
 
+namespace {
+
+// What lies under a screen point, front-most first, as the table reads a drop.
+std::vector<FreeCell::Hit> HitsAt(const engine::World& world, engine::Vec2 screen) {
+  std::vector<FreeCell::Hit> hits;
+  for (const engine::RaycastHit& hit : world.RaycastAll(screen)) hits.push_back({hit.name, hit.tag});
+  return hits;
+}
+
+}  // namespace
+
 void FreeCellCard::Start() {
   spriteRenderer_ = gameObject().GetComponent<engine::SpriteRenderer>();
   if (!spriteRenderer_)
@@ -80,6 +91,8 @@ void FreeCellCard::Follow(engine::Vec2 pointer) {
       at.z = from_[i].z - 3.0f;  // lifted in front of every card on the table
       o->SetPosition(at);
     }
+  if (FreeCell* t = table())
+    t->ShowDrag(gameObject().name(), t->DropMove(gameObject().name(), HitsAt(world(), pointer)));
 }
 
 void FreeCellCard::PutBack() {
@@ -103,9 +116,8 @@ void FreeCellCard::OnEndDrag(const engine::PointerEvent& e) {
   isDragging = false;
   FreeCell* t = table();
   Follow(e.position);
-  std::vector<FreeCell::Hit> hits;
-  for (const engine::RaycastHit& hit : world().RaycastAll(e.position)) hits.push_back({hit.name, hit.tag});
-  const auto move = t ? t->DropMove(gameObject().name(), hits) : std::nullopt;
+  if (t) t->HideDrag();
+  const auto move = t ? t->DropMove(gameObject().name(), HitsAt(world(), e.position)) : std::nullopt;
   // The lay-out after the move flies the cards on from where the finger let go.
   if (move) t->Play(*move);
   else PutBack();

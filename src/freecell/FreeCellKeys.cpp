@@ -1,5 +1,7 @@
 // The FreeCell table played by keys: the cursor's spots, picking a card up (with the ordered
 // cards on it) and putting it down, and the table's shortcuts.
+#include <utility>
+
 #include "freecell/FreeCell.h"
 #include "freecell/FreeCellCard.h"
 #include "platform/Components.h"
@@ -19,27 +21,13 @@ constexpr int kFirstSuit = kFirstCell + rules::kMaxCells;
 
 bool FreeCell::OnKey(const engine::KeyEvent& e) {
   if (!ready_) return false;
-  if (cards::KeyCursor::RunShortcut(
-          e, {[this] { OnPressUndoButton(); }, [this] { OnPressRedoButton(); },
-              [this] { OnPressHintButton(); }, [this] { OnPressRestartBottomButton(); }}))
-    return true;
-  if (e.ctrl) return false;
-  if (e.key == "Escape") {
-    // Escape lets go of a picked-up card; with none, the home button hears it.
-    if (!picked_) return false;
-    picked_.reset();
-    ShowKeys();
-    return true;
-  }
-  if (cards::KeyCursor::IsArrow(e.key)) {
-    cursor_.Move(e.key, KeySpots());
-  } else if (e.key == "Enter" || e.key == "Space") {
-    KeyEnter();
-  } else {
-    return false;
-  }
-  ShowKeys();
-  return true;
+  return cards::KeyCursor::ReadPickUpKey(
+      e, {{[this] { OnPressUndoButton(); }, [this] { OnPressRedoButton(); }, [this] { OnPressHintButton(); },
+           [this] { OnPressRestartBottomButton(); }},
+          [this] { return std::exchange(picked_, std::nullopt).has_value(); },
+          [this](const std::string& arrow) { cursor_.Move(arrow, KeySpots()); },
+          [this] { KeyEnter(); },
+          [this] { ShowKeys(); }});
 }
 
 std::vector<cards::KeyCursor::Spot> FreeCell::KeySpots() const {

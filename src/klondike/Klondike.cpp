@@ -974,6 +974,12 @@ void Klondike::Update() {
     for (KlondikeCard* c : world().FindObjectsOfType<KlondikeCard>()) c->FollowFinger();
   }
   if (!ready_) return;
+  // A touch or a click hides the key cursor and lets go of what it picked up, until the next key.
+  if (cursor_.Touched(world().pointerPresses())) {
+    picked_.reset();
+    for (engine::ObjectRef* ring : {&cursorRing_, &pickedRing_})
+      if (engine::GameObject* o = ring->get()) o->SetActive(false);
+  }
   ShowKeys();
   const double now = world().time();
   const bool gliding = SettleLines(now - settledAt_);

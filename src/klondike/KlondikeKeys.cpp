@@ -1,5 +1,7 @@
 // The Klondike table played by keys: the cursor's spots, picking a card up and putting it
 // down, and the table's shortcuts.
+#include <utility>
+
 #include "cards/Deck.h"
 #include "klondike/Klondike.h"
 #include "klondike/KlondikeCard.h"
@@ -13,30 +15,13 @@ using klondike::model::State;
 
 bool Klondike::OnKey(const engine::KeyEvent& e) {
   if (!ready_) return false;
-  if (cards::KeyCursor::RunShortcut(
-          e, {[this] { OnPressUndoButton(); }, [this] { OnPressRedoButton(); },
-              [this] { OnPressHintButton(); }, [this] { OnPressRestartBottomButton(); }}))
-    return true;
-  if (e.ctrl) return false;
-  if (e.key == "Escape") {
-    // Escape lets go of a picked-up card; with none, the home button hears it.
-    if (!picked_) return false;
-    picked_.reset();
-    ShowKeys();
-    return true;
-  }
-  if (cards::KeyCursor::IsArrow(e.key)) {
-    const std::vector<cards::KeyCursor::Spot> spots = KeySpots();
-    cursor_.Move(e.key, spots);
-    ShowKeys();
-    return true;
-  }
-  if (e.key == "Enter" || e.key == "Space") {
-    KeyEnter();
-    ShowKeys();
-    return true;
-  }
-  return false;
+  return cards::KeyCursor::ReadPickUpKey(
+      e, {{[this] { OnPressUndoButton(); }, [this] { OnPressRedoButton(); }, [this] { OnPressHintButton(); },
+           [this] { OnPressRestartBottomButton(); }},
+          [this] { return std::exchange(picked_, std::nullopt).has_value(); },
+          [this](const std::string& arrow) { cursor_.Move(arrow, KeySpots()); },
+          [this] { KeyEnter(); },
+          [this] { ShowKeys(); }});
 }
 
 std::vector<cards::KeyCursor::Spot> Klondike::KeySpots() const {

@@ -67,6 +67,9 @@ class Platform {
   // Whether the game can be seen: false while the window is minimised or hidden, or the
   // page's tab is in the background. Frames may still run meanwhile.
   virtual bool onScreen() const { return true; }
+  // Whether some of the game's files are still on their way: a page downloads what its
+  // first screen does not draw once that screen is up. Asking starts them coming.
+  virtual bool FilesArriving() { return false; }
 
   // What the run has played and logged, oldest first, for tests and the state dump. A long
   // session keeps the latest `kKeep` of each (trimmed in steps, so a busy session does not

@@ -59,6 +59,10 @@ const std::vector<Sprite>& Resources::LoadAll(std::string_view set) {
       }
     }
   }
+  // A set that is not there is asked for again next time: its files may still be on their
+  // way (a page's later files).
+  static const std::vector<Sprite> kNone;
+  if (sprites.empty()) return kNone;
   return sets_.emplace(std::string(set), std::move(sprites)).first->second;
 }
 
@@ -74,8 +78,8 @@ Sprite Resources::FindSprite(std::string_view qualified) {
 AudioClip Resources::Clip(std::string_view name) {
   if (auto it = clips_.find(name); it != clips_.end()) return it->second;
   const std::string path = assetDir_ + "/sounds/" + std::string(name) + ".wav";
-  AudioClip clip;
-  if (std::filesystem::exists(path)) clip = std::make_shared<ClipData>(ClipData{std::string(name), path});
+  if (!std::filesystem::exists(path)) return nullptr;  // asked for again next time, as a set is
+  auto clip = std::make_shared<ClipData>(ClipData{std::string(name), path});
   clips_.emplace(std::string(name), clip);
   return clip;
 }

@@ -25,10 +25,18 @@ const json& SceneLibrary::Load(std::map<std::string, json>& added, const std::st
   }
 }
 
-const json& SceneLibrary::Scene(const std::string& path, std::string& file) {
+std::string SceneLibrary::SceneFile(const std::string& path) const {
   std::string relative = path;
   if (relative.starts_with("Scenes/")) relative = relative.substr(7);
-  file = dir_ + "/" + relative + ".json";
+  return dir_ + "/" + relative + ".json";
+}
+
+bool SceneLibrary::HasScene(const std::string& path) const {
+  return scenes_.contains(path) || fs::exists(SceneFile(path));
+}
+
+const json& SceneLibrary::Scene(const std::string& path, std::string& file) {
+  file = SceneFile(path);
   if (scenes_.contains(path)) file = "<scene " + path + ">";
   return Load(scenes_, path, file);
 }

@@ -27,6 +27,8 @@ class SceneLibrary {
   const nlohmann::json& Scene(const std::string& path, std::string& file);
   const nlohmann::json& Template(const std::string& name, std::string& file);
   bool HasTemplate(const std::string& name);
+  // Whether the scene was added or its file is there (it may still be malformed).
+  bool HasScene(const std::string& path) const;
 
   // Every scene path and template name the folder holds.
   std::vector<std::string> ScenePaths() const;
@@ -34,6 +36,7 @@ class SceneLibrary {
   const std::string& dir() const { return dir_; }
 
  private:
+  std::string SceneFile(const std::string& path) const;
   const nlohmann::json& Load(std::map<std::string, nlohmann::json>& cache, const std::string& key,
                              const std::string& file);
   std::string dir_;

@@ -258,8 +258,12 @@ std::string World::sceneName() const {
 }
 
 void World::LoadScene(std::string path) {
-  if (inFrame_) pendingScene_ = std::move(path);
+  if (inFrame_ || SceneArriving(path)) pendingScene_ = std::move(path);
   else LoadSceneNow(path);
+}
+
+bool World::SceneArriving(const std::string& path) {
+  return !scenes_.HasScene(path) && platform_.FilesArriving();
 }
 
 void World::DestroyScene(bool keepPersistent) {
@@ -330,7 +334,7 @@ void World::Step(double dt) {
   if (AdSdk* ads = platform_.ads()) ads->DispatchEvents();
   inFrame_ = false;
   Reclaim();
-  if (!pendingScene_.empty()) {
+  if (!pendingScene_.empty() && !SceneArriving(pendingScene_)) {
     const std::string path = std::move(pendingScene_);
     pendingScene_.clear();
     LoadSceneNow(path);
@@ -458,6 +462,7 @@ void World::HandlePointer(const PointerQueued& e) {
   switch (e.kind) {
     case PointerQueued::Down: {
       if (p.pressed) break;
+      ++pointerPresses_;
       p = PointerState{e.position, e.position, true};
       event.pressPosition = e.position;
       const auto hits = RaycastAll(e.position);

@@ -90,8 +90,12 @@ class World {
   const std::vector<GameObject*>& roots() const { return roots_; }
   Camera* mainCamera() const;
 
-  // Scenes: a load requested during a frame happens at the end of that frame.
+  // Scenes: a load requested during a frame happens at the end of that frame, or at the end
+  // of the first frame after the scene's files have come (`SceneArriving`); the scene shown
+  // meanwhile goes on.
   void LoadScene(std::string path);
+  // The scene's file is not there yet, but the platform's files are still on their way.
+  bool SceneArriving(const std::string& path);
   // Loads at once; false (and a logged error naming file and object) when the scene is bad.
   bool LoadSceneNow(const std::string& path);
   const std::string& scenePath() const { return scenePath_; }
@@ -128,6 +132,9 @@ class World {
   GameObject* focusedButton() const { return focus_.get(); }
   Vec2 pointerPosition() const { return pointer_.position; }
   bool pointerPressed() const { return pointer_.pressed; }
+  // How many times the pointer has gone down: a component that looks each frame can tell a
+  // touch or a click came since, however short.
+  std::uint64_t pointerPresses() const { return pointerPresses_; }
   bool dragging() const { return pointer_.dragging; }
   // The finger is down on this object's click handler and still over it, with no drag:
   // a button shows itself pressed meanwhile.
@@ -197,6 +204,7 @@ class World {
   std::vector<Timer> timers_;
   Tweens tweens_;
   PointerState pointer_;
+  std::uint64_t pointerPresses_ = 0;
   std::vector<PointerQueued> pointerQueue_;
   std::vector<KeyEvent> keyQueue_;
   ObjectRef focus_;

@@ -826,6 +826,9 @@ void Pyramid::Update() {
     CheckGameOver();
   }
   ShowCounters();
+  // A touch or a click hides the key cursor until the next key.
+  if (cursor_.Touched(world().pointerPresses()))
+    if (engine::GameObject* ring = cursorRing_.get()) ring->SetActive(false);
   if (cursor_.shown) cursor_.Draw(cursorRing_.get(), KeySpots());
   // A window that sleeps while nothing moves wakes for these.
   world().WakeAt(now + session_.clock().untilNextSecond() + cards::PlayClock::kShownLate);

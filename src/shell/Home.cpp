@@ -130,6 +130,17 @@ void Home::OnPageChanged() {
   if (scrollRightButton) scrollRightButton->SetActive(page != last);
 }
 
+bool Home::OnKey(const engine::KeyEvent& e) {
+  if (e.ctrl || (e.key != "Left" && e.key != "Right")) return false;
+  const bool left = e.key == "Left";
+  // There is no page past the first or the last: the arrow's button is hidden there.
+  const engine::GameObject* button = (left ? scrollLeftButton : scrollRightButton).get();
+  if (!button || !button->activeInHierarchy()) return true;
+  if (left) OnPressScrollLeftButton();
+  else OnPressScrollRightButton();
+  return true;
+}
+
 void Home::OnPressScrollLeftButton() {
   scrollMode = "left";
   OnPressScrollButton();

@@ -6,6 +6,7 @@
 
 #include "cards/ScreenFit.h"
 #include "platform/Components.h"
+#include "platform/Keys.h"
 #include "platform/Object.h"
 
 namespace engine {
@@ -13,7 +14,7 @@ class PageView;
 class ScrollRect;
 }  // namespace engine
 
-class Home : public engine::ComponentOf<Home> {
+class Home : public engine::ComponentOf<Home>, public engine::IKeyHandler {
  public:
   static constexpr const char* kTypeName = "Home";
 
@@ -39,6 +40,9 @@ class Home : public engine::ComponentOf<Home> {
   void Update() override;
   void SceneFields(engine::Fields& f) override;
   void Dump(engine::StateDump& d) override;
+
+  // Left and Right page the carousel as its arrow buttons do.
+  bool OnKey(const engine::KeyEvent& e) override;
 
   void OnPressScrollLeftButton();
   void OnPressScrollRightButton();

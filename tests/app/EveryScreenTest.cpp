@@ -196,20 +196,8 @@ TEST_P(EveryScreen, TheBannersButtonsTakeAFinger) {
 TEST_P(EveryScreen, ALongKlondikeLineStaysOnScreen) {
   SCOPED_TRACE(Name(GetParam()));
   using namespace klondike_test;
-  const Names run = {"HQ", "SJ", "H10", "S9", "H8", "S7", "H6", "S5", "H4", "S3", "H2", "SA"};
-  const Names stock(run.rbegin(), run.rend());  // the queen turns first
-  const Lines lines = Fill(Tops({"", "", "", "", "", "", "SK"}), stock);
-  UseDeck(DeckFor(lines, stock));
   Table t(Global::eMode::EASY, metrics());
-  t.Open(2.0);
-  std::string onto = "SK";
-  for (const std::string& card : run) {
-    ASSERT_TRUE(t.Press("Deck/PileButton"));
-    t.Settle();
-    ASSERT_TRUE(t.Drag(card, onto)) << card << " onto " << onto;
-    t.Settle(0.6);
-    onto = card;
-  }
+  BuildLongestLine(t);
   ASSERT_EQ(t.table()->tableau(6).size(), 19u);
   Check(t.game, GetParam());
 }

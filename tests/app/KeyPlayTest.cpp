@@ -284,6 +284,35 @@ TEST(KeyPlay, FreeCellRefusedDropEscapeTapAndShortcuts) {
   EXPECT_EQ(DumpState(t.headless.world, {}, {})["freecell"], lines);
 }
 
+// The cursor shows from the first key, hides at a touch of the table (letting go of a card
+// picked up by keys) and shows again at the next arrow, on every table.
+TEST(KeyPlay, ATouchHidesTheCursorUntilTheNextKey) {
+  for (const char* game : {"Klondike", "Pyramid", "FreeCell"}) {
+    SCOPED_TRACE(game);
+    KeyTable t(game, false, 3);
+    engine::World& world = t.headless.world;
+    // A root of its own, or on the table's canvas.
+    const engine::GameObject* ring = nullptr;
+    for (engine::GameObject* root : world.roots())
+      if (root->name() == "KeyCursor") ring = root;
+      else if (root->name() == "MainCanvas" && root->FindPath("KeyCursor"))
+        ring = root->FindPath("KeyCursor");
+    ASSERT_NE(ring, nullptr);
+    EXPECT_FALSE(ring->activeSelf()) << "hidden before any key";
+    t.Key("Down");
+    EXPECT_TRUE(ring->activeSelf());
+    EXPECT_NE(t.Cursor(), "");
+    // A tap on the bare felt, a third of the way down the screen's left edge.
+    t.headless.Tap({4, 640});
+    t.headless.Frame();
+    EXPECT_FALSE(ring->activeSelf()) << "hidden by the touch";
+    EXPECT_EQ(t.Cursor(), "");
+    t.Key("Up");
+    EXPECT_TRUE(ring->activeSelf()) << "back at the next arrow";
+    EXPECT_NE(t.Cursor(), "");
+  }
+}
+
 // The table's shortcuts, Escape in its two meanings, and Tab's focus on the buttons.
 TEST(KeyPlay, ShortcutsEscapeAndTheFocusedButton) {
   KeyTable t("Klondike", false, 3);

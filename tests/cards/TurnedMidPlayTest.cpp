@@ -104,8 +104,9 @@ TEST_P(TurnedMidDrag, TheCardAndItsShadowStayUnderTheFingerAndGoBackToTheirNewPl
   const engine::Vec3 under = camera->ScreenToWorldPoint({finger.x, finger.y, card->position().z}) + grip;
   EXPECT_NEAR(card->position().x, under.x, 0.5f);
   EXPECT_NEAR(card->position().y, under.y, 0.5f);
-  if (engine::GameObject* shadow = turned.world.Find("DragShadow"); shadow && table == "Klondike") {
-    EXPECT_TRUE(shadow->activeSelf());
+  {
+    engine::GameObject* shadow = turned.world.Find("DragShadow");
+    ASSERT_NE(shadow, nullptr) << "the shadow shows while the card is held";
     EXPECT_NEAR(shadow->position().x, card->position().x + 3, 0.5f);
     EXPECT_NEAR(shadow->position().y, card->position().y - 8, 0.5f);
   }

@@ -336,6 +336,48 @@ TEST_F(FreeCellTable, TheHintLightsAMoveOfAWinningLineOrSaysNoWinIsLeft) {
   EXPECT_TRUE(table().hinted().empty());
 }
 
+// A held card hovers over its shadow, and the pile a release would put it on is ringed; a
+// release ends both.
+TEST_F(FreeCellTable, ADragShowsItsShadowAndRingsWhereItWouldLand) {
+  Open(1);
+  // A move onto a line's card where the deal has one, else any.
+  const std::vector<rules::Move> legal = table().model().LegalMoves();
+  ASSERT_FALSE(legal.empty());
+  std::optional<rules::Move> onto = legal.front();
+  for (const rules::Move& m : legal)
+    if (m.to == rules::Spot::Line && !table().model().lines[m.toIndex].empty()) onto = m;
+  engine::GameObject* card = table().FindCard(onto->card.Name());
+  engine::GameObject* target = Target(*onto);
+  ASSERT_TRUE(card && target);
+  const auto from = game_->PointOn(*card);
+  const auto to = game_->PointOn(*target, card);
+  ASSERT_TRUE(from && to);
+  engine::GameObject* shadow = nullptr;
+  engine::GameObject* ring = nullptr;
+  for (engine::GameObject* root : world().roots()) {
+    if (root->name() == "DragShadow") shadow = root;
+    if (root->name() == "DropTarget") ring = root;
+  }
+  ASSERT_TRUE(shadow && ring);
+  world().PointerDown(*from);
+  game_->Frame();
+  for (int i = 1; i <= 10; ++i) {
+    world().PointerMove(*from + (*to - *from) * (static_cast<float>(i) / 10));
+    game_->Frame();
+  }
+  EXPECT_TRUE(shadow->activeSelf());
+  EXPECT_NEAR(shadow->position().x, card->position().x + 3, 0.5f);
+  EXPECT_GT(shadow->position().z, card->position().z) << "behind the card held";
+  ASSERT_TRUE(ring->activeSelf()) << "the pile that takes it is ringed";
+  EXPECT_NEAR(ring->position().x, target->position().x, 0.5f);
+  EXPECT_NEAR(ring->position().y, target->position().y, 0.5f);
+  world().PointerUp(*to);
+  Settle();
+  EXPECT_FALSE(shadow->activeSelf());
+  EXPECT_FALSE(ring->activeSelf());
+  EXPECT_EQ(table().moves(), 1);
+}
+
 TEST_F(FreeCellTable, ARestartWaitsForTheInterstitialOnceAndCountsTheGameGivenUp) {
   engine::ScriptedAdSdk sdk;
   Open(1, Global::eMode::EASY, false, &sdk);

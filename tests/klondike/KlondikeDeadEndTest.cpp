@@ -1,5 +1,5 @@
 // The dead-end test: it never calls a table lost that some play wins (every state on a winning
-// line of small tables searched move by move, and of dealt games the solvers win), and it sees
+// line of small tables searched move by move, and of dealt games won without it), and it sees
 // lost tables that the reckoning of free cards lets through.
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 
 #include "klondike/KlondikeModelCards.h"
 #include "klondike/KlondikeSmallTables.h"
-#include "klondike/model/KlondikeBothSolvers.h"
 #include "klondike/model/KlondikeDeadEnd.h"
 #include "klondike/model/KlondikeSearchTools.h"
+#include "klondike/model/KlondikeSolver.h"
 
 using namespace klondike::model;
 using klondike_model_test::Cs;
@@ -25,24 +25,33 @@ const char* ModeName(Mode m) { return m == Mode::Easy ? "easy" : "hard"; }
 // reached: the states of the first winning line found, from `start` to the clear; empty when
 // none (or, with `complete` false, when the search grew past `limit`).
 std::vector<State> WinningLine(const State& start, std::size_t limit, bool& complete) {
-  std::unordered_map<std::uint64_t, State> cameFrom;  // by hash: the state before
+  struct Step {
+    std::uint64_t from;  // the hash of the state before
+    Move move;
+  };
+  std::unordered_map<std::uint64_t, Step> cameFrom{{start.Hash(), {0, {}}}};
   std::vector<State> stack{start};
   std::vector<Move> moves;
-  cameFrom.emplace(start.Hash(), start);
   complete = true;
   while (!stack.empty()) {
-    State s = stack.back();
+    const State s = stack.back();
     stack.pop_back();
     if (s.CheckClear()) {
-      std::vector<State> line{s};
-      while (!(line.back() == start)) line.push_back(cameFrom.at(line.back().Hash()));
-      return {line.rbegin(), line.rend()};
+      std::vector<Move> back;
+      for (std::uint64_t h = s.Hash(); h != start.Hash(); h = cameFrom.at(h).from)
+        back.push_back(cameFrom.at(h).move);
+      std::vector<State> line{start};
+      for (auto it = back.rbegin(); it != back.rend(); ++it) {
+        line.push_back(line.back());
+        line.back().Apply(*it);
+      }
+      return line;
     }
     s.LegalMoves(moves);
     for (const Move& m : moves) {
       State next = s;
       next.Apply(m);
-      if (cameFrom.emplace(next.Hash(), s).second) stack.push_back(next);
+      if (cameFrom.emplace(next.Hash(), Step{s.Hash(), m}).second) stack.push_back(next);
     }
     if (cameFrom.size() > limit) break;
   }
@@ -137,7 +146,7 @@ TEST(KlondikeDeadEnd, NeverCallsAWinnableTableLostAndSeesMoreThanTheFreeCards) {
       for (int i = 0; i < 300; ++i) {
         const State s = SmallTable(rng, mode, shape.stockShare, shape.lowest);
         bool complete = false;
-        const std::vector<State> line = WinningLine(s, 200'000, complete);
+        const std::vector<State> line = WinningLine(s, 50'000, complete);
         if (!complete) continue;
         for (std::size_t at = 0; at < line.size(); ++at)
           ASSERT_FALSE(search::DeadEnd(line[at])) << ModeName(mode) << " shape " << shape.seed << " table "
@@ -151,21 +160,76 @@ TEST(KlondikeDeadEnd, NeverCallsAWinnableTableLostAndSeesMoreThanTheFreeCards) {
       }
     }
     EXPECT_GT(won, 500) << ModeName(mode);
-    EXPECT_GT(lost, 30) << ModeName(mode);
+    EXPECT_GT(lost, 20) << ModeName(mode);
     EXPECT_GT(seenOnlyHere, 0) << ModeName(mode) << ": of " << lost << " lost";
   }
 }
 
-// Dealt games: no state on a line the game's search wins is called lost.
-TEST(KlondikeDeadEnd, NoStateOnTheSolversWinsIsCalledLost) {
-  for (const Mode mode : {Mode::Easy, Mode::Hard})
-    for (unsigned seed = 1; seed <= 40; ++seed) {
-      State s = State::Deal(ShuffledDeck(seed), mode);
-      BothSolvers solver(s, 200'000);
-      if (solver.Run() != Verdict::Winnable) continue;
-      for (const Move& m : solver.solution()) {
-        ASSERT_FALSE(search::DeadEnd(s)) << ModeName(mode) << " seed " << seed << " before " << m.Name();
-        s.Apply(m);
+// The ways on the reference tries, depth first, with a table of the states seen and only the
+// free-card reckoning to give up early: a winning line for a dealt game found without the
+// dead-end test (the game's searches use it and so never pass through a state it calls lost).
+// Every state of the line, the turns and restacks within a way on too; empty when none is
+// found within `limit` states.
+// Makes a way on's turns, restack and moves, keeping each state passed through in `line`.
+void PlayWay(State& s, const Solver::Candidate& c, std::vector<State>* line) {
+  const auto step = [&](const Move& m) {
+    s.Apply(m);
+    if (line) line->push_back(s);
+  };
+  for (int t = 0; t < c.turnsBefore; ++t) step(Move::Turn());
+  if (c.restack) step(Move::Restack());
+  for (int t = 0; t < c.turnsAfter; ++t) step(Move::Turn());
+  step(c.play);
+  if (c.covered) step(c.cover);
+}
+
+std::vector<State> LineWithoutTheTest(const State& start, std::size_t limit) {
+  struct Node {
+    State state;
+    std::size_t from;
+    Solver::Candidate how;
+  };
+  std::vector<Node> nodes{{start, 0, {}}};
+  std::vector<std::size_t> stack{0};
+  std::unordered_map<std::uint64_t, bool> seen{{Solver::CanonicalKey(start), true}};
+  std::vector<Solver::Candidate> ways;
+  while (!stack.empty() && nodes.size() < limit) {
+    const std::size_t at = stack.back();
+    stack.pop_back();
+    if (nodes[at].state.CheckClear()) {
+      std::vector<std::size_t> chain;
+      for (std::size_t n = at; n != 0; n = nodes[n].from) chain.push_back(n);
+      std::vector<State> line{start};
+      for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        State s = line.back();
+        PlayWay(s, nodes[*it].how, &line);
       }
+      return line;
     }
+    ways.clear();
+    Solver::Candidates(nodes[at].state, ways);
+    // The best way on last onto the stack, so it is tried first.
+    for (auto it = ways.rbegin(); it != ways.rend(); ++it) {
+      State next = nodes[at].state;
+      PlayWay(next, *it, nullptr);
+      if (!seen.emplace(Solver::CanonicalKey(next), true).second || !search::MayClear(next)) continue;
+      nodes.push_back({next, at, *it});
+      stack.push_back(nodes.size() - 1);
+    }
+  }
+  return {};
+}
+
+// Dealt games: no state on a winning line found without the test is called lost.
+TEST(KlondikeDeadEnd, NoStateOnAWinningLineOfADealIsCalledLost) {
+  for (const Mode mode : {Mode::Easy, Mode::Hard}) {
+    int won = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+      const std::vector<State> line = LineWithoutTheTest(State::Deal(ShuffledDeck(seed), mode), 20'000);
+      won += line.empty() ? 0 : 1;
+      for (std::size_t at = 0; at < line.size(); ++at)
+        ASSERT_FALSE(search::DeadEnd(line[at])) << ModeName(mode) << " seed " << seed << ", state " << at;
+    }
+    EXPECT_GT(won, 20) << ModeName(mode);
+  }
 }

@@ -15,30 +15,6 @@ namespace {
 // A tablet, where the longest line reaches past the row under the table at the full step.
 const engine::ScreenMetrics kTablet{1536, 2048, 264};
 
-const Names kRun = {"HQ", "SJ", "H10", "S9", "H8", "S7", "H6", "S5", "H4", "S3", "H2", "SA"};
-
-// A king on the last line, and the run down from its queen in the stock, the queen first.
-void UseLongLineDeck() {
-  const Names stock(kRun.rbegin(), kRun.rend());
-  UseDeck(DeckFor(Fill(Tops({"", "", "", "", "", "", "SK"}), stock), stock));
-}
-
-// Builds the longest line by play: six backs under a king and the twelve cards down to the
-// ace, each turned from the stock and dragged onto the line.
-void BuildLongLine(Table& t) {
-  UseLongLineDeck();
-  t.Open(2.0);
-  std::string onto = "SK";
-  for (const std::string& card : kRun) {
-    ASSERT_TRUE(t.Press("Deck/PileButton"));
-    t.Settle();
-    ASSERT_TRUE(t.Drag(card, onto)) << card << " onto " << onto;
-    t.Settle(0.6);
-    onto = card;
-  }
-  ASSERT_EQ(t.table()->tableau(6).size(), 19u);
-}
-
 std::vector<engine::Vec3> LineSix(const Table& t) {
   std::vector<engine::Vec3> at;
   for (const std::string& name : t.table()->tableau(6)) at.push_back(t.card(name)->position());
@@ -59,7 +35,7 @@ void ExpectAtRest(Table& t) {
 
 TEST(KlondikeLineFan, AnUndoLaysALongLineAtItsClosedSpacingAtOnce) {
   Table t(Global::eMode::EASY, kTablet);
-  BuildLongLine(t);
+  BuildLongestLine(t);
   // The step back takes the ace off and lays the table out anew; its flight is over in a
   // tenth of a second.
   ASSERT_TRUE(t.Press("UndoButton"));
@@ -72,13 +48,13 @@ TEST(KlondikeLineFan, AResumedGameLaysALongLineAtItsClosedSpacingAtOnce) {
   std::optional<shell::SavedGame> saved;
   {
     Table t(Global::eMode::EASY, kTablet);
-    BuildLongLine(t);
+    BuildLongestLine(t);
     saved = shell::Keeper::LoadGame("Klondike", Global::eMode::EASY);
     ASSERT_TRUE(saved);
   }
   Table again(Global::eMode::EASY, kTablet);
   shell::Keeper::SaveGame(*saved);
-  UseLongLineDeck();
+  UseLongestLineDeck();
   ASSERT_TRUE(again.game.Load("Scenes/Klondike/Game"));
   again.Frame();
   ASSERT_EQ(again.table()->tableau(6).size(), 19u);

@@ -305,4 +305,31 @@ inline std::string Misplaced(const Table& t) {
   return found;
 }
 
+// The longest line a game can build: six backs under a king on the last line, and the
+// twelve cards down to the ace in the stock, the queen to turn first. The deck goes in before
+// the table opens, and again before a kept game of it resumes.
+inline const Names& LongestLineRun() {
+  static const Names run = {"HQ", "SJ", "H10", "S9", "H8", "S7", "H6", "S5", "H4", "S3", "H2", "SA"};
+  return run;
+}
+inline void UseLongestLineDeck() {
+  const Names stock(LongestLineRun().rbegin(), LongestLineRun().rend());
+  UseDeck(DeckFor(Fill(Tops({"", "", "", "", "", "", "SK"}), stock), stock));
+}
+// Opens the table on that deck and builds the line by play, each card turned from the stock
+// and dragged onto the one before it.
+inline void BuildLongestLine(Table& t) {
+  UseLongestLineDeck();
+  t.Open(2.0);
+  std::string onto = "SK";
+  for (const std::string& card : LongestLineRun()) {
+    ASSERT_TRUE(t.Press("Deck/PileButton"));
+    t.Settle();
+    ASSERT_TRUE(t.Drag(card, onto)) << card << " onto " << onto;
+    t.Settle(0.6);
+    onto = card;
+  }
+  ASSERT_EQ(t.table()->tableau(6).size(), 19u);
+}
+
 }  // namespace klondike_test

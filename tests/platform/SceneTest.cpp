@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Registry.h"
+#include "platform/Resources.h"
 #include "platform/TestPrinters.h"
 #include "platform/headless/HeadlessGame.h"
 
@@ -330,6 +331,60 @@ TEST(Scene, BadFilesOnDiskNameTheFile) {
     EXPECT_NE(game.world.lastError().find((dir / "Templates" / "Missing.json").string()), std::string::npos);
     game.Frame();
   }
+  std::filesystem::remove_all(dir);
+}
+
+// A page starts with its home screen's files alone; the rest come a moment later. A scene
+// asked for before its files are in waits for them, the scene on the screen going on, and then
+// finds its sprites and clips, even those something looked for too early.
+TEST(Scene, SceneAskedForBeforeItsFilesCameLoadsOnceTheyAreIn) {
+  const auto dir = std::filesystem::temp_directory_path() / ("solitaire-later-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "scenes");
+  std::filesystem::create_directories(dir / "assets" / "sprites");
+  std::filesystem::create_directories(dir / "assets" / "sounds");
+  const std::string assets = engine::Resources::Get().assetDir();
+  engine::Resources::Get().SetAssetDir((dir / "assets").string());
+  {
+    engine::HeadlessGame game({1080, 1920, 420}, (dir / "scenes").string());
+    game.scenes.AddScene("Scenes/SceneLeave",
+                         SceneOf({Named("Leaver", {{"components", {{{"type", "TestSceneLeaver"}}}}})}));
+    ASSERT_TRUE(game.Load("Scenes/SceneLeave"));
+    game.platform.SetFilesArriving(true);
+    auto* leaver = game.world.Find("Leaver")->GetComponent<Leaver>();
+    leaver->leaveInUpdate = true;
+    game.Run(0.5);
+    EXPECT_EQ(game.world.scenePath(), "Scenes/SceneLeave");
+    EXPECT_EQ(game.world.Find("Leaver")->GetComponent<Leaver>(), leaver);  // still playing
+    EXPECT_EQ(game.world.lastError(), "");
+    EXPECT_EQ(engine::Resources::Get().FindSprite("late/face"), nullptr);  // asked for too early
+    EXPECT_EQ(engine::Resources::Get().Clip("lateClip"), nullptr);
+
+    // The files land, all at once.
+    std::ofstream(dir / "assets" / "sprites" / "late.json")
+        << R"({"width": 64, "height": 64, "sprites": [{"name": "face", "x": 0, "y": 0, "w": 32, "h": 48}]})";
+    std::ofstream(dir / "assets" / "sounds" / "lateClip.wav") << "RIFF";
+    std::ofstream(dir / "scenes" / "SceneNext.json")
+        << SceneOf(
+               {Named("Next",
+                      {{"components",
+                        {{{"type", "TestSceneFields"}, {"sprite", "late/face"}, {"clip", "lateClip"}}}}})})
+               .dump();
+    game.platform.SetFilesArriving(false);
+    game.Frame();
+    EXPECT_EQ(game.world.scenePath(), "Scenes/SceneNext");
+    ASSERT_NE(game.world.Find("Next"), nullptr);
+    const auto* fields = game.world.Find("Next")->GetComponent<FieldsHolder>();
+    ASSERT_NE(fields->sprite, nullptr);
+    EXPECT_EQ(fields->sprite->h, 48);
+    ASSERT_NE(fields->clip, nullptr);
+
+    // A scene that is not among them, once they are all in, is the error it always was.
+    game.world.LoadScene("Scenes/Nowhere");
+    game.Frame();
+    EXPECT_EQ(game.world.scenePath(), "Scenes/SceneNext");
+    EXPECT_NE(game.world.lastError().find("no such file"), std::string::npos) << game.world.lastError();
+  }
+  engine::Resources::Get().SetAssetDir(assets);
   std::filesystem::remove_all(dir);
 }
 

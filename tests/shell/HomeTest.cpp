@@ -4,6 +4,7 @@
 
 #include "ShellTestSupport.h"
 #include "ads/AdMob.h"
+#include "platform/Keys.h"
 #include "platform/ui/PageView.h"
 #include "platform/ui/ScrollRect.h"
 #include "shell/Home.h"
@@ -151,6 +152,30 @@ TEST_F(HomeTest, ScrollButtonsShowByPageAndEaseOntoIt) {
     EXPECT_FLOAT_EQ(Position(), s.position) << "snapped exactly onto the page";
     EXPECT_EQ(game.world.Find("Pager")->children()[s.page]->GetComponent<engine::Image>()->color, kFocus);
     EXPECT_FLOAT_EQ(home->indicators[s.page]->localScale().x, 1.0f);
+  }
+}
+
+TEST_F(HomeTest, TheArrowKeysPageTheCarouselAsItsButtonsDo) {
+  LoadCarousel(3);
+  // Past the last page and before the first there is nothing: the arrow does nothing there.
+  struct Step {
+    const char* key;
+    int page;
+    float position;
+    bool sound;
+  };
+  const Step steps[] = {{"Right", 1, 0.5f, true}, {"Right", 2, 1.0f, true}, {"Right", 2, 1.0f, false},
+                        {"Left", 1, 0.5f, true},  {"Left", 0, 0.0f, true},  {"Left", 0, 0.0f, false}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.key) + " to page " + std::to_string(s.page));
+    const auto sounds = game.platform.sounds.size();
+    game.world.KeyDown(*engine::ParseKey(s.key));
+    game.Run(1.0);
+    EXPECT_EQ(control().currentPage, s.page);
+    EXPECT_FLOAT_EQ(Position(), s.position);
+    EXPECT_EQ(game.platform.sounds.size(), sounds + (s.sound ? 1 : 0));
+    EXPECT_EQ(Active("ScrollLeftButton"), s.page != 0);
+    EXPECT_EQ(Active("ScrollRightButton"), s.page != 2);
   }
 }
 

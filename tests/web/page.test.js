@@ -79,6 +79,48 @@ test('requests go through fetch and come back as the game expects', async (t) =>
   }
 });
 
+// While nothing moves the page asks for no animation frames, also with a request out: the
+// answer, when it comes, starts them again and reaches the game.
+test('the page sleeps while a request is out and its answer wakes it', async () => {
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  let asked = 0;
+  const server = http.createServer(async (req, res) => {
+    asked++;
+    await held;
+    res.writeHead(200, {'content-type': 'text/plain', 'access-control-allow-origin': '*'}).end('late');
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const context = await run.browser.newContext(PHONE);
+  await context.addInitScript(() => {
+    window.__frames = 0;
+    const raf = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (cb) => raf((ts) => { window.__frames++; cb(ts); });
+  });
+  try {
+    const page = await context.newPage();
+    await page.goto(run.server.url);
+    await page.waitForFunction(() => window.solitaire && window.solitaire.firstFrameMs !== null);
+    await page.waitForTimeout(3000);  // the opening glide and the pictures are done
+    const url = `http://127.0.0.1:${server.address().port}/list`;
+    const answer = page.evaluate((u) => window.solitaire.fetch(u, {}, false), url);
+    for (let i = 0; i < 200 && asked === 0; i++) await page.waitForTimeout(20);
+    assert.equal(asked, 1);
+    const before = await page.evaluate(() => window.__frames);
+    await page.waitForTimeout(1000);
+    const during = await page.evaluate(() => window.__frames) - before;
+    assert.ok(during <= 2, `${during} animation frames in a second with nothing moving but a request out`);
+    release();
+    const r = await answer;
+    assert.equal(r.responseCode, 200);
+    assert.equal(r.text, 'late');
+  } finally {
+    release();
+    await context.close();
+    await new Promise((resolve) => server.close(resolve));
+  }
+});
+
 // A GIF of `width` × `height` with one frame as large and a single pixel's data: a few dozen
 // bytes that a browser's decoder would make width × height × 4 bytes of.
 function gif(width, height) {
@@ -301,7 +343,7 @@ test('a scene that cannot load is said on the page, not a blank screen', async (
     await page.waitForFunction(() => !document.getElementById('status').hidden &&
       /could not be loaded/.test(document.getElementById('status').textContent));
     assert.match(await note.textContent(), /The game stopped: The scene 'Scenes\/NoSuchScene' could not be loaded/);
-    assert.equal(problems.length, 1);
+    assert.equal(problems.length, 1, problems.join("\n"));
     assert.match(problems[0], /console\.error: The scene 'Scenes\/NoSuchScene' could not be loaded/);
   } finally {
     await context.close();
@@ -353,6 +395,50 @@ test('the page opens without its worker or with a worker that fails, and names a
         await context.close();
       }
     });
+  }
+});
+
+// The page opens with the home screen's files alone; the tables' scenes, cards and sounds come
+// once it is up. A table asked for before they are in waits for them on the home screen, says
+// so when it waits long, and opens with its cards drawn once they come; a failed download is
+// tried again.
+test('a table asked for before its files came opens once they are in, and a failed download is tried again', async () => {
+  const context = await run.browser.newContext(PHONE);
+  let asked = 0, release;
+  const released = new Promise((resolve) => { release = resolve; });
+  await context.route('**/solitaire-later.data', async (route) => {
+    if (route.request().serviceWorker()) return route.continue();  // the offline copy's own download
+    if (++asked <= 2) return route.abort('failed');
+    await released;
+    return route.continue();
+  });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') problems.push(m.text()); });
+  try {
+    await page.goto(run.server.url + '?seed=3');
+    await page.waitForFunction(() => window.solitaire.firstFrameMs !== null && window.solitaire.later === 'failed');
+    const finger = new h.Finger(page, await context.newCDPSession(page));
+    await finger.tapOn('KlondikePage/PlayButton');
+    // The second try fails while the player waits: said over the home screen, which stays.
+    await page.waitForFunction(() => !document.getElementById('status').hidden &&
+      /The cards are still on their way/.test(document.getElementById('status').textContent));
+    await page.waitForFunction(() => window.solitaire.later === 'loading');
+    assert.equal((await page.evaluate(() => window.solitaire.dump())).scene, 'Scenes/Home');
+    release();
+    await h.until(page, 'the Klondike difficulty screen', (d) => d.scene === 'Scenes/Klondike/Select');
+    assert.ok(await page.evaluate(() => document.getElementById('status').hidden), 'the note is gone');
+    await finger.tapOn('EasyButton');
+    await h.until(page, 'the dealt Klondike table', (d) => d.scene === 'Scenes/Klondike/Game' &&
+                  d.klondike && d.klondike.lineCard.every((l, i) => l.length === i + 1));
+    assert.equal(asked, 3);
+    // The two failed tries, said, and no picture missing or undecoded.
+    const said = problems.filter((p) => /later files could not be downloaded/.test(p));
+    assert.equal(said.length, 2, problems.join('\n'));
+    assert.deepEqual(problems.filter((p) => !said.includes(p) && !/Failed to load resource: net::ERR_FAILED/.test(p)), []);
+    await h.shot(page, 'phone', 'later-files-table');
+  } finally {
+    await context.close();
   }
 });
 

@@ -19,7 +19,8 @@ const {serve} = require('./server');
 
 const PHONE = {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 const SLOW = {cpu: 4, latency: 40, bytesPerSecond: 10e6 / 8};
-const TARGETS = {bytes: 700000, cold: 1000, warm: 400};
+// The opening the page aims at: half the time and two thirds of the bytes of the last round.
+const TARGETS = {bytes: 450000, cold: 450, warm: 150};
 
 // Waits until the page has drawn its first frame (or failed), asking it over the DevTools
 // protocol every 25 ms: Playwright's waitForFunction would first put its own script into the

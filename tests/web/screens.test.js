@@ -1,7 +1,8 @@
-// The page on every shape of screen: phones and tablets either way up. What each screen
-// draws lies wholly on the page, no card at rest covers a button, and every button takes a
-// finger (48 CSS px, 8 apart); the page turned in the middle of a game and of a drag keeps
-// the game whole; and a whole game of each table is won by touch on a phone held sideways.
+// The page on every shape of screen: phones and tablets either way up. What each screen of
+// the three tables draws lies wholly on the page, no card at rest covers a button, and every
+// button takes a finger (48 CSS px, 8 apart); the page turned in the middle of a game and of
+// a drag keeps the game whole; and a whole game of each table is won by touch on a phone
+// held sideways.
 'use strict';
 const {test, before, after} = require('node:test');
 const assert = require('node:assert/strict');
@@ -67,8 +68,11 @@ for (const [name, device] of Object.entries(SIZES)) {
       ['Scenes/Home', '', (d) => d.scene === 'Scenes/Home'],
       ['Scenes/Klondike/Select', '&game=Klondike', (d) => d.scene === 'Scenes/Klondike/Select'],
       ['Scenes/Pyramid/Select', '&game=Pyramid', (d) => d.scene === 'Scenes/Pyramid/Select'],
+      ['Scenes/FreeCell/Select', '&game=FreeCell', (d) => d.scene === 'Scenes/FreeCell/Select'],
       ['Scenes/Klondike/Game', '&game=Klondike&mode=easy', klondikeStill],
       ['Scenes/Pyramid/Game', '&game=Pyramid&mode=easy', (d) => d.scene === 'Scenes/Pyramid/Game' && d.time > 2],
+      ['Scenes/FreeCell/Game', '&game=FreeCell&mode=easy',
+        (d) => d.scene === 'Scenes/FreeCell/Game' && d.freecellPlay && !d.freecellPlay.busy],
     ];
     for (const [scene, query, ready] of screens) {
       const {context, page, problems} = await h.open(run, device, `?seed=3&scene=${scene}${query}`);

@@ -17,20 +17,22 @@ bool DeadEnd(const State& s) {
   std::array<std::int8_t, cards::kDeckSize> lineOf, onIt;
   lineOf.fill(-1);
   onIt.fill(-1);
-  bool anyDown = false;
+  // Every card from the one over the deepest face-down card up to the first face-up one must
+  // leave for the face-down cards to come up.
+  std::uint64_t mustLeave = 0;
   for (int k = 0; k < kLines; ++k) {
     const Line& l = s.line(k);
     if (l.empty()) continue;
     // A face-down top card is no table of the rules: leave it to the search.
     if (!s.front(l.back())) return false;
-    anyDown = anyDown || !s.front(l[0]);
+    for (int i = 1; i < l.size() && !s.front(l[i - 1]); ++i) mustLeave |= Bit(l[i]);
     for (int i = 0; i < l.size(); ++i) {
       lineOf[static_cast<std::size_t>(l[i].Code())] = static_cast<std::int8_t>(k);
       if (i + 1 < l.size())
         onIt[static_cast<std::size_t>(l[i].Code())] = static_cast<std::int8_t>(l[i + 1].Code());
     }
   }
-  if (!anyDown) return false;
+  if (mustLeave == 0) return false;
 
   // The events reckoned possible so far: a line card's first leaving of the card it lies on,
   // and a card's coming home (or being home already).
@@ -108,16 +110,11 @@ bool DeadEnd(const State& s) {
         homes |= Bit(c);
         changed = true;
       }
+    // Most tables are not lost: done once every card that must leave can.
+    if ((mustLeave & ~leaves) == 0) return false;
   }
 
-  // Every card from the one over the deepest face-down card up to the first face-up one must
-  // leave for the face-down cards to come up.
-  for (int k = 0; k < kLines; ++k) {
-    const Line& l = s.line(k);
-    for (int i = 1; i < l.size() && !s.front(l[i - 1]); ++i)
-      if ((leaves & Bit(l[i])) == 0) return true;
-  }
-  return false;
+  return (mustLeave & ~leaves) != 0;
 }
 
 }  // namespace klondike::model::search

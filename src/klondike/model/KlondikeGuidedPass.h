@@ -25,9 +25,9 @@ class GuidedPass {
   }
   void Release() {
     open_ = {};
-    slots_ = {};
+    slots_.Release();
     freeSlots_ = {};
-    trail_ = {};
+    trail_.Release();
     pool_ = {};
     seen_.Release();
   }
@@ -104,9 +104,9 @@ class GuidedPass {
   }
 
   std::vector<Open> open_;  // a heap by score
-  std::vector<State> slots_;
+  BlockList<State> slots_;
   std::vector<std::uint32_t> freeSlots_;
-  std::vector<Trail> trail_;
+  BlockList<Trail> trail_;
   std::vector<Candidate> pool_;
   KeyTable seen_;
   std::uint32_t order_ = 0;

@@ -4,6 +4,8 @@
 // face-down card can never come up.
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -41,7 +43,9 @@ State OneATurn(const State& s);
 // Mixes a word into a key.
 std::uint64_t Mix(std::uint64_t h, std::uint64_t v);
 
-// An open-addressed map from state keys (never 0) to a number.
+// An open-addressed map from state keys (never 0) to a number. It grows in small steps: a
+// doubling moves the old slots over a few at each Put, and its slots come zeroed from the
+// allocator, so no one call touches a big table all at once (the hint searches within a frame).
 class KeyTable {
  public:
   void Reset(std::size_t capacity);
@@ -50,13 +54,50 @@ class KeyTable {
   std::uint32_t* Find(std::uint64_t key);
   void Put(std::uint64_t key, std::uint32_t value);
   void Release();
-  bool empty() const { return count_ == 0; }
+  bool empty() const { return count_ == 0 && old_.capacity == 0; }
 
  private:
+  struct Slots {
+    std::unique_ptr<std::uint64_t[], void (*)(void*)> keys{nullptr, std::free};
+    std::unique_ptr<std::uint32_t[], void (*)(void*)> values{nullptr, std::free};
+    std::size_t capacity = 0;
+    void Allocate(std::size_t n);
+    std::uint32_t* Find(std::uint64_t key) const;
+  };
+  // Old slots moved over at each Put while a doubling is under way: enough to finish before
+  // the new table is half full.
+  static constexpr std::size_t kMovesPerPut = 8;
   void Grow();
-  std::vector<std::uint64_t> keys_;
-  std::vector<std::uint32_t> values_;
-  std::size_t count_ = 0;
+  void MoveOver(std::size_t slots);
+  // Puts a key known not to be in `slots_`.
+  void Insert(std::uint64_t key, std::uint32_t value);
+  Slots slots_;
+  Slots old_;  // the table before a doubling, until its slots are all moved over
+  std::size_t moved_ = 0;
+  std::size_t count_ = 0;  // keys in slots_
+  std::size_t initial_ = 0;
+};
+
+// A list that grows a block at a time and never moves what it holds, so that no one push_back
+// copies a long list (the guided pass keeps its open states and their trail in these).
+template <class T>
+class BlockList {
+ public:
+  static constexpr std::size_t kBlock = 1024;
+  std::size_t size() const { return size_; }
+  T& operator[](std::size_t i) { return blocks_[i / kBlock][i % kBlock]; }
+  void push_back(const T& v) {
+    if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<T[]>(kBlock));
+    (*this)[size_++] = v;
+  }
+  void Release() {
+    blocks_ = std::vector<std::unique_ptr<T[]>>();
+    size_ = 0;
+  }
+
+ private:
+  std::vector<std::unique_ptr<T[]>> blocks_;
+  std::size_t size_ = 0;
 };
 
 // Positions (by State::Hash) that no line a search finds may pass through: where the game has

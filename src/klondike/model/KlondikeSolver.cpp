@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "klondike/model/KlondikeDeadEnd.h"
 #include "klondike/model/KlondikeSearchTools.h"
@@ -303,61 +304,85 @@ State OneATurn(const State& s) {
   return easy;
 }
 
+void KeyTable::Slots::Allocate(std::size_t n) {
+  // calloc: the pages of a big table stay untouched until keys land in them.
+  keys.reset(static_cast<std::uint64_t*>(std::calloc(n, sizeof(std::uint64_t))));
+  values.reset(static_cast<std::uint32_t*>(std::calloc(n, sizeof(std::uint32_t))));
+  if (!keys || !values) throw std::bad_alloc();
+  capacity = n;
+}
+
+std::uint32_t* KeyTable::Slots::Find(std::uint64_t key) const {
+  const std::size_t mask = capacity - 1;
+  for (std::size_t i = static_cast<std::size_t>(key) & mask;; i = (i + 1) & mask) {
+    if (keys[i] == key) return &values[i];
+    if (keys[i] == 0) return nullptr;
+  }
+}
+
 void KeyTable::Reset(std::size_t capacity) {
-  keys_.assign(capacity, 0);
-  values_.assign(capacity, 0);
+  initial_ = capacity;
+  old_ = {};
+  slots_.Allocate(capacity);
   count_ = 0;
 }
 
 void KeyTable::Clear() {
-  std::fill(keys_.begin(), keys_.end(), 0);
+  old_ = {};
   count_ = 0;
+  // A big table is given back rather than wiped: it grows again in small steps.
+  if (slots_.capacity > 4 * initial_) slots_.Allocate(initial_);
+  else std::fill(slots_.keys.get(), slots_.keys.get() + slots_.capacity, 0);
 }
 
 void KeyTable::Release() {
-  keys_ = {};
-  values_ = {};
+  slots_ = {};
+  old_ = {};
   count_ = 0;
 }
 
 std::uint32_t* KeyTable::Find(std::uint64_t key) {
-  const std::size_t mask = keys_.size() - 1;
-  for (std::size_t i = static_cast<std::size_t>(key) & mask;; i = (i + 1) & mask) {
-    if (keys_[i] == key) return &values_[i];
-    if (keys_[i] == 0) return nullptr;
-  }
+  // Keys not moved over yet are found in the old table; a key put since is in the new one.
+  if (std::uint32_t* v = slots_.Find(key)) return v;
+  return old_.capacity != 0 ? old_.Find(key) : nullptr;
 }
 
 void KeyTable::Put(std::uint64_t key, std::uint32_t value) {
-  if ((count_ + 1) * 2 > keys_.size()) Grow();
-  const std::size_t mask = keys_.size() - 1;
-  for (std::size_t i = static_cast<std::size_t>(key) & mask;; i = (i + 1) & mask) {
-    if (keys_[i] == key) {
-      values_[i] = value;
-      return;
-    }
-    if (keys_[i] == 0) {
-      keys_[i] = key;
-      values_[i] = value;
-      ++count_;
-      return;
-    }
+  if (old_.capacity != 0) MoveOver(kMovesPerPut);
+  if (std::uint32_t* v = slots_.Find(key)) {
+    *v = value;
+    return;
   }
+  if ((count_ + 1) * 2 > slots_.capacity) Grow();
+  Insert(key, value);
+}
+
+void KeyTable::Insert(std::uint64_t key, std::uint32_t value) {
+  const std::size_t mask = slots_.capacity - 1;
+  std::size_t i = static_cast<std::size_t>(key) & mask;
+  while (slots_.keys[i] != 0) i = (i + 1) & mask;
+  slots_.keys[i] = key;
+  slots_.values[i] = value;
+  ++count_;
 }
 
 void KeyTable::Grow() {
-  std::vector<std::uint64_t> oldKeys(keys_.size() * 2, 0);
-  std::vector<std::uint32_t> oldValues(keys_.size() * 2, 0);
-  oldKeys.swap(keys_);
-  oldValues.swap(values_);
-  const std::size_t mask = keys_.size() - 1;
-  for (std::size_t j = 0; j < oldKeys.size(); ++j) {
-    if (oldKeys[j] == 0) continue;
-    std::size_t i = static_cast<std::size_t>(oldKeys[j]) & mask;
-    while (keys_[i] != 0) i = (i + 1) & mask;
-    keys_[i] = oldKeys[j];
-    values_[i] = oldValues[j];
+  // A doubling comes only once the one before is done; should Puts outrun it, it ends here.
+  if (old_.capacity != 0) MoveOver(old_.capacity);
+  old_ = std::move(slots_);
+  slots_.Allocate(std::max<std::size_t>(old_.capacity * 2, 16));
+  count_ = 0;
+  moved_ = 0;
+}
+
+void KeyTable::MoveOver(std::size_t slots) {
+  // The old slots keep their keys until the end, so a key not moved yet is still found there.
+  const std::size_t end = std::min(old_.capacity, moved_ + slots);
+  for (; moved_ < end; ++moved_) {
+    const std::uint64_t key = old_.keys[moved_];
+    if (key != 0 && slots_.Find(key) == nullptr) Insert(key, old_.values[moved_]);
   }
+  if (moved_ == old_.capacity) old_ = {};
 }
 
 void Avoidance::Add(std::span<const std::uint64_t> hashes) {

@@ -63,6 +63,11 @@ void AnswerWatch::Ring() {
 }
 
 void AnswerWatch::Watch(int fd, Clock::time_point until) {
+  {
+    // The client watches again after every poll; the same watch still standing is kept.
+    std::lock_guard lock(mutex_);
+    if (fd < 0 ? !armed_ : armed_ && fd == watchedFd_ && until == watchedUntil_) return;
+  }
   const int copy = fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
   if (fd >= 0 && copy < 0) {
     Ring();  // cannot watch: the loop polls instead of sleeping through the answer
@@ -84,6 +89,9 @@ void AnswerWatch::Watch(int fd, Clock::time_point until) {
     pendingFd_ = copy;
     pendingUntil_ = until;
     fresh_ = true;
+    armed_ = copy >= 0;
+    watchedFd_ = fd;
+    watchedUntil_ = until;
   }
   changed_.notify_all();
   Poke(interrupt_);
@@ -113,6 +121,11 @@ void AnswerWatch::Run() {
     do n = poll(watched, 2, MillisecondsUntil(until));
     while (n < 0 && errno == EINTR);
     if (n > 0 && watched[1].revents != 0) continue;
+    {
+      // Before the ring: the poll it brings watches anew, even the same pipe.
+      std::lock_guard lock(mutex_);
+      if (!fresh_) armed_ = false;
+    }
     Ring();
     close(fd);
     fd = -1;

@@ -43,6 +43,9 @@ class AnswerWatch {
   int pendingFd_ = -1;  // the thread's own copy, handed over with `fresh_`
   Clock::time_point pendingUntil_;
   bool fresh_ = false;
+  bool armed_ = false;  // a watch stands (or waits for the thread) and has not rung
+  int watchedFd_ = -1;  // the client's descriptor and moment of that watch
+  Clock::time_point watchedUntil_;
   bool stop_ = false;
   int interrupt_ = -1;  // an eventfd that ends the thread's poll when the watch changes
   std::thread thread_;

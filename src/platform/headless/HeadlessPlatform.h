@@ -28,9 +28,12 @@ class HeadlessPlatform : public Platform {
   AdSdk* ads() override { return ads_; }
   Storage* storage() override { return storage_; }
   bool onScreen() const override { return onScreen_; }
+  bool FilesArriving() override { return filesArriving_; }
 
   // Tests: the window minimised (false) or shown again.
   void SetOnScreen(bool onScreen) { onScreen_ = onScreen; }
+  // Tests: files still on their way, as a page's are just after its first screen.
+  void SetFilesArriving(bool arriving) { filesArriving_ = arriving; }
   void SetScreen(ScreenMetrics screen) { screen_ = screen; }
   void SetRuntime(RuntimePlatform runtime) { runtime_ = runtime; }
   void SetIdentifier(std::string id) { identifier_ = std::move(id); }
@@ -49,6 +52,7 @@ class HeadlessPlatform : public Platform {
  private:
   ScreenMetrics screen_;
   bool onScreen_ = true;
+  bool filesArriving_ = false;
   RuntimePlatform runtime_ = RuntimePlatform::Other;
   std::string identifier_ = SOLITAIRE_APP_IDENTIFIER;
   HttpClient* http_ = nullptr;

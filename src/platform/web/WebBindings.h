@@ -59,6 +59,10 @@ char* solweb_storage_read(const char* name);
 int solweb_storage_write(const char* name, const char* text);
 void solweb_storage_remove(const char* name);
 
+// 1 while the page's later files (all the home screen does not draw) are not in its file
+// system yet; asking starts their download if the first frame has not already.
+int solweb_files_arriving();
+
 // The page learns what the game is doing (first frame of a scene, fatal errors).
 void solweb_notify(const char* event, const char* detail);
 }

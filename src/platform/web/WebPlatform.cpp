@@ -22,6 +22,8 @@ ScreenMetrics WebPlatform::screen() const {
 
 bool WebPlatform::onScreen() const { return shown_ && solweb_page_visible() != 0; }
 
+bool WebPlatform::FilesArriving() { return solweb_files_arriving() != 0; }
+
 void WebPlatform::PlayClip(const ClipData& clip) { solweb_audio_play(clip.path.c_str()); }
 
 void WebPlatform::WriteLog(std::string_view line) { solweb_log(std::string(line).c_str()); }

@@ -37,6 +37,8 @@ class WebPlatform : public Platform {
   Storage* storage() override { return &storage_; }
   // The page's tab is in front, and the page has not been left (pagehide).
   bool onScreen() const override;
+  // The page's later files (all but what the home screen draws) are not all in yet.
+  bool FilesArriving() override;
   // The page says it was hidden or left (false), or shown again.
   void SetShown(bool shown) { shown_ = shown; }
 

@@ -183,6 +183,11 @@ mergeInto(LibraryManager.library, {
           bytes = FS.readFile(path);
           type = 'image/png';
         } catch (e2) {
+          if (SolWeb.laterPending()) {
+            entry.started = false;  // it may be among the later files: looked for again
+            SolWeb.fetchLater();
+            return;
+          }
           console.error('The picture ' + path + ' is missing from the page');
           entry.done = true;
           return;
@@ -247,6 +252,77 @@ mergeInto(LibraryManager.library, {
     },
 
     byte: function(v) { return Math.max(0, Math.min(255, Math.round(v * 255))); },
+
+    // The later files: all the home screen does not draw (the tables' scenes, the cards, the
+    // sounds), one download the page names (Module.laterFiles: {url, size, files: [[path,
+    // start, end], ...]}), started once the first screen is up or when the game asks for a
+    // scene among them. A failed download is tried again, sooner at first; the page hears
+    // how it goes through Module.onLaterFiles('loading' | 'in' | 'failed', why).
+    later: {state: 'none', tries: 0, timer: 0, wanted: false},
+
+    laterPending: function() {
+      return !!Module['laterFiles'] && SolWeb.later.state !== 'in';
+    },
+
+    laterSaid: function(state, why) {
+      if (Module['onLaterFiles']) Module['onLaterFiles'](state, why || '');
+    },
+
+    // Starts the download, unless it is on its way, in, or waiting to be tried again.
+    fetchLater: function() {
+      var later = SolWeb.later, list = Module['laterFiles'];
+      if (!list || later.state === 'loading' || later.state === 'in' || later.timer) return;
+      later.state = 'loading';
+      SolWeb.laterSaid('loading');
+      fetch(list.url, {credentials: 'same-origin'})
+        .then(function(r) {
+          if (!r.ok) throw new Error(list.url + ': HTTP ' + r.status);
+          return r.arrayBuffer();
+        })
+        .then(function(bytes) {
+          if (bytes.byteLength !== list.size)
+            throw new Error(list.url + ' is not of this build (' + bytes.byteLength + ' bytes, not ' + list.size + ')');
+          SolWeb.addLater(new Uint8Array(bytes), list.files);
+          later.state = 'in';
+          SolWeb.laterSaid('in');
+          SolWeb.generation++;
+          SolWeb.wake();
+        })
+        .catch(function(e) {
+          later.state = 'failed';
+          var wait = Math.min(30000, 1000 * Math.pow(2, later.tries++));
+          console.warn('The game\'s later files could not be downloaded (' + e + '); trying again in ' + wait / 1000 + ' s');
+          SolWeb.laterSaid('failed', String(e.message || e));
+          later.timer = setTimeout(function() {
+            later.timer = 0;
+            SolWeb.fetchLater();
+          }, wait);
+        });
+    },
+
+    // Writes the later files into the packed folder, as the loader did the first ones, and
+    // gets their sounds and pictures ready as the first ones were.
+    addLater: function(bytes, files) {
+      files.forEach(function(f) {
+        var path = f[0], slash = path.lastIndexOf('/');
+        if (slash > 0) FS.mkdirTree(path.slice(0, slash));
+        FS.writeFile(path, bytes.subarray(f[1], f[2]));
+      });
+      SolWebClipLinks();
+      files.forEach(function(f) {
+        var path = f[0];
+        var sound = /^\/assets\/sounds\/(.*)\.mp3$/.exec(path);
+        if (sound) {
+          var wav = '/assets/sounds/' + sound[1] + '.wav';
+          var clip = FS.readFile(wav);
+          if (!SolWeb.audio) SolWeb.clipBytes.set(wav, clip);
+          else SolWeb.clips.set(wav, SolWeb.decodeClip(wav, clip));
+        } else if (/^\/assets\/sprites\/.*\.webp$/.test(path)) {
+          // Decoded now, off the page's thread, so that a table opens with its cards drawn.
+          SolWeb.decode(SolWeb.picture(path.replace(/\.webp$/, '.png')));
+        }
+      });
+    },
 
     // One finger (or the mouse) plays; other fingers are ignored until it lifts.
     attachInput: function(canvas) {
@@ -317,19 +393,21 @@ mergeInto(LibraryManager.library, {
         } catch (e) {
           return;
         }
-        SolWeb.clipBytes.forEach(function(bytes, path) {
-          var copy = bytes.slice().buffer;
-          var p = new Promise(function(resolve) {
-            SolWeb.audio.decodeAudioData(copy, resolve, function(e) {
-              console.warn('Sound ' + path + ' could not be decoded: ' + e);
-              resolve(null);
-            });
-          }).then(function(buffer) { SolWeb.clips.set(path, buffer); return buffer; });
-          SolWeb.clips.set(path, p);
-        });
+        SolWeb.clipBytes.forEach(function(bytes, path) { SolWeb.clips.set(path, SolWeb.decodeClip(path, bytes)); });
         SolWeb.clipBytes.clear();
       }
       if (SolWeb.audio.state === 'suspended') SolWeb.audio.resume().catch(function() {});
+    },
+
+    // A promise of the clip's AudioBuffer (null when it cannot be decoded), which it becomes.
+    decodeClip: function(path, bytes) {
+      var copy = bytes.slice().buffer;
+      return new Promise(function(resolve) {
+        SolWeb.audio.decodeAudioData(copy, resolve, function(e) {
+          console.warn('Sound ' + path + ' could not be decoded: ' + e);
+          resolve(null);
+        });
+      }).then(function(buffer) { SolWeb.clips.set(path, buffer); return buffer; });
     },
 
     start: function(buffer) {
@@ -588,9 +666,24 @@ mergeInto(LibraryManager.library, {
     try { window.localStorage.removeItem('solitaire/' + UTF8ToString(namePtr)); } catch (e) {}
   },
 
+  solweb_files_arriving__deps: ['$SolWeb'],
+  solweb_files_arriving: function() {
+    if (!SolWeb.laterPending()) return 0;
+    // (Said once: a screen that waits asks every frame.)
+    if (!SolWeb.later.wanted) {
+      SolWeb.later.wanted = true;
+      SolWeb.laterSaid('wanted');
+    }
+    SolWeb.fetchLater();
+    return 1;
+  },
+
+  solweb_notify__deps: ['$SolWeb'],
   solweb_notify: function(eventPtr, detailPtr) {
     var event = UTF8ToString(eventPtr), detail = UTF8ToString(detailPtr);
     if (Module['onGameEvent']) Module['onGameEvent'](event, detail);
     else if (event !== 'scene') console.error(detail);
+    // Once the first screen is up, the rest of the game's files come.
+    if (event === 'scene') SolWeb.fetchLater();
   },
 });
