@@ -392,7 +392,8 @@ void KeySolver::Candidates(const State& s, std::vector<Candidate>& out) const {
         }
       }
       for (int p = 0; p < placeCount; ++p) {
-        const auto [play, m] = places[static_cast<std::size_t>(p)];
+        const Move play = places[static_cast<std::size_t>(p)].first;
+        const int m = places[static_cast<std::size_t>(p)].second;
         const auto with = [&](std::initializer_list<Move> then) {
           Compound key{play, {}, 0};
           std::copy(then.begin(), then.end(), key.then.begin());
