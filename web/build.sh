@@ -27,7 +27,7 @@ while [ $# -gt 0 ]; do
 done
 
 # What the browser build needs beyond the desktop build's packages.
-packages=(emscripten binaryen python3-fonttools python3-pil fonts-dejavu-core nlohmann-json3-dev cmake ninja-build openssl zopfli)
+packages=(emscripten binaryen python3-fonttools python3-pil fonts-dejavu-core nlohmann-json3-dev cmake ninja-build openssl zopfli node-terser)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -80,8 +80,8 @@ for f in "$site"/*; do
   printf '%-24s %10d %10d\n' "$(basename "$f")" "$raw" "$sent"
 done
 printf '%-24s %10s %10d\n' total "" "$total"
-# The faces with the larger corner index for phones take about 60 KB of it.
-budget=730000
+# About 645 KB now, the faces (both sets) 141 KB of it; a little room for new art.
+budget=660000
 if [ -z "$debug" ] && [ "$total" -gt "$budget" ]; then
   echo "build.sh: the page is $total bytes after gzip, over the budget of $budget" >&2
   exit 1

@@ -4,12 +4,12 @@ the packed folder the game reads (/scenes, /assets/sprites, /assets/sounds, /fon
 gzipped copy beside each file that gzip makes smaller. The packed folder comes in two parts:
 what the home screen draws (solitaire.data, which the game starts with) and the rest
 (solitaire-later.data, which the page downloads once the home screen is up). The build runs it after each link
-(web/CMakeLists.txt); it needs Debian's python (fontTools, brotli, PIL), pngquant, cwebp and
-lame.
+(web/CMakeLists.txt); it needs Debian's python (fontTools, brotli, PIL), pngquant, cwebp,
+lame and zopflipng, and minifies the loader with terser where node-terser is installed.
 
 The page travels small: its pictures reduced to a palette (pngquant, held to a quality of
 at least 90 of 100, or kept whole) and stored as lossless WebP, its sounds as MP3 (the
-desktop keeps WAV), its fonts as WOFF2.
+desktop keeps WAV), its fonts as WOFF2, its scenes and lists without their indentation.
 
   pack.py --scenes DIR --assets DIR --module DIR --page DIR --packager FILE --work DIR --site DIR
 """
@@ -30,11 +30,19 @@ FONTS = "/usr/share/fonts/truetype/dejavu"
 # shapes and the four suits) and without hinting, which a canvas drawn at device resolution
 # ignores. Anything else falls back to the system's fonts.
 FACES = ["DejaVuSans", "DejaVuSans-Bold"]
-UNICODES = "U+0020-007E,U+00A0-017F,U+2010-206F,U+20AC,U+2190-21FF,U+2212,U+25A0-25FF,U+2660-2667"
+# Western Latin, dashes, quotes, the ellipsis, the main arrows and the suits: the game's own
+# lines use only a few of these; the rest is for a house ad's title.
+UNICODES = "U+0020-007E,U+00A0-00FF,U+2013-2014,U+2018-201E,U+2022,U+2026,U+20AC,U+2190-2193,U+2212,U+2264-2265,U+2660-2667"
 # The page's own icons, cut from their atlas; the game never draws them.
 ICON_SET = "icons"
 ICONS_NEEDED = ["icon192", "icon512"]
-TOOLS = {"pngquant": "pngquant", "cwebp": "webp", "lame": "lame"}
+TOOLS = {"pngquant": "pngquant", "cwebp": "webp", "lame": "lame", "zopflipng": "zopfli"}
+# How much pngquant dithers each picture. The cards are flat inks on a faint gradient, where
+# dithering only adds noise that lossless WebP then has to store (9 % of the faces' bytes,
+# 30 % of the felt's); the felt's wide gradient, on the home screen's table pictures and the
+# icons, shows rings without some.
+DITHER = {"ui": 0.5, "icons": 0.5}
+UNDITHERED = 0
 # Already compressed: gzip would only add to them.
 PACKED_TYPES = (".png", ".webp", ".mp3", ".woff2")
 
@@ -45,10 +53,10 @@ def require_tools():
         sys.exit("pack.py: install the Debian packages " + " ".join(missing) + " (scripts/install-deps does)")
 
 
-def quantised_png(source, target):
+def quantised_png(source, target, dither):
     """The picture on a palette of at most 256 colours, or the picture itself where a palette
     would fall below the quality bound (pngquant's exit 99)."""
-    done = subprocess.run(["pngquant", "--quality=90-100", "--speed", "1", "--strip", "--force",
+    done = subprocess.run(["pngquant", "--quality=90-100", f"--floyd={dither}", "--speed", "1", "--strip", "--force",
                            "--output", target, source], stderr=subprocess.PIPE, text=True)
     if done.returncode == 99:
         shutil.copy(source, target)
@@ -59,7 +67,8 @@ def quantised_png(source, target):
 def webp_picture(source, target, work):
     """A sprite sheet as the page ships it: on a palette, as lossless WebP."""
     palette = os.path.join(work, os.path.basename(source) + ".palette.png")
-    quantised_png(source, palette)
+    base = os.path.splitext(os.path.basename(source))[0]
+    quantised_png(source, palette, DITHER.get(base, UNDITHERED))
     subprocess.run(["cwebp", "-quiet", "-lossless", "-z", "9", palette, "-o", target], check=True)
     os.remove(palette)
 
@@ -92,11 +101,28 @@ def subset_fonts(work):
 
 
 def cached(make, source, target):
-    """make(source, target) unless target is newer than source: the art changes seldom, and
-    the palette search takes seconds."""
-    if not (os.path.exists(target) and os.path.getmtime(target) >= os.path.getmtime(source)):
+    """make(source, target) unless target is newer than source and this script: the art
+    changes seldom, and the palette search takes seconds."""
+    newest = max(os.path.getmtime(source), os.path.getmtime(__file__))
+    if not (os.path.exists(target) and os.path.getmtime(target) >= newest):
         make(source, target + ".new")
         os.replace(target + ".new", target)
+    return target
+
+
+def compact_json(source, target):
+    """A JSON file without the indentation and spaces kept for people reading it (a tenth of
+    the packed data's gzipped bytes); other files as they are."""
+    if not source.endswith(".json"):
+        return shutil.copy2(source, target)
+    with open(source, encoding="utf-8") as f:
+        text = f.read()
+    try:
+        value = json.loads(text)
+    except ValueError:
+        return shutil.copy2(source, target)  # the game's own reader reports the fault, as on the desktop
+    with open(target, "w", encoding="utf-8") as f:
+        json.dump(value, f, ensure_ascii=False, separators=(",", ":"))
     return target
 
 
@@ -107,7 +133,7 @@ def stage(args, fonts):
     os.makedirs(packed, exist_ok=True)
     folder = os.path.join(args.work, "stage")
     shutil.rmtree(folder, ignore_errors=True)
-    shutil.copytree(args.scenes, os.path.join(folder, "scenes"))
+    shutil.copytree(args.scenes, os.path.join(folder, "scenes"), copy_function=compact_json)
     sprites = os.path.join(folder, "assets", "sprites")
     os.makedirs(sprites)
     for name in sorted(os.listdir(os.path.join(args.assets, "sprites"))):
@@ -117,7 +143,7 @@ def stage(args, fonts):
         if base == ICON_SET or "@" in name:
             continue
         if ext == ".json":
-            shutil.copy(source, sprites)
+            compact_json(source, os.path.join(sprites, name))
         elif ext == ".png":
             shutil.copy(cached(lambda s, t: webp_picture(s, t, packed), source, os.path.join(packed, base + ".webp")),
                         sprites)
@@ -204,8 +230,13 @@ def icons(assets, site, work):
         box = (s["x"], s["y"], s["x"] + s["w"], s["y"] + s["h"])
         whole = os.path.join(work, s["name"] + ".whole.png")
         sheet.crop(box).save(whole)
-        quantised_png(whole, os.path.join(site, s["name"] + ".png"))
+        palette = os.path.join(work, s["name"] + ".palette.png")
+        quantised_png(whole, palette, DITHER.get(ICON_SET, UNDITHERED))
+        # zopfli's deflate of the same pixels: about 7 % smaller, the same PNG to any reader.
+        subprocess.run(["zopflipng", "-y", palette, os.path.join(site, s["name"] + ".png")],
+                       check=True, stdout=subprocess.DEVNULL)
         os.remove(whole)
+        os.remove(palette)
     missing = [i for i in ICONS_NEEDED if not os.path.exists(os.path.join(site, i + ".png"))]
     if missing:
         sys.exit("pack.py: the icon set has no " + ", ".join(missing))
@@ -269,6 +300,31 @@ def folded_module(wasm_opt, source, target):
                     "--one-caller-inline-max-function-size=50", "-o", target], check=True)
 
 
+# Debian's terser (node-terser) shortens the loader's local names and drops what it never
+# runs: 15 % of its gzipped bytes. Its top-level names, which the page calls, stay as they are.
+MINIFY = """
+const {minify} = require('terser');
+let source = '';
+process.stdin.setEncoding('utf8').on('data', (d) => { source += d; }).on('end', async () => {
+  process.stdout.write((await minify(source, {compress: true, mangle: true})).code);
+});
+"""
+
+
+def minified_js(path):
+    """The script at `path` rewritten smaller, or left as it is where terser is not installed."""
+    modules = "/usr/share/nodejs"
+    if not (shutil.which("node") and os.path.isdir(os.path.join(modules, "terser"))):
+        return
+    with open(path, "rb") as f:
+        done = subprocess.run(["node", "-e", MINIFY], stdin=f, capture_output=True,
+                              env=dict(os.environ, NODE_PATH=modules))
+    if done.returncode != 0 or not done.stdout:
+        sys.exit(f"pack.py: terser could not read {path}: {done.stderr.decode(errors='replace').strip()}")
+    with open(path, "wb") as f:
+        f.write(done.stdout)
+
+
 def squeeze(path, raw):
     """The file as gzip: zopfli's (about 5 % smaller, any browser reads it) where it is installed."""
     if shutil.which("zopfli"):
@@ -320,6 +376,9 @@ def main():
     shutil.copy(module, os.path.join(new, "solitaire.wasm"))
     page(os.path.join(args.page, "index.html"), new, first_files(args.scenes, os.path.join(new, "solitaire-data.js")),
          later_package(later, os.path.join(new, "solitaire-later.data")), os.path.join(args.page, "compile.js"))
+    # (After the page has read where the first files lie from the loader's own text.)
+    for name in ["solitaire.js", "solitaire-data.js"]:
+        minified_js(os.path.join(new, name))
     shutil.copy(os.path.join(args.page, "manifest.webmanifest"), new)
     icons(args.assets, new, args.work)
     service_worker(args.page, new)

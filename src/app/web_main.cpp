@@ -228,7 +228,8 @@ EMSCRIPTEN_KEEPALIVE int solweb_fetch(const char* url, const char* headers, int 
   auto request = std::make_shared<engine::WebRequest>();
   request->url = url ? url : "";
   request->kind = texture ? engine::WebRequest::Kind::Texture : engine::WebRequest::Kind::Text;
-  const auto parsed = nlohmann::json::parse(headers ? headers : "{}", nullptr, false);
+  // Read as a std::string, like every other document the game parses: one parser in the module.
+  const auto parsed = nlohmann::json::parse(std::string(headers ? headers : "{}"), nullptr, false);
   if (parsed.is_object())
     for (const auto& [name, value] : parsed.items())
       request->headers.emplace_back(name, value.is_string() ? value.get<std::string>() : value.dump());
