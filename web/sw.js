@@ -11,15 +11,17 @@ const CACHE = 'solitaire-' + BUILD;
 
 const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
 
-// A file fetched from the server, as a plain answer for the cache, or an error when its bytes
-// are not this build's.
+// A file fetched from the server, the server's own answer for the cache, or an error when its
+// bytes are not this build's. (The server's answer, not one made here: the browser keeps the
+// compiled code of the scripts the worker puts into its cache as it installs, only for
+// answers that came from an address, and the next visits start without compiling them.)
 async function fetchOwn(name) {
   const response = await fetch(name, {cache: 'no-cache'});
   if (!response.ok) throw new Error(name + ': HTTP ' + response.status);
-  const body = await response.arrayBuffer();
+  const body = await response.clone().arrayBuffer();
   if (hex(await crypto.subtle.digest('SHA-256', body)) !== FILES[name])
     throw new Error(name + ' on the server is not the file of build ' + BUILD);
-  return new Response(body, {headers: {'content-type': response.headers.get('content-type') || ''}});
+  return response;
 }
 
 self.addEventListener('install', (event) => {
