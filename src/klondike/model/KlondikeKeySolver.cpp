@@ -48,15 +48,16 @@ std::uint64_t Lower(Card c) {
 
 // Where a face-up line card lies; line -1 when it is no face-up line card.
 struct Spot {
-  int line = -1, index = -1;
+  std::int8_t line = -1, index = -1;
 };
-Spot FaceUpSpot(const std::array<Line, kLines>& lines, const std::array<int, kLines>& down, Card c) {
+using Spots = std::array<Spot, cards::kDeckSize>;
+void FaceUpSpots(const std::array<Line, kLines>& lines, const std::array<int, kLines>& down, Spots& out) {
+  out.fill(Spot{});
   for (int k = 0; k < kLines; ++k) {
     const Line& l = lines[static_cast<std::size_t>(k)];
     for (int j = down[static_cast<std::size_t>(k)]; j < l.size(); ++j)
-      if (l[j] == c) return {k, j};
+      out[static_cast<std::size_t>(l[j].Code())] = {static_cast<std::int8_t>(k), static_cast<std::int8_t>(j)};
   }
-  return {};
 }
 
 // The line each top card tops, or -1.
@@ -255,9 +256,7 @@ void KeySolver::Candidates(const State& s, std::vector<Candidate>& out) const {
   // that could come onto it would need a holder of its own first, so then it goes alone.
   std::uint64_t talonCards = 0;
   for (int i = 0; i < talonCount; ++i) talonCards |= Bit(talon[static_cast<std::size_t>(i)].card);
-  const auto goesAlone = [&](Card x) {
-    return !easy || x.Rank() == kKing || ((talonCards | suitTops) & Lower(x)) != 0;
-  };
+  const auto goesAlone = [&](Card x) { return !easy || ((talonCards | suitTops) & Lower(x)) != 0; };
   // The layouts the run moves reach, breadth first, each with the move and layout it came from.
   // A run move changes only the lines and never what lies face down, so a layout is its lines.
   struct Layout {
@@ -335,6 +334,9 @@ void KeySolver::Candidates(const State& s, std::vector<Candidate>& out) const {
     };
     const std::array<std::int8_t, cards::kDeckSize> tops = LineTops(l);
     const int empty = FirstEmptyLine(l);
+    // Where the face-up cards lie, reckoned once the first stock card needs it.
+    Spots spotsOf;
+    bool spotsKnown = false;
     // `fresh`: only onto a card that topped no line in an earlier layout.
     const auto onto = [&](Card x, int fromLine, Rank rank, const TalonCard* t, bool fresh) {
       if (x.Rank() == kKing) {
@@ -373,13 +375,25 @@ void KeySolver::Candidates(const State& s, std::vector<Candidate>& out) const {
       // the twin then goes home or takes the other such line card, which bares a card or
       // empties its line.
       const std::array<Card, 2> lower = LowerCards(t.card);
-      std::array<Spot, 2> spots{};
-      for (int i = 0; i < 2; ++i)
-        spots[static_cast<std::size_t>(i)] = FaceUpSpot(l, down, lower[static_cast<std::size_t>(i)]);
-      for (const Card h : Holders(t.card)) {
-        const int m = tops[static_cast<std::size_t>(h.Code())];
-        if (m < 0) continue;
-        const Move play = Move::ToCard(t.card, h);
+      if (!spotsKnown) FaceUpSpots(l, down, spotsOf);
+      spotsKnown = true;
+      const std::array<Spot, 2> spots = {spotsOf[static_cast<std::size_t>(lower[0].Code())],
+                                         spotsOf[static_cast<std::size_t>(lower[1].Code())]};
+      // Where it may go: onto a line's top card one higher, or, a king, to an empty line.
+      std::array<std::pair<Move, int>, 2> places{};
+      int placeCount = 0;
+      if (t.card.Rank() == kKing) {
+        if (empty >= 0 && a == 0)
+          places[static_cast<std::size_t>(placeCount++)] = {Move::ToLine(t.card, empty), empty};
+      } else {
+        for (const Card h : Holders(t.card)) {
+          const int m = tops[static_cast<std::size_t>(h.Code())];
+          if (m >= 0) places[static_cast<std::size_t>(placeCount++)] = {Move::ToCard(t.card, h), m};
+        }
+      }
+      for (int p = 0; p < placeCount; ++p) {
+        const Move play = places[static_cast<std::size_t>(p)].first;
+        const int m = places[static_cast<std::size_t>(p)].second;
         const auto with = [&](std::initializer_list<Move> then) {
           Compound key{play, {}, 0};
           std::copy(then.begin(), then.end(), key.then.begin());
