@@ -669,10 +669,16 @@ mergeInto(LibraryManager.library, {
   solweb_files_arriving__deps: ['$SolWeb'],
   solweb_files_arriving: function() {
     if (!SolWeb.laterPending()) return 0;
-    // (Said once: a screen that waits asks every frame.)
-    if (!SolWeb.later.wanted) {
-      SolWeb.later.wanted = true;
+    // (Said once: a screen that waits asks every frame.) A player who asks for a table after a
+    // failed try does not wait out the pause before the next one.
+    var later = SolWeb.later;
+    if (!later.wanted) {
+      later.wanted = true;
       SolWeb.laterSaid('wanted');
+      if (later.state === 'failed') {
+        clearTimeout(later.timer);
+        later.timer = 0;
+      }
     }
     SolWeb.fetchLater();
     return 1;
