@@ -82,6 +82,30 @@ const lookForUpdate = (page) => page.evaluate(async () => {
   return {waiting: !!r.waiting};
 });
 
+// The context's workers as the browser keeps them, running or not, seen from a blank page that
+// is no page of the site (so it holds no build open).
+async function workers(context) {
+  const blank = await context.newPage();
+  const cdp = await context.newCDPSession(blank);
+  const status = new Map();
+  const changed = new Set();
+  cdp.on('ServiceWorker.workerVersionUpdated', ({versions}) => {
+    for (const v of versions) status.set(v.versionId, v.status);
+    for (const f of changed) f();
+  });
+  await cdp.send('ServiceWorker.enable');
+  const until = (ok) => new Promise((resolve) => {
+    const check = () => { if (ok()) { changed.delete(check); resolve(); } };
+    changed.add(check);
+    check();
+  });
+  await until(() => status.size > 0);
+  return {
+    waiting: () => [...status].find(([, s]) => s === 'installed')?.[0],
+    activated: (id) => until(() => status.get(id) === 'activated'),
+  };
+}
+
 test('a new build replaces the old one whole, and a half-copied one is refused', async () => {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'solitaire-builds-'));
   const [a, b, live] = ['a', 'b', 'live'].map((n) => path.join(tmp, n));
@@ -113,8 +137,14 @@ test('a new build replaces the old one whole, and a half-copied one is refused',
     await page.reload();
     assert.equal(await shownBuild(page), 'build A', 'an open page of A keeps getting A');
 
-    // With no page of A left, the next visit is all B, and A's copy is gone.
+    // With no page of A left, the next visit is all B, and A's copy is gone. The browser hands
+    // over to B a moment after it has seen the last page of A go, not as the page closes: the
+    // visit waits for that, as a player's next visit would come after it.
+    const watch = await workers(context);
+    const newBuild = watch.waiting();
+    assert.ok(newBuild, 'B waits');
     await page.close();
+    await watch.activated(newBuild);
     page = await context.newPage();
     await page.goto(server.url);
     await firstFrame(page);
