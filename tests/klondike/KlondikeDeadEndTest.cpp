@@ -14,12 +14,11 @@
 using namespace klondike::model;
 using klondike_model_test::Cs;
 using klondike_model_test::ExhaustiveWinnable;
+using klondike_model_test::ModeName;
 using klondike_model_test::ShuffledDeck;
 using klondike_model_test::SmallTable;
 
 namespace {
-
-const char* ModeName(Mode m) { return m == Mode::Easy ? "easy" : "hard"; }
 
 // Every move, every state told apart, as ExhaustiveWinnable, keeping the way each state was
 // reached: the states of the first winning line found, from `start` to the clear; empty when

@@ -14,6 +14,9 @@ namespace klondike_model_test {
 
 using namespace klondike::model;
 
+// The difficulty as the tests' messages name it.
+inline const char* ModeName(Mode m) { return m == Mode::Easy ? "easy" : "hard"; }
+
 // Every move the player has, every state told apart: the answer by brute force.
 inline bool ExhaustiveWinnable(const State& start, std::size_t limit, bool& complete) {
   std::unordered_set<std::uint64_t> seen;

@@ -17,12 +17,11 @@ using namespace klondike::model;
 using klondike_model_test::C;
 using klondike_model_test::Cs;
 using klondike_model_test::ExhaustiveWinnable;
+using klondike_model_test::ModeName;
 using klondike_model_test::ShuffledDeck;
 using klondike_model_test::SmallTable;
 
 namespace {
-
-const char* ModeName(Mode m) { return m == Mode::Easy ? "easy" : "hard"; }
 
 // Plays the moves from `s`, each one a move the player could make there, and says whether
 // the table is cleared at the end and not before.
